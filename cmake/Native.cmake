@@ -1,0 +1,24 @@
+# Native build: core, in-memory platform, unit and contract tests.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+if(ORVIK_SANITIZE)
+    set(ORVIK_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_compile_options(orvik_core PRIVATE ${ORVIK_SAN_FLAGS})
+    target_link_options(orvik_core PUBLIC ${ORVIK_SAN_FLAGS})
+endif()
+
+file(GLOB ORVIK_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(orvik_fake STATIC ${ORVIK_FAKE_SOURCES})
+target_include_directories(orvik_fake PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(orvik_fake PUBLIC orvik_core)
+target_compile_options(orvik_fake PRIVATE ${ORVIK_WARNINGS} ${ORVIK_SAN_FLAGS})
+
+file(GLOB ORVIK_UNIT_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/contract/native/*.cpp)
+add_executable(orvik_unit_tests ${ORVIK_UNIT_SOURCES})
+target_link_libraries(orvik_unit_tests PRIVATE orvik_fake GTest::gtest GTest::gtest_main)
+target_compile_options(orvik_unit_tests PRIVATE ${ORVIK_WARNINGS} ${ORVIK_SAN_FLAGS})
+gtest_discover_tests(orvik_unit_tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60)

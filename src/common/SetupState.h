@@ -1,0 +1,31 @@
+// The process-wide values of one Setup run, owned by the program and passed to
+// whoever needs them (no mutable globals: every test builds a fresh one).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orvik {
+
+struct SetupState {
+    // Install log counters: the number of the last entry of each prefix written in this run.
+    int DirCount = 0;
+    int FileCount = 0;
+    int PackageCount = 0;
+    int ComponentCount = 0;
+    int HelpCount = 0;
+    // Files sent to the recycle bin by the current removal.
+    int RecycledCount = 0;
+    // Set while the Packages group or a PACKAGE line is handled.
+    bool PackageMode = false;
+    // Receives every paragraph for the finish page.
+    std::function<void(const std::string&)> MessageHook;
+    // The IDE vendor's folder name in registry keys and the per-user settings path.
+    std::string RegistryVendor = "Embarcadero";
+
+    void SendMessage(const std::string& text) const {
+        if (MessageHook) MessageHook(text);
+    }
+};
+
+}  // namespace orvik

@@ -1,0 +1,41 @@
+// Shared text helpers: 8-bit texts in the system code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvik {
+
+// Maps a to z only, as the installer's comparisons do.
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
+bool SameTextAscii(std::string_view a, std::string_view b);
+// Whether the upper-cased text begins with the upper-cased prefix.
+bool StartsWithText(std::string_view text, std::string_view prefix);
+
+// Removes blanks and control characters (code <= 32) at both ends.
+std::string Trim(std::string_view text);
+
+// Text before the first Separator, trimmed; Text unchanged when absent.
+std::string TextBefore(const std::string& text, const std::string& separator);
+// Text after the first Separator (at most 1000 characters of it), trimmed; empty when absent.
+std::string TextAfter(const std::string& text, const std::string& separator);
+
+// Text ending in "\" unless empty.
+std::string AddBackslash(const std::string& text);
+// Text without one trailing "\".
+std::string RemoveBackslash(const std::string& text);
+
+// The folder part of a path including its trailing "\" (empty when none), and the name after it.
+std::string ExtractFilePath(const std::string& path);
+std::string ExtractFileName(const std::string& path);
+// The extension including its dot, or empty.
+std::string ExtractFileExt(const std::string& path);
+std::string ChangeFileExt(const std::string& path, const std::string& extension);
+
+// Integer conversion: leading blanks, optional sign, decimal digits or hex after
+// "$", "x" or "0x"; nothing may follow. Empty optional when it does not convert.
+bool TryStrToInt(const std::string& text, int& value);
+
+}  // namespace orvik

@@ -1,0 +1,74 @@
+// File system access as the installer uses it. Paths are 8-bit texts in the
+// system code page. Calls never throw; failures come back as false, empty
+// results or Win32 error codes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvik::platform {
+
+// File attributes (values as in winnt.h).
+enum : std::uint32_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+    kAttrNormal = 0x80,
+    kInvalidAttributes = 0xFFFFFFFFu,
+};
+
+// One entry of a folder listing (FindFirstFile / FindNextFile).
+struct FindEntry {
+    std::string name;
+    std::uint32_t attributes = 0;
+    std::uint64_t size = 0;
+    std::uint32_t dosTime = 0;  // last write, local time, packed DOS date (high) and time (low)
+    bool IsFolder() const { return (attributes & kAttrDirectory) != 0; }
+};
+
+// An open file handle for reading and updating its last-write time.
+class FileHandle {
+public:
+    virtual ~FileHandle() = default;
+    virtual std::optional<std::uint32_t> GetDosTime() = 0;
+    virtual bool SetDosTime(std::uint32_t dosTime) = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Every entry matching Pattern (a folder plus a mask with * and ?), files and
+    // folders of every attribute, "." and ".." included as the system lists them.
+    // Empty when nothing matches or the folder does not exist.
+    virtual std::vector<FindEntry> Find(const std::string& pattern) = 0;
+
+    virtual bool FileExists(const std::string& path) = 0;
+    virtual bool FolderExists(const std::string& path) = 0;
+    virtual std::uint32_t GetAttributes(const std::string& path) = 0;  // kInvalidAttributes on failure
+    virtual bool SetAttributes(const std::string& path, std::uint32_t attributes) = 0;
+
+    // CopyFile: copies data, attributes and last-write time; overwrite replaces an
+    // existing file (fails on a read-only target, as Windows does).
+    virtual long CopyFile(const std::string& from, const std::string& to, bool overwrite) = 0;
+    virtual long DeleteFile(const std::string& path) = 0;
+    // MoveFileEx with replace: the atomic last step of a safe save.
+    virtual long ReplaceFile(const std::string& from, const std::string& to) = 0;
+
+    virtual long CreateFolder(const std::string& path) = 0;  // one level
+    virtual long RemoveFolder(const std::string& path) = 0;  // must be empty
+
+    // Opens an existing file for reading and writing; null with error set on failure.
+    virtual std::unique_ptr<FileHandle> OpenForUpdate(const std::string& path, long& error) = 0;
+
+    // Whole-file reads and writes of bytes; text lines are the core's concern.
+    virtual long ReadFile(const std::string& path, std::string& bytes) = 0;
+    virtual long WriteFile(const std::string& path, const std::string& bytes) = 0;  // creates or truncates
+};
+
+}  // namespace orvik::platform

@@ -1,0 +1,47 @@
+// Shell and system services: recycle bin, windows, programs, folders,
+// environment, command line, shortcuts and the system code page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvik::platform {
+
+struct ShortcutSpec {
+    std::string linkPath;     // full path of the .lnk file
+    std::string target;       // what the shortcut starts
+    std::string arguments;
+    std::string workingDir;
+    std::string description;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Sends a file to the recycle bin (delete with undo, no questions, no UI).
+    virtual bool RecycleFile(const std::string& path) = 0;
+    // Whether a top-level window with exactly this title exists.
+    virtual bool FindTopWindow(const std::string& title) = 0;
+    // Starts a program from a full command line, window shown normally.
+    virtual bool StartProgram(const std::string& commandLine) = 0;
+    // Creates a shell link through the shell's link object.
+    virtual bool CreateShortcut(const ShortcutSpec& spec) = 0;
+
+    virtual std::string WindowsDir() = 0;  // without a trailing backslash
+    virtual std::string SystemDir() = 0;   // without a trailing backslash
+    virtual std::string GetEnv(const std::string& name) = 0;  // empty when unset
+
+    // The program's own full path, and its arguments (without the program name).
+    virtual std::string ProgramPath() = 0;
+    virtual std::vector<std::string> Arguments() = 0;
+
+    // System code page <-> UTF-16 (wchar_t holds UTF-16 code units on Windows).
+    virtual std::wstring ToWide(const std::string& text) = 0;
+    virtual std::string ToAnsi(const std::wstring& text) = 0;
+
+    // The system's text for a Win32 error code ("The system cannot find the file specified.").
+    virtual std::string ErrorText(long error) = 0;
+};
+
+}  // namespace orvik::platform
