@@ -35,7 +35,7 @@ std::string ExtractFileExt(const std::string& path);
 std::string ChangeFileExt(const std::string& path, const std::string& extension);
 
 // Integer conversion: leading blanks, optional sign, decimal digits or hex after
-// "$", "x" or "0x"; nothing may follow. Empty optional when it does not convert.
+// "$", "x" or "0x"; nothing may follow. False (value untouched) when it does not convert.
 bool TryStrToInt(const std::string& text, int& value);
 
 }  // namespace orvik

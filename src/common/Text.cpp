@@ -1,0 +1,132 @@
+#include "common/Text.h"
+
+#include <climits>
+
+namespace orvik {
+
+namespace {
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (UpperChar(c) >= 'A' && UpperChar(c) <= 'F'); }
+int HexValue(char c) { return (c >= '0' && c <= '9') ? c - '0' : UpperChar(c) - 'A' + 10; }
+}  // namespace
+
+std::string UpperAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = UpperChar(c);
+    return result;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = LowerChar(c);
+    return result;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    return true;
+}
+
+bool StartsWithText(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
+}
+
+std::string Trim(std::string_view text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsBlankOrControl(text[first])) ++first;
+    while (last > first && IsBlankOrControl(text[last - 1])) --last;
+    return std::string(text.substr(first, last - first));
+}
+
+std::string TextBefore(const std::string& text, const std::string& separator) {
+    const size_t at = text.find(separator);
+    if (separator.empty() || at == std::string::npos) return text;
+    return Trim(std::string_view(text).substr(0, at));
+}
+
+std::string TextAfter(const std::string& text, const std::string& separator) {
+    const size_t at = text.find(separator);
+    if (separator.empty() || at == std::string::npos) return {};
+    return Trim(std::string_view(text).substr(at + separator.size(), 1000));
+}
+
+std::string AddBackslash(const std::string& text) {
+    if (text.empty() || text.back() == '\\') return text;
+    return text + '\\';
+}
+
+std::string RemoveBackslash(const std::string& text) {
+    if (!text.empty() && text.back() == '\\') return text.substr(0, text.size() - 1);
+    return text;
+}
+
+std::string ExtractFilePath(const std::string& path) {
+    const size_t at = path.find_last_of("\\:");
+    return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+    const size_t at = path.find_last_of("\\:");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string ExtractFileExt(const std::string& path) {
+    const size_t at = path.find_last_of(".\\:");
+    if (at == std::string::npos || path[at] != '.') return {};
+    return path.substr(at);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& extension) {
+    const size_t at = path.find_last_of(".\\:");
+    if (at == std::string::npos || path[at] != '.') return path + extension;
+    return path.substr(0, at) + extension;
+}
+
+bool TryStrToInt(const std::string& text, int& value) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < text.size() && (text[i] == '$' || UpperChar(text[i]) == 'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && UpperChar(text[i + 1]) == 'X') {
+        hex = true;
+        i += 2;
+    }
+    if (i >= text.size()) return false;
+    // Decimal values must fit a signed 32-bit integer; hexadecimal ones wrap from 32 bits.
+    long long accumulated = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (hex) {
+            if (!IsHexDigit(c)) return false;
+            accumulated = accumulated * 16 + HexValue(c);
+            if (accumulated > 0xFFFFFFFFLL) return false;
+        } else {
+            if (c < '0' || c > '9') return false;
+            accumulated = accumulated * 10 + (c - '0');
+            if (accumulated > static_cast<long long>(INT_MAX) + 1) return false;
+        }
+    }
+    if (hex) {
+        const auto bits = static_cast<unsigned int>(accumulated);
+        int signedValue = static_cast<int>(bits);
+        value = negative ? static_cast<int>(0u - bits) : signedValue;
+        return true;
+    }
+    if (!negative && accumulated > INT_MAX) return false;
+    value = negative ? static_cast<int>(-accumulated) : static_cast<int>(accumulated);
+    return true;
+}
+
+}  // namespace orvik
