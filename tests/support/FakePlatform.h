@@ -2,6 +2,54 @@
 // order (as Windows does), a file tree with attributes and DOS times, a shell
 // with recorded actions, scripted answers for questions, and fault injection:
 // any platform call can be told to fail, or the "process" can be stopped there.
+//
+// Fault injection. Every seam call (each method of each service) first calls
+// FaultPlan::Tick with its operation name, after SetSubject with its main
+// argument (the subject; "" when the call has none):
+//   RegistryA and RegistryW (same names in both views):
+//     RegOpenKey (OpenKey, OpenSubKey; subject: the path as given), RegCreateKey
+//     (CreateKey, CreateSubKey; path), RegQueryValue, RegEnumValue (subject:
+//     empty), RegEnumKey (empty), RegSetValue, RegDeleteValue (value name),
+//     RegDeleteKey (DeleteKey, DeleteSubKey; path). Wide names are given as
+//     8-bit text in the code page. Closing a key (the handle's destructor) does
+//     not tick.
+//   FileSystem: FindFiles (pattern), FileExists, FolderExists, GetFileAttributes,
+//     SetFileAttributes, CopyFile (source), DeleteFile, ReplaceFile (source),
+//     CreateFolder, RemoveFolder, OpenForUpdate, ReadFile, WriteFile (path);
+//     FileHandle: GetFileTime, SetFileTime (the handle's path).
+//   Shell: RecycleFile, FindTopWindow, StartProgram, CreateShortcut (link path),
+//     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
+//     ToAnsi, ErrorText (no subject for the last five).
+//   UserInterface: ShowMessage (text), BrowseForFolder (start folder).
+// A failing call does nothing and returns the natural Win32 failure: calls that
+// return an error code give FaultPlan::FailureError() (kErrorAccessDenied unless
+// set; OpenForUpdate reports it through its error argument) and leave their
+// outputs empty; queries give false, empty texts and lists, kInvalidAttributes
+// or no value; a failed message box is neither shown nor recorded and answers
+// as if dismissed (Cancel where the box has one, No for Yes/No, Ok for Ok); a
+// failed folder dialog answers as cancelled. A stopped call (StopAtCall) throws
+// SimulatedStop before doing anything. The seeding and inspection methods of
+// the stores below never tick.
+//
+// Modelled as on Windows (NTFS, Windows-1252 system code page):
+//  - Registry: key and value names case-insensitive, kept in their first case;
+//    values listed in creation order (overwriting keeps the place, a deleted and
+//    re-added value goes to the end); subkeys sorted by upper-cased name; the
+//    empty name is the default value; string types stored as UTF-16LE, the 8-bit
+//    view converting the bytes exactly as given (no terminator added or
+//    removed); handles carry their access (Read: query, enumerate; Write: set,
+//    delete values, create subkeys) and see kErrorKeyDeleted once their key is
+//    deleted; DeleteKey refuses a key with subkeys (kErrorAccessDenied).
+//    HKEY_CLASSES_ROOT is a root of its own (not merged from HKCU and HKLM).
+//  - Files: drive-letter paths only (a path without "X:" is not found), "\" or
+//    "/", case-insensitive; drive C: always exists, other drives appear when
+//    something is added to them. Find lists "." and ".." first in folders other
+//    than a drive root, then the entries sorted by upper-cased name; 8.3 short
+//    names are not modelled. New and written files get the archive attribute and
+//    the tree's current time (SetNow); CopyFile gives the target the source's
+//    data, time and attributes plus archive. Files that are hidden or system are
+//    written like any other.
+//  - Text: code page 1252 as support/CodePage1252.h describes.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +85,13 @@ public:
         failWhen_ = std::move(predicate);
     }
     void SetSubject(const std::string& subject) { subject_ = subject; }
-    void Clear();
+    // The error code that failing calls returning a Win32 error give (kErrorAccessDenied).
+    void SetFailureError(long error) { failureError_ = error; }
+    long FailureError() const { return failureError_; }
+    void Clear();  // forgets the plan, the count and the log
     std::uint64_t Calls() const { return calls_; }
     const std::vector<std::string>& Log() const { return log_; }  // operation names in order
+    const std::vector<std::string>& Subjects() const { return subjects_; }  // the subject of each logged call
     void RecordLog(bool on) { recordLog_ = on; }
 
 private:
@@ -49,7 +101,9 @@ private:
     std::function<bool(const std::string&, const std::string&)> failWhen_;
     std::string subject_;
     std::vector<std::string> log_;
+    std::vector<std::string> subjects_;
     bool recordLog_ = false;
+    long failureError_ = platform::kErrorAccessDenied;
 };
 
 // The registry as Windows keeps it: names compared case-insensitively, stored
@@ -64,6 +118,7 @@ public:
     void SetDword(Root root, const std::string& path, const std::string& name, std::uint32_t value);
     void CreateKey(Root root, const std::string& path);
     void DeleteTree(Root root, const std::string& path);
+    void DeleteValue(Root root, const std::string& path, const std::string& name);
     bool HasKey(Root root, const std::string& path) const;
     bool HasValue(Root root, const std::string& path, const std::string& name) const;
     // Raw stored bytes (string types as UTF-16LE bytes) and type.
@@ -72,7 +127,12 @@ public:
     std::string GetString(Root root, const std::string& path, const std::string& name) const;
     std::vector<std::string> ValueNames(Root root, const std::string& path) const;  // creation order
     std::vector<std::string> SubKeyNames(Root root, const std::string& path) const;  // sorted
-    // A readable dump of a whole subtree, for comparing states before and after.
+    // A readable dump of a whole subtree, for comparing states before and after:
+    // like a .reg file, one "[HKEY_...\\path]" line per key (keys in enumeration
+    // order), then its values in enumeration order as "name"=TYPE:data ("@" for
+    // the default value); strings in quotes with "\\", "\"" and "\0" escaped and
+    // other non-printable or non-ASCII units as \u{hhhh}, REG_DWORD as 0x%08x,
+    // other data as hex bytes. Empty when the key does not exist.
     std::string Export(Root root, const std::string& path) const;
 
     struct Node;  // defined in the implementation
@@ -98,8 +158,19 @@ public:
     std::uint32_t Attributes(const std::string& path) const;  // kInvalidAttributes when missing
     std::uint32_t DosTime(const std::string& path) const;
     void SetLocked(const std::string& path, bool locked);  // a file another process holds open
-    std::vector<std::string> AllPaths() const;              // every folder and file, sorted
-    std::string Export() const;                            // readable dump for state comparisons
+    bool IsLocked(const std::string& path) const;
+    void SetAttributes(const std::string& path, std::uint32_t attributes);  // as stored (kAttrDirectory kept for folders)
+    void SetDosTime(const std::string& path, std::uint32_t dosTime);
+    void Remove(const std::string& path);  // a file or a whole folder, locks ignored
+    // The "current time" given to files the seam creates or writes.
+    void SetNow(std::uint32_t dosTime) { now_ = dosTime; }
+    std::uint32_t Now() const { return now_; }
+    std::vector<std::string> AllPaths() const;              // every folder and file, sorted (drive roots left out)
+    // Readable dump for state comparisons, one line per folder and file in
+    // listing order: path (folders end in "\\"), attribute letters RHSA, DOS
+    // time as yyyy-mm-dd hh:mm:ss, and for files the size and the content
+    // (quoted with escapes up to 64 bytes, else an FNV-1a hash), "locked" when so.
+    std::string Export() const;
 
     struct Node;
     FakeFileTree();
@@ -109,6 +180,7 @@ public:
 
 private:
     std::unique_ptr<Node> root_;
+    std::uint32_t now_ = 0x5A2B7400;  // 2025-01-11 14:32:00
 };
 
 struct FakeShellState {
@@ -151,6 +223,11 @@ public:
     FakeShellState& Shell() { return shell_; }
     FakeUiState& Ui() { return ui_; }
     FaultPlan& Faults() { return faults_; }
+    const FakeRegistryStore& Registry() const { return registry_; }
+    const FakeFileTree& Files() const { return files_; }
+    const FakeShellState& Shell() const { return shell_; }
+    const FakeUiState& Ui() const { return ui_; }
+    const FaultPlan& Faults() const { return faults_; }
 
 private:
     FakeRegistryStore registry_;

@@ -1,0 +1,424 @@
+// What the installer relies on the file system and the shell to do, stated once
+// and run against every platform implementation (natively the in-memory one,
+// under Wine the Win32 one). Uses only MakeContractWorld() and the seam.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/DosTime.h"
+#include "contract/ContractWorld.h"
+
+namespace orvik::contract {
+namespace {
+
+using platform::FindEntry;
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// Names of a listing without "." and "..", sorted ignoring case: the order of a
+// listing is the file system's (NTFS sorts, Wine on Linux does not).
+std::vector<std::string> SortedNames(const std::vector<FindEntry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        if (e.name != "." && e.name != "..") names.push_back(e.name);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+    return names;
+}
+
+class ContractFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world_ = MakeContractWorld();
+        scratch_ = world_->ScratchDir();
+    }
+
+    platform::FileSystem& Fs() { return world_->Get().files; }
+    platform::Shell& Sh() { return world_->Get().shell; }
+    std::string At(const std::string& relative) const { return scratch_ + "\\" + relative; }
+
+    void Write(const std::string& relative, const std::string& bytes) {
+        ASSERT_EQ(Fs().WriteFile(At(relative), bytes), platform::kErrorSuccess) << relative;
+    }
+    void Folder(const std::string& relative) {
+        ASSERT_EQ(Fs().CreateFolder(At(relative)), platform::kErrorSuccess) << relative;
+    }
+    std::string Read(const std::string& relative) {
+        std::string bytes;
+        EXPECT_EQ(Fs().ReadFile(At(relative), bytes), platform::kErrorSuccess) << relative;
+        return bytes;
+    }
+    // The listing entry of one file or folder.
+    FindEntry Entry(const std::string& relative) {
+        const auto entries = Fs().Find(At(relative));
+        EXPECT_EQ(entries.size(), 1u) << relative;
+        return entries.empty() ? FindEntry{} : entries.front();
+    }
+
+    std::unique_ptr<ContractWorld> world_;
+    std::string scratch_;
+};
+
+TEST_F(ContractFiles, FindReportsEveryAttributeAndDotEntries) {
+    Folder("Find");
+    struct Item {
+        const char* name;
+        bool folder;
+        std::uint32_t set;       // attributes given with SetAttributes (0: none)
+        std::uint32_t present;   // bits the listing must show
+        std::uint32_t absent;    // bits it must not show
+    };
+    using namespace platform;
+    const Item items[] = {
+        {"plain.txt", false, 0, kAttrArchive, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory},
+        {"ro.txt", false, kAttrReadOnly, kAttrReadOnly, kAttrHidden | kAttrSystem | kAttrDirectory},
+        {"hid.txt", false, kAttrHidden, kAttrHidden, kAttrReadOnly | kAttrSystem | kAttrDirectory},
+        {"sys.txt", false, kAttrSystem | kAttrArchive, kAttrSystem | kAttrArchive, kAttrReadOnly | kAttrHidden},
+        {"all.dat", false, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive,
+         kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive, kAttrDirectory},
+        {"Sub", true, 0, kAttrDirectory, kAttrHidden | kAttrReadOnly},
+        {"HidSub", true, kAttrHidden, kAttrDirectory | kAttrHidden, kAttrReadOnly},
+    };
+    for (const Item& item : items) {
+        if (item.folder)
+            Folder(std::string("Find\\") + item.name);
+        else
+            Write(std::string("Find\\") + item.name, item.name);
+        if (item.set) {
+            ASSERT_TRUE(Fs().SetAttributes(At(std::string("Find\\") + item.name), item.set)) << item.name;
+        }
+    }
+
+    const auto entries = Fs().Find(At("Find\\*.*"));
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, ".");
+    EXPECT_EQ(entries[1].name, "..");
+    EXPECT_TRUE(entries[0].IsFolder());
+    EXPECT_TRUE(entries[1].IsFolder());
+    EXPECT_EQ(SortedNames(entries),
+              (std::vector<std::string>{"all.dat", "hid.txt", "HidSub", "plain.txt", "ro.txt", "Sub", "sys.txt"}));
+    std::map<std::string, FindEntry> byName;
+    for (const auto& e : entries) byName[e.name] = e;
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        const FindEntry& e = byName[item.name];
+        EXPECT_EQ(e.attributes & item.present, item.present) << std::hex << e.attributes;
+        EXPECT_EQ(e.attributes & item.absent, 0u) << std::hex << e.attributes;
+        EXPECT_EQ(Fs().GetAttributes(At(std::string("Find\\") + item.name)), e.attributes);
+        if (!item.folder) {
+            EXPECT_EQ(e.size, std::string(item.name).size());
+        }
+        EXPECT_EQ(Fs().FileExists(At(std::string("Find\\") + item.name)), !item.folder);
+        EXPECT_EQ(Fs().FolderExists(At(std::string("Find\\") + item.name)), item.folder);
+    }
+
+    struct Mask {
+        const char* pattern;
+        std::vector<std::string> names;
+    };
+    const Mask masks[] = {
+        {"*", {".", "..", "all.dat", "hid.txt", "HidSub", "plain.txt", "ro.txt", "Sub", "sys.txt"}},
+        {"*.txt", {"hid.txt", "plain.txt", "ro.txt", "sys.txt"}},
+        {"H*", {"hid.txt", "HidSub"}},
+        {"s?b", {"Sub"}},
+        {"PLAIN.TXT", {"plain.txt"}},
+        {"*.none", {}},
+    };
+    for (const Mask& m : masks) {
+        SCOPED_TRACE(m.pattern);
+        const auto found = Fs().Find(At(std::string("Find\\") + m.pattern));
+        std::vector<std::string> names;
+        for (const auto& e : found) names.push_back(e.name);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+        EXPECT_EQ(names, m.names);
+    }
+    EXPECT_TRUE(Fs().Find(At("Missing\\*.*")).empty());
+    EXPECT_EQ(Fs().GetAttributes(At("Find\\missing.txt")), platform::kInvalidAttributes);
+    EXPECT_FALSE(Fs().FileExists(At("Find\\missing.txt")));
+    EXPECT_FALSE(Fs().FolderExists(At("Find\\missing")));
+    // "/" separates like "\".
+    EXPECT_TRUE(Fs().FileExists(scratch_ + "/Find/plain.txt"));
+}
+
+TEST_F(ContractFiles, CopyFileOverwritesOnlyWhereWindowsAllows) {
+    const std::uint32_t sourceTime = PackDosTime({2021, 3, 4, 5, 6, 8});
+    const std::uint32_t targetTime = PackDosTime({2019, 1, 2, 3, 4, 6});
+    struct Case {
+        const char* label;
+        bool targetExists;
+        std::uint32_t targetAttributes;
+        bool targetLocked;
+        bool overwrite;
+        const char* target;  // relative to the case's folder
+        long expected;
+    };
+    using namespace platform;
+    const Case cases[] = {
+        {"new target", false, 0, false, false, "out.bin", kErrorSuccess},
+        {"new target, overwrite allowed", false, 0, false, true, "out.bin", kErrorSuccess},
+        {"existing target, no overwrite", true, 0, false, false, "out.bin", kErrorFileExists},
+        {"existing target, overwrite", true, kAttrArchive, false, true, "out.bin", kErrorSuccess},
+        {"read-only target, overwrite", true, kAttrReadOnly, false, true, "out.bin", kErrorAccessDenied},
+        {"read-only target, no overwrite", true, kAttrReadOnly, false, false, "out.bin", kErrorFileExists},
+        {"locked target, overwrite", true, 0, true, true, "out.bin", kErrorSharingViolation},
+        {"target folder missing", false, 0, false, true, "Missing\\out.bin", kErrorPathNotFound},
+    };
+    const std::string sourceBytes("new data\r\n\x00\xFF", 12);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string dir = "Copy" + std::to_string(n++);
+        Folder(dir);
+        Write(dir + "\\src.bin", sourceBytes);
+        world_->SetLastWriteDosTime(At(dir + "\\src.bin"), sourceTime);
+        ASSERT_TRUE(Fs().SetAttributes(At(dir + "\\src.bin"), kAttrHidden | kAttrArchive));
+        const std::string target = dir + "\\" + c.target;
+        if (c.targetExists) {
+            Write(target, "old");
+            world_->SetLastWriteDosTime(At(target), targetTime);
+            if (c.targetAttributes) {
+                ASSERT_TRUE(Fs().SetAttributes(At(target), c.targetAttributes));
+            }
+            if (c.targetLocked) world_->LockFile(At(target), true);
+        }
+
+        EXPECT_EQ(Fs().CopyFile(At(dir + "\\src.bin"), At(target), c.overwrite), c.expected);
+
+        if (c.targetLocked) world_->LockFile(At(target), false);
+        if (c.expected == kErrorSuccess) {
+            EXPECT_EQ(Read(target), sourceBytes);
+            const FindEntry e = Entry(target);
+            EXPECT_EQ(e.dosTime, sourceTime);
+            EXPECT_EQ(e.attributes & (kAttrHidden | kAttrReadOnly), kAttrHidden) << std::hex << e.attributes;
+        } else if (c.targetExists) {
+            EXPECT_EQ(Read(target), "old");
+            EXPECT_EQ(Entry(target).dosTime, targetTime);
+        } else {
+            EXPECT_FALSE(Fs().FileExists(At(target)));
+        }
+        EXPECT_EQ(Read(dir + "\\src.bin"), sourceBytes);  // the source is never touched
+        if (c.targetAttributes & kAttrReadOnly) Fs().SetAttributes(At(target), kAttrArchive);
+    }
+}
+
+TEST_F(ContractFiles, CopyFileCarriesReadOnlyAndFailsForMissingSource) {
+    Write("ro-src.txt", "ro");
+    ASSERT_TRUE(Fs().SetAttributes(At("ro-src.txt"), platform::kAttrReadOnly));
+    ASSERT_EQ(Fs().CopyFile(At("ro-src.txt"), At("ro-copy.txt"), false), platform::kErrorSuccess);
+    EXPECT_NE(Fs().GetAttributes(At("ro-copy.txt")) & platform::kAttrReadOnly, 0u);
+    EXPECT_EQ(Fs().CopyFile(At("ro-src.txt"), At("ro-copy.txt"), true), platform::kErrorAccessDenied);
+
+    EXPECT_EQ(Fs().CopyFile(At("nothing.txt"), At("copy.txt"), true), platform::kErrorFileNotFound);
+    EXPECT_EQ(Fs().CopyFile(At("Missing\\nothing.txt"), At("copy.txt"), true), platform::kErrorPathNotFound);
+    EXPECT_FALSE(Fs().FileExists(At("copy.txt")));
+    for (const char* name : {"ro-src.txt", "ro-copy.txt"}) Fs().SetAttributes(At(name), platform::kAttrArchive);
+}
+
+// Last-write times come and go as packed DOS date and time (local time, 2-second steps).
+TEST_F(ContractFiles, DosTimeRoundTripsThroughAnOpenFile) {
+    const DosDateTime times[] = {
+        {2024, 5, 17, 13, 45, 30},
+        {1999, 12, 31, 23, 59, 58},
+        {2001, 1, 1, 0, 0, 0},  // an installed file's time of day
+        {2050, 7, 1, 12, 0, 2},
+    };
+    Write("time.txt", "t");
+    for (const DosDateTime& t : times) {
+        const std::uint32_t packed = PackDosTime(t);
+        SCOPED_TRACE(std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) + " " +
+                     std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second));
+        {
+            long error = -1;
+            auto file = Fs().OpenForUpdate(At("time.txt"), error);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(error, platform::kErrorSuccess);
+            ASSERT_TRUE(file->SetDosTime(packed));
+            EXPECT_EQ(file->GetDosTime(), std::optional<std::uint32_t>(packed));
+        }
+        long error = -1;
+        auto again = Fs().OpenForUpdate(At("time.txt"), error);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetDosTime(), std::optional<std::uint32_t>(packed));
+        EXPECT_EQ(Entry("time.txt").dosTime, packed);
+    }
+    // Odd seconds do not exist in the packed form: 13:45:31 is stored as 13:45:30.
+    EXPECT_EQ(PackDosTime({2024, 5, 17, 13, 45, 31}), PackDosTime(times[0]));
+    EXPECT_EQ(Read("time.txt"), "t");
+}
+
+TEST_F(ContractFiles, OpenForUpdateFailsLikeWindows) {
+    Write("ro.txt", "x");
+    ASSERT_TRUE(Fs().SetAttributes(At("ro.txt"), platform::kAttrReadOnly));
+    Folder("Dir");
+    struct Case {
+        const char* path;
+        long expected;
+    };
+    const Case cases[] = {
+        {"ro.txt", platform::kErrorAccessDenied},
+        {"missing.txt", platform::kErrorFileNotFound},
+        {"Missing\\file.txt", platform::kErrorPathNotFound},
+        {"Dir", platform::kErrorAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        long error = 0;
+        EXPECT_FALSE(Fs().OpenForUpdate(At(c.path), error));
+        EXPECT_EQ(error, c.expected);
+    }
+    Fs().SetAttributes(At("ro.txt"), platform::kAttrArchive);
+}
+
+TEST_F(ContractFiles, FoldersAreCreatedOnceAndRemovedOnlyWhenEmpty) {
+    Folder("Full");
+    Folder("Full\\Inner");
+    Write("Full\\file.txt", "kept");
+    EXPECT_EQ(Fs().CreateFolder(At("Full")), platform::kErrorAlreadyExists);
+    EXPECT_EQ(Fs().CreateFolder(At("Missing\\New")), platform::kErrorPathNotFound);
+
+    EXPECT_EQ(Fs().RemoveFolder(At("Full")), platform::kErrorDirNotEmpty);
+    EXPECT_EQ(Read("Full\\file.txt"), "kept");
+    EXPECT_TRUE(Fs().FolderExists(At("Full\\Inner")));
+
+    EXPECT_EQ(Fs().RemoveFolder(At("Full\\Inner")), platform::kErrorSuccess);
+    EXPECT_EQ(Fs().RemoveFolder(At("Full")), platform::kErrorDirNotEmpty);
+    EXPECT_EQ(Fs().DeleteFile(At("Full\\file.txt")), platform::kErrorSuccess);
+    EXPECT_EQ(Fs().RemoveFolder(At("Full")), platform::kErrorSuccess);
+    EXPECT_FALSE(Fs().FolderExists(At("Full")));
+    EXPECT_EQ(Fs().RemoveFolder(At("Full")), platform::kErrorFileNotFound);
+}
+
+TEST_F(ContractFiles, DeleteFileRefusesReadOnlyAndMissingFiles) {
+    Write("ro.txt", "x");
+    ASSERT_TRUE(Fs().SetAttributes(At("ro.txt"), platform::kAttrReadOnly));
+    EXPECT_EQ(Fs().DeleteFile(At("ro.txt")), platform::kErrorAccessDenied);
+    EXPECT_TRUE(Fs().FileExists(At("ro.txt")));
+    ASSERT_TRUE(Fs().SetAttributes(At("ro.txt"), platform::kAttrArchive));
+    EXPECT_EQ(Fs().DeleteFile(At("ro.txt")), platform::kErrorSuccess);
+    EXPECT_FALSE(Fs().FileExists(At("ro.txt")));
+    EXPECT_EQ(Fs().DeleteFile(At("ro.txt")), platform::kErrorFileNotFound);
+    EXPECT_EQ(Fs().DeleteFile(At("Missing\\ro.txt")), platform::kErrorPathNotFound);
+}
+
+TEST_F(ContractFiles, ReplaceFileMovesTheNewContentIntoPlace) {
+    Write("target.proj", "old");
+    Write("target.proj.new", "new");
+    EXPECT_EQ(Fs().ReplaceFile(At("target.proj.new"), At("target.proj")), platform::kErrorSuccess);
+    EXPECT_EQ(Read("target.proj"), "new");
+    EXPECT_FALSE(Fs().FileExists(At("target.proj.new")));
+
+    Write("other.new", "other");
+    ASSERT_TRUE(Fs().SetAttributes(At("target.proj"), platform::kAttrReadOnly));
+    EXPECT_EQ(Fs().ReplaceFile(At("other.new"), At("target.proj")), platform::kErrorAccessDenied);
+    EXPECT_EQ(Read("target.proj"), "new");
+    EXPECT_EQ(Read("other.new"), "other");
+    EXPECT_EQ(Fs().ReplaceFile(At("gone.new"), At("target.proj")), platform::kErrorFileNotFound);
+    Fs().SetAttributes(At("target.proj"), platform::kAttrArchive);
+}
+
+// Text files come back byte for byte: CR, LF and CR LF line ends, no final line
+// end, NUL and Ctrl-Z, nothing added or removed.
+TEST_F(ContractFiles, ReadFileReturnsTheBytesExactly) {
+    std::string big;
+    for (int i = 0; big.size() < 100000; ++i) big += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    struct Case {
+        const char* label;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"mixed line ends, no final line end", "one\r\ntwo\nthree\rfour"},
+        {"final CR LF", "only\r\n"},
+        {"empty", ""},
+        {"NUL, 0xFF and Ctrl-Z", std::string("a\0b\xFF\x1A tail", 10)},
+        {"large", big},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = "text" + std::to_string(n++) + ".txt";
+        Write(name, c.bytes);
+        EXPECT_EQ(Read(name), c.bytes);
+        EXPECT_EQ(Entry(name).size, c.bytes.size());
+    }
+    Write("text0.txt", "short");  // truncates
+    EXPECT_EQ(Read("text0.txt"), "short");
+    std::string bytes = "untouched";
+    EXPECT_EQ(Fs().ReadFile(At("missing.txt"), bytes), platform::kErrorFileNotFound);
+    EXPECT_EQ(Fs().WriteFile(At("Missing\\new.txt"), "x"), platform::kErrorPathNotFound);
+}
+
+TEST_F(ContractFiles, LockedFileCannotBeUsed) {
+    Write("locked.txt", "held");
+    Write("other.txt", "other");
+    world_->LockFile(At("locked.txt"), true);
+    std::string bytes;
+    long error = 0;
+    struct Case {
+        const char* label;
+        long result;
+    };
+    const Case cases[] = {
+        {"copy over it", Fs().CopyFile(At("other.txt"), At("locked.txt"), true)},
+        {"copy from it", Fs().CopyFile(At("locked.txt"), At("copy.txt"), true)},
+        {"delete it", Fs().DeleteFile(At("locked.txt"))},
+        {"read it", Fs().ReadFile(At("locked.txt"), bytes)},
+        {"write it", Fs().WriteFile(At("locked.txt"), "new")},
+        {"open it", (Fs().OpenForUpdate(At("locked.txt"), error), error)},
+        {"replace it", Fs().ReplaceFile(At("other.txt"), At("locked.txt"))},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.result, platform::kErrorSharingViolation) << c.label;
+    world_->LockFile(At("locked.txt"), false);
+    EXPECT_EQ(Read("locked.txt"), "held");
+    EXPECT_FALSE(Fs().FileExists(At("copy.txt")));
+    EXPECT_EQ(Read("other.txt"), "other");
+    EXPECT_EQ(Fs().DeleteFile(At("locked.txt")), platform::kErrorSuccess);
+}
+
+TEST_F(ContractFiles, RecycledFileLeavesItsFolderForTheBin) {
+    const std::string name = "OrvikContractRecycled.txt";
+    Write(name, "to the bin");
+    ASSERT_TRUE(Sh().RecycleFile(At(name)));
+    EXPECT_FALSE(Fs().FileExists(At(name)));
+    EXPECT_TRUE(SortedNames(Fs().Find(At("*.*"))).empty());
+    EXPECT_TRUE(world_->RecycleBinHolds(name));
+    EXPECT_FALSE(Sh().RecycleFile(At("never-there.txt")));
+}
+
+class ContractShell : public ContractFiles {};
+
+TEST_F(ContractShell, SystemTextsAndCodePage) {
+    EXPECT_FALSE(Sh().ErrorText(platform::kErrorFileNotFound).empty());
+    EXPECT_FALSE(Sh().ErrorText(platform::kErrorAccessDenied).empty());
+    EXPECT_NE(Sh().ErrorText(platform::kErrorFileNotFound), Sh().ErrorText(platform::kErrorAccessDenied));
+
+    // "Ä€" in Windows-1252: C4 80.
+    const std::wstring wide = Sh().ToWide("\xC4\x80");
+    EXPECT_EQ(wide, std::wstring(L"\u00C4\u20AC"));
+    EXPECT_EQ(Sh().ToAnsi(wide), "\xC4\x80");
+    EXPECT_EQ(Sh().ToAnsi(Sh().ToWide("plain ASCII")), "plain ASCII");
+}
+
+TEST_F(ContractShell, FoldersEnvironmentAndProgram) {
+    for (const std::string& dir : {Sh().WindowsDir(), Sh().SystemDir()}) {
+        SCOPED_TRACE(dir);
+        ASSERT_GE(dir.size(), 3u);
+        EXPECT_EQ(dir[1], ':');
+        EXPECT_NE(dir.back(), '\\');
+    }
+    EXPECT_FALSE(Sh().GetEnv("APPDATA").empty());
+    EXPECT_EQ(Sh().GetEnv("appdata"), Sh().GetEnv("APPDATA"));
+    EXPECT_TRUE(Sh().GetEnv("ORVIK_CONTRACT_SURELY_UNSET").empty());
+    const std::string program = Upper(Sh().ProgramPath());
+    ASSERT_GE(program.size(), 4u);
+    EXPECT_EQ(program.substr(program.size() - 4), ".EXE");
+    EXPECT_FALSE(Sh().FindTopWindow("Orvik contract: no window has this title"));
+}
+
+}  // namespace
+}  // namespace orvik::contract
