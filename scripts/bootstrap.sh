@@ -6,9 +6,12 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-packages=(cmake make g++ googletest libgtest-dev
+# The product is a 32-bit program (i686); the tests run the x86_64 build of the same sources under
+# Wine's 64-bit loader, because these machines' kernels run no 32-bit code (ia32 emulation is off).
+packages=(cmake make g++ googletest libgtest-dev file
           g++-mingw-w64-i686 binutils-mingw-w64-i686
-          wine wine32:i386 xvfb xauth x11-apps imagemagick
+          g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+          wine wine64 xvfb xauth x11-apps imagemagick
           clang libclang-rt-14-dev)
 
 missing=()
@@ -20,9 +23,6 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "bootstrap: installing ${missing[*]}"
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-        $SUDO dpkg --add-architecture i386
-    fi
     $SUDO apt-get update -q
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds both builds and runs every test: the native tests (with AddressSanitizer
-# and UndefinedBehaviorSanitizer) and the Windows tests under Wine.
+# Builds every build and runs every test: the native tests (with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and the Windows tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -12,9 +12,15 @@ echo "== native build (sanitizers on)"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug -DORVIK_SANITIZE=ON >/dev/null
 cmake --build build/native -j"$jobs"
 
-echo "== Windows build (i686-w64-mingw32)"
-cmake -S . -B build/win -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build/win -j"$jobs"
+echo "== Windows product build (i686, 32-bit Setup.exe)"
+cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+      -DORVIK_PRODUCT_ONLY=ON >/dev/null
+cmake --build build/win32 -j"$jobs"
+file build/win32/Setup.exe | tee /dev/stderr | grep -q 'PE32 executable (GUI) Intel 80386'
+
+echo "== Windows test build (x86_64, run under Wine)"
+cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
+cmake --build build/win64 -j"$jobs"
 
 status=0
 echo "== native tests"
@@ -22,7 +28,7 @@ echo "== native tests"
 
 echo "== Windows tests under Wine"
 # shellcheck source=scripts/wine-env.sh
-source scripts/wine-env.sh tests
-(cd build/win && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure) || status=1
+source scripts/wine-env.sh tests fresh
+(cd build/win64 && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure) || status=1
 wineserver -k 2>/dev/null || true
 exit $status

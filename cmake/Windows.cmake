@@ -1,0 +1,50 @@
+# Windows build (i686-w64-mingw32, posix thread model): the Win32 platform,
+# Setup.exe and the Windows-side tests, which CTest runs through Wine.
+
+# One self-contained executable each: no libgcc/libstdc++/winpthread DLLs beside them.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# Vista is the oldest system the manifest names; newer calls are looked up at run time.
+set(ORVIK_WIN_DEFINITIONS _WIN32_WINNT=0x0600 WINVER=0x0600 NOMINMAX)
+target_compile_definitions(orvik_core PRIVATE ${ORVIK_WIN_DEFINITIONS})
+
+# GoogleTest from the distribution's sources, built with the same compilers.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# The real platform.
+file(GLOB ORVIK_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+add_library(orvik_win32 STATIC ${ORVIK_WIN32_SOURCES})
+target_include_directories(orvik_win32 PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(orvik_win32 PUBLIC ${ORVIK_WIN_DEFINITIONS})
+target_compile_options(orvik_win32 PRIVATE ${ORVIK_WARNINGS})
+target_link_libraries(orvik_win32 PUBLIC orvik_core advapi32 shell32 ole32 uuid user32 gdi32 comctl32 comdlg32 shlwapi)
+
+# Setup.exe: GUI subsystem, wWinMain, resources (manifest, version information).
+file(GLOB ORVIK_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+add_executable(Setup WIN32 ${ORVIK_APP_SOURCES} ${CMAKE_SOURCE_DIR}/res/setup.rc)
+target_include_directories(Setup PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/res)
+target_compile_options(Setup PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${ORVIK_WARNINGS}>)
+target_link_options(Setup PRIVATE -municode)
+target_link_libraries(Setup PRIVATE orvik_win32)
+file(GLOB ORVIK_RES_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/res/setup.rc PROPERTIES OBJECT_DEPENDS "${ORVIK_RES_FILES}")
+
+# The contract suite against the Win32 platform, plus the Windows-only tests.
+file(GLOB ORVIK_WIN_TEST_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
+add_executable(orvik_win_tests ${ORVIK_WIN_TEST_SOURCES})
+target_include_directories(orvik_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(orvik_win_tests PRIVATE ${ORVIK_WARNINGS})
+target_link_libraries(orvik_win_tests PRIVATE orvik_win32 GTest::gtest GTest::gtest_main)
+# The tests start Setup.exe, so it must be built with them.
+add_dependencies(orvik_win_tests Setup)
+target_compile_definitions(orvik_win_tests PRIVATE ORVIK_SETUP_EXE="$<TARGET_FILE_NAME:Setup>")
+
+add_test(NAME wine.orvik_win_tests COMMAND orvik_win_tests)
+# Setup.exe starts, shows its window, closes itself and ends with exit code 0.
+add_test(NAME wine.setup_smoke COMMAND Setup /SMOKE)
+set_tests_properties(wine.orvik_win_tests wine.setup_smoke PROPERTIES TIMEOUT 300)
