@@ -23,8 +23,17 @@ struct SetupState {
     // The IDE vendor's folder name in registry keys and the per-user settings path.
     std::string RegistryVendor = "Embarcadero";
 
+    // Observes every status text and finish paragraph (the unattended run's log).
+    std::function<void(const std::string& kind, const std::string& text)> Trace;
+
     void SendMessage(const std::string& text) const {
         if (MessageHook) MessageHook(text);
+    }
+    void SendStatus(const std::string& text) const {
+        if (Trace) Trace("status", text);
+    }
+    void SendParagraph(const std::string& text) const {
+        if (Trace) Trace("finish", text);
     }
 };
 

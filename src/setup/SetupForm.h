@@ -1,0 +1,153 @@
+// TSetupForm: the setup window's logic. It holds the state of the window's
+// controls (captions, ticks, enabled flags, combo box lists and texts, status
+// text, finish text, current page) and the handlers the window forwards its
+// clicks to. The Win32 view renders this state; tests drive the handlers
+// directly with the in-memory platform.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/SetupState.h"
+#include "common/StringList.h"
+#include "platform/Platform.h"
+#include "settings/EasyRegistry.h"
+#include "setup/ExitCodes.h"
+
+namespace orvik {
+
+class TComponentInstall;
+class InstallLog;
+struct SetupSession;
+
+struct TCheckBox {
+    std::string Caption;
+    bool Checked = true;  // all seven are ticked at design time
+    bool Enabled = true;
+};
+
+struct TComboBox {
+    std::vector<std::string> Items;
+    int ItemIndex = -1;
+    std::string Text;  // free text; follows the selected item
+    bool Enabled = true;
+};
+
+// One of the seven target groups: check box, folder box and "..." button.
+struct TTargetGroup {
+    int Tag = 0;                 // the browse button's tag, 1..7
+    const char* SourceFolder;    // sub-folder beside the program holding the group's files
+    TCheckBox Check;
+    TComboBox Edit;
+    bool BrowseEnabled = true;
+
+    bool TakesPart() const { return Check.Enabled && Check.Checked && !Edit.Text.empty(); }
+};
+
+enum class TSetupPage { Main, Finish };
+
+// What the window layer lends the logic. Every hook is optional.
+struct SetupFormHooks {
+    // The state changed in the middle of a handler (status text during a run): repaint now.
+    std::function<void()> Changed;
+    // The licence dialog for a file beside the program; true when accepted.
+    std::function<bool(const std::string& path, const std::string& bytes)> ShowLicenseDialog;
+    // Remove mode: the window is moved out of sight before the question.
+    std::function<void()> MoveOffScreen;
+    // Start-up's last step: fit the side image to its panel.
+    std::function<void()> FitSideImage;
+};
+
+// The command line as the program understands it.
+struct SetupCommandLine {
+    bool Remove = false;   // first argument "/REMOVE", any letter case
+    bool Silent = false;   // "/SILENT" anywhere
+    std::string LogFile;   // "/LOG=file" (quotes removed)
+};
+SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+class TSetupForm {
+public:
+    TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks = {});
+    ~TSetupForm();  // FormDestroy
+    TSetupForm(const TSetupForm&) = delete;
+    TSetupForm& operator=(const TSetupForm&) = delete;
+
+    // Handlers.
+    void FormCreate();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void CloseBtnClick();
+    void InfoBtnClick();
+    void BrowseBtnClick(int tag);
+    void AddFinishText(const std::string& text);
+    void AddDirChoice(TComboBox& combo, const std::string& candidates);
+    void InitChoice(TTargetGroup& group);
+
+    // Control state for the view.
+    std::string Caption;
+    std::string StatusText;
+    std::string FinishText;  // FinishLabel
+    TSetupPage Page = TSetupPage::Main;
+    TComboBox PaletteEdit;
+    std::array<TTargetGroup, 7> Groups;
+    TTargetGroup& PackageGroup() { return Groups[0]; }
+    TTargetGroup& UnitGroup() { return Groups[1]; }
+    TTargetGroup& HeaderGroup() { return Groups[2]; }
+    TTargetGroup& SourceGroup() { return Groups[3]; }
+    TTargetGroup& DemoGroup() { return Groups[4]; }
+    TTargetGroup& HelpGroup() { return Groups[5]; }
+    TTargetGroup& DocGroup() { return Groups[6]; }
+
+    // The program is to end (Cancel, Close, licence declined, remove mode done,
+    // configuration missing), with this exit code.
+    bool Terminated = false;
+    TExitCode ExitCode = TExitCode::Success;
+    bool RemoveMode = false;
+
+    // Fields.
+    StringList Config;
+    std::unique_ptr<TComponentInstall> Install;
+    std::string PrimaryDir;
+    std::string SourceDir;
+    std::string SetupDir;
+    std::string InstallName;
+    std::string DplOutputDir;
+    std::string DcpOutputDir;
+    TRegistry ComponentRegistry;
+
+    InstallLog* Log() { return log_.get(); }
+    // The install run without the window's button (unattended mode).
+    void RunInstall() { OKBtnClick(); }
+    // Remove mode's work after the question: [DELETE], the recorded installation,
+    // the closing message. Used by the question and by unattended removal.
+    void RemoveNow();
+
+private:
+    void SetStatus(const std::string& text);
+    void Terminate(TExitCode code);
+    bool CreateFromConfig();
+    void ReadPackageOutputDirs();
+    void FillPalette();
+    void ProposeFolders();
+    void RestoreChoices();
+    void StartRemoveMode();
+    void LicenceStep();
+    SetupSession Session();
+    void InstallRun();
+    void WriteRecord();
+    void ShowError(const std::string& text);
+    std::string Language() const { return Config.Value("Language"); }
+    std::string ComponentName() const { return Config.Value("Component"); }
+
+    platform::Platform& platform_;
+    SetupState& state_;
+    SetupFormHooks hooks_;
+    std::unique_ptr<InstallLog> log_;
+    bool created_ = false;
+};
+
+}  // namespace orvik
