@@ -1,0 +1,102 @@
+#include "ide/Palette.h"
+
+#include <vector>
+
+#include "common/StringList.h"
+#include "common/Text.h"
+
+namespace orvik {
+
+namespace {
+
+using platform::KeyAccess;
+using platform::RootKey;
+
+const char kAnchorPage[] = "DATA CONTROLS";
+const char kFixedPage[] = "DATA ACCESS";
+
+// The unit of the library's classes, for the unit-qualified entries of version 6 and later.
+std::string UnitPrefix(const std::string& className) {
+    const std::string upper = UpperAscii(className);
+    if (upper == "TQUARRYNAVIGATOR") return "QuarryNavigator";
+    if (upper == "TQUARRYDATASET") return "QuarryData";
+    if (StartsWithText(upper, "TQUARRY")) return "Quarry";
+    return {};
+}
+
+int FindValue(const std::vector<platform::RegNamedValue<char>>& values, const std::string& name) {
+    for (size_t i = 0; i < values.size(); ++i)
+        if (SameTextAscii(values[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+std::string PaletteEntryFor(int version, const std::string& className) {
+    if (version < 6 || className.find('.') != std::string::npos) return className;
+    const std::string prefix = UnitPrefix(className);
+    return prefix.empty() ? className : prefix + "." + className;
+}
+
+bool PaletteListHolds(const std::string& classList, const std::string& entry) {
+    const std::string wanted = Trim(entry);
+    if (wanted.empty()) return false;
+    const StringList entries = SplitList(classList);
+    for (const std::string& piece : entries.Lines())
+        if (SameTextAscii(piece, wanted)) return true;
+    return false;
+}
+
+bool PlacePaletteValue(platform::RegistryA& registry, const std::string& paletteKey, const std::string& pageName) {
+    if (pageName.empty() || SameTextAscii(pageName, kFixedPage)) return true;
+
+    // Everything is read before anything is changed; a value that cannot be
+    // read whole leaves the key as it is.
+    std::vector<platform::RegNamedValue<char>> values;
+    {
+        platform::RegKey reader;
+        if (registry.OpenKey(RootKey::CurrentUser, paletteKey, KeyAccess::Read, reader) != platform::kErrorSuccess ||
+            !reader)
+            return true;
+        for (std::uint32_t index = 0;; ++index) {
+            platform::RegNamedValue<char> value;
+            const long result = registry.EnumValue(*reader, index, value);
+            if (result == platform::kErrorNoMoreItems) break;
+            if (result != platform::kErrorSuccess) return false;
+            values.push_back(std::move(value));
+        }
+    }
+    if (values.size() < 2) return true;
+
+    std::vector<platform::RegNamedValue<char>> wanted = values;
+    const int page = FindValue(wanted, pageName);
+    if (page < 0) return true;
+    const platform::RegNamedValue<char> moved = wanted[static_cast<size_t>(page)];
+    wanted.erase(wanted.begin() + page);
+    const int anchor = FindValue(wanted, kAnchorPage);
+    if (anchor < 0) return true;
+    wanted.insert(wanted.begin() + anchor + 1, moved);
+
+    // Values already in their place at the front stay; each later one is set
+    // again after deleting it, which puts it at the end of the order.
+    size_t keep = 0;
+    while (keep < values.size() && SameTextAscii(values[keep].name, wanted[keep].name)) ++keep;
+    if (keep == values.size()) return true;
+
+    platform::RegKey writer;
+    if (registry.OpenKey(RootKey::CurrentUser, paletteKey, KeyAccess::Write, writer) != platform::kErrorSuccess ||
+        !writer)
+        return false;
+    for (size_t i = keep; i < wanted.size(); ++i) {
+        const auto& value = wanted[i];
+        if (registry.DeleteValue(*writer, value.name) != platform::kErrorSuccess) return false;
+        if (registry.SetValue(*writer, value.name, value.value.type, value.value.data) != platform::kErrorSuccess) {
+            // One more try before giving up: the value exists nowhere else now.
+            if (registry.SetValue(*writer, value.name, value.value.type, value.value.data) != platform::kErrorSuccess)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace orvik

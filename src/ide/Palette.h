@@ -1,0 +1,27 @@
+// Helpers of the palette registration that the removal can use as well.
+#pragma once
+
+#include <string>
+
+#include "platform/Registry.h"
+
+namespace orvik {
+
+// The palette entry for a class: from version 6 on a known class without a
+// unit gets its unit ("Quarry.TQuarryAlpha"); anything else stays as given.
+std::string PaletteEntryFor(int version, const std::string& className);
+
+// Whether a page's class list holds the entry as a whole entry (trimmed,
+// ignoring case): Quarry.TQuarryConnection is not on a page that only holds
+// Quarry.TQuarryConnectionPool.
+bool PaletteListHolds(const std::string& classList, const std::string& entry);
+
+// Moves the value PageName of the key (HKEY_CURRENT_USER\paletteKey) so that it
+// follows the value "DATA CONTROLS" in enumeration order. The key itself is
+// never deleted: values are moved to the end one at a time (deleted and set
+// again with their own type and bytes), and only those that must move. Does
+// nothing when the page or the anchor is missing, the page is "DATA ACCESS",
+// or any value cannot be read whole. False when something failed.
+bool PlacePaletteValue(platform::RegistryA& registry, const std::string& paletteKey, const std::string& pageName);
+
+}  // namespace orvik
