@@ -1,0 +1,199 @@
+#include "settings/EasyRegistry.h"
+
+namespace orvik {
+
+namespace {
+
+const std::wstring kUninstallKey = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+}  // namespace
+
+platform::RootKey ToRootKey(TRootOption option) {
+    switch (option) {
+        case TRootOption::hkClassesRoot:
+            return platform::RootKey::ClassesRoot;
+        case TRootOption::hkCurrentUser:
+            return platform::RootKey::CurrentUser;
+        case TRootOption::hkLocalMachine:
+            return platform::RootKey::LocalMachine;
+        case TRootOption::hkUsers:
+            return platform::RootKey::Users;
+        case TRootOption::hkCurrentConfig:
+            return platform::RootKey::CurrentConfig;
+        case TRootOption::hkDynData:
+            return platform::RootKey::DynData;
+    }
+    return platform::RootKey::CurrentUser;
+}
+
+TRegistry::TRegistry(platform::Platform& platform, TNotifyEvent onCreate, TNotifyEvent onDestroy)
+    : OnCreate(std::move(onCreate)),
+      OnDestroy(std::move(onDestroy)),
+      shell_(platform.shell),
+      ui_(platform.ui),
+      reg_(platform.registryW, platform.shell) {
+    BuildKeyPath();
+    if (OnCreate) OnCreate(*this);
+}
+
+TRegistry::~TRegistry() {
+    try {
+        if (OnDestroy) OnDestroy(*this);
+    } catch (...) {
+        // A destructor must not throw; the key is closed all the same.
+    }
+    reg_.CloseKey();
+}
+
+void TRegistry::SetRoot(TRootOption root) {
+    previousRoot_ = root_;
+    root_ = root;
+    reg_.CloseKey();
+    reg_.SetRootKey(ToRootKey(root));
+}
+
+void TRegistry::RestoreRoot() {
+    SetRoot(previousRoot_);
+    reg_.SetAccess(platform::KeyAccess::All);
+}
+
+void TRegistry::SetRootSection(const std::string& text) {
+    rootSection_ = text;
+    BuildKeyPath();
+}
+
+void TRegistry::SetCompanyName(const std::string& text) {
+    companyName_ = text;
+    BuildKeyPath();
+}
+
+void TRegistry::SetProductName(const std::string& text) {
+    productName_ = text;
+    BuildKeyPath();
+}
+
+void TRegistry::SetSection(const std::string& text) {
+    section_ = text;
+    BuildKeyPath();
+}
+
+void TRegistry::BuildKeyPath() {
+    keyPath_.clear();
+    for (const std::string* part : {&rootSection_, &companyName_, &productName_, &section_}) {
+        if (!part->empty()) keyPath_ += "\\" + *part;
+    }
+}
+
+bool TRegistry::OpenSection(bool canCreate) {
+    reg_.CloseKey();
+    return reg_.OpenKey(Wide(keyPath_), canCreate);
+}
+
+TValue TRegistry::ReadValue(const std::string& name, const TValue& defaultValue) {
+    if (!OpenSection(false)) return defaultValue;
+    const std::wstring wideName = Wide(name);
+    if (!reg_.ValueExists(wideName)) return defaultValue;
+    if (defaultValue.IsIntegerKind()) return TValue::Integer(reg_.ReadInteger(wideName));
+    if (defaultValue.IsFloatKind()) return TValue::Double(reg_.ReadFloat(wideName));
+    switch (defaultValue.Kind()) {
+        case TValueKind::DateTime:
+            return TValue::DateTime(reg_.ReadDateTime(wideName));
+        case TValueKind::WideText:
+        case TValueKind::Text:
+            return TValue::WideText(reg_.ReadString(wideName));
+        case TValueKind::Boolean:
+            return TValue::Boolean(reg_.ReadBool(wideName));
+        default:
+            return defaultValue;
+    }
+}
+
+void TRegistry::WriteValue(const std::string& name, const TValue& value) {
+    if (!OpenSection(true)) {
+        ui_.ShowMessage("Open section " + name + " failed, retrying", MessageCaption, platform::MessageIcon::None,
+                        platform::MessageButtons::Ok);
+        SetRoot(root_);  // closes the key and selects the root anew
+        if (!OpenSection(true)) {
+            ui_.ShowMessage("Open section " + name + " failed again", MessageCaption, platform::MessageIcon::None,
+                            platform::MessageButtons::Ok);
+            return;
+        }
+    }
+    const std::wstring wideName = Wide(name);
+    if (value.IsIntegerKind()) {
+        reg_.WriteInteger(wideName, value.AsInteger());
+    } else if (value.IsFloatKind()) {
+        reg_.WriteFloat(wideName, value.AsDouble());
+    } else if (value.Kind() == TValueKind::DateTime) {
+        reg_.WriteDateTime(wideName, value.AsDouble());
+    } else if (value.Kind() == TValueKind::WideText) {
+        reg_.WriteString(wideName, value.WideValue());
+    } else if (value.Kind() == TValueKind::Text) {
+        reg_.WriteString(wideName, Wide(value.TextValue()));
+    } else if (value.Kind() == TValueKind::Boolean) {
+        reg_.WriteBool(wideName, value.AsBoolean());
+    }
+}
+
+void TRegistry::ClearSection(const std::string& newSection) {
+    SetSection(newSection);
+    reg_.DeleteKey(Wide(keyPath_));
+    OpenSection(true);
+}
+
+std::string TRegistry::ReadString(const std::string& name, const std::string& defaultValue) {
+    const TValue value = ReadValue(name, TValue::Text(defaultValue));
+    return value.Kind() == TValueKind::WideText ? shell_.ToAnsi(value.WideValue()) : value.TextValue();
+}
+
+std::int32_t TRegistry::ReadInteger(const std::string& name, std::int32_t defaultValue) {
+    return ReadValue(name, TValue::Integer(defaultValue)).AsInteger();
+}
+
+bool TRegistry::ReadBool(const std::string& name, bool defaultValue) {
+    return ReadValue(name, TValue::Boolean(defaultValue)).AsBoolean();
+}
+
+std::vector<std::string> TRegistry::GetValueNames() {
+    std::vector<std::string> names;
+    if (!OpenSection(false)) return names;
+    for (const std::wstring& name : reg_.GetValueNames()) names.push_back(shell_.ToAnsi(name));
+    return names;
+}
+
+bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
+                                    const std::string& displayVersion) {
+    reg_.CloseKey();
+    SetRoot(TRootOption::hkLocalMachine);
+    bool result = false;
+    try {
+        if (reg_.OpenKey(kUninstallKey, false)) {
+            result = true;
+            // The values belong in the entry's own key and nowhere else: an empty
+            // name would mean the Uninstall key itself, and a failed open would
+            // leave the Uninstall key current.
+            if (!entryName.empty() && reg_.OpenKey(kUninstallKey + L"\\" + Wide(entryName), true)) {
+                reg_.WriteString(L"DisplayName", Wide(entryName));
+                reg_.WriteString(L"UninstallString", Wide(uninstallCommand));
+                if (!displayVersion.empty()) reg_.WriteString(L"DisplayVersion", Wide(displayVersion));
+            }
+        }
+    } catch (...) {
+        reg_.CloseKey();
+        RestoreRoot();
+        throw;
+    }
+    reg_.CloseKey();
+    RestoreRoot();
+    return result;
+}
+
+void TRegistry::DeleteUninstallEntry(const std::string& entryName) {
+    if (entryName.empty()) return;
+    reg_.CloseKey();
+    SetRoot(TRootOption::hkLocalMachine);
+    reg_.DeleteKey(kUninstallKey + L"\\" + Wide(entryName));
+    RestoreRoot();
+}
+
+}  // namespace orvik

@@ -1,0 +1,115 @@
+// The settings store: an application's settings under one registry key built
+// from four name parts (\RootSection\CompanyName\ProductName\Section), typed
+// values whose kind decides the registry type, and the Programs and Features
+// entry helpers. All registry access is UTF-16 through one WideRegistry.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "settings/Value.h"
+#include "settings/WideRegistry.h"
+
+namespace orvik {
+
+enum class TRootOption : std::uint8_t {
+    hkClassesRoot,
+    hkCurrentUser,
+    hkLocalMachine,
+    hkUsers,
+    hkCurrentConfig,
+    hkDynData,
+};
+
+platform::RootKey ToRootKey(TRootOption option);
+
+class TRegistry {
+public:
+    using TNotifyEvent = std::function<void(TRegistry& sender)>;
+
+    // Root hkCurrentUser, RootSection "software", the other parts empty; calls
+    // OnCreate last when one is given.
+    explicit TRegistry(platform::Platform& platform, TNotifyEvent onCreate = {}, TNotifyEvent onDestroy = {});
+    // Calls OnDestroy first, then closes the open key.
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+
+    TRootOption Root() const { return root_; }
+    // Remembers the old root in PreviousRoot, closes the open key, selects the new root.
+    void SetRoot(TRootOption root);
+    TRootOption PreviousRoot() const { return previousRoot_; }
+    // Back to PreviousRoot (which then holds the root just left), full access again.
+    void RestoreRoot();
+
+    const std::string& RootSection() const { return rootSection_; }
+    const std::string& CompanyName() const { return companyName_; }
+    const std::string& ProductName() const { return productName_; }
+    const std::string& Section() const { return section_; }
+    void SetRootSection(const std::string& text);
+    void SetCompanyName(const std::string& text);
+    void SetProductName(const std::string& text);
+    void SetSection(const std::string& text);
+    // "\" + each non-empty part, in order.
+    const std::string& KeyPath() const { return keyPath_; }
+
+    // The stored value of Name in the current section, read by the kind of
+    // Default; Default when the section or the value is missing, or Default's kind
+    // is not one the store reads. Texts come back as WideText. A stored value of
+    // the wrong registry type raises ERegistryException.
+    TValue ReadValue(const std::string& name, const TValue& defaultValue);
+    // Stores Value under Name in the current section, creating missing keys. When
+    // the section cannot be opened the user is told twice and nothing is written.
+    // A refused write raises ERegistryException.
+    void WriteValue(const std::string& name, const TValue& value);
+    // Section := NewSection; that key is deleted with everything in it and created again empty.
+    void ClearSection(const std::string& newSection);
+
+    // Shorthands over ReadValue / WriteValue for the kinds the setup uses.
+    std::string ReadString(const std::string& name, const std::string& defaultValue);
+    std::int32_t ReadInteger(const std::string& name, std::int32_t defaultValue);
+    bool ReadBool(const std::string& name, bool defaultValue);
+    void WriteString(const std::string& name, const std::string& value) { WriteValue(name, TValue::Text(value)); }
+    void WriteInteger(const std::string& name, std::int32_t value) { WriteValue(name, TValue::Integer(value)); }
+    void WriteBool(const std::string& name, bool value) { WriteValue(name, TValue::Boolean(value)); }
+    // The value names of the current section in the registry's order; empty when it is missing.
+    std::vector<std::string> GetValueNames();
+
+    // The Programs and Features entry: the key <EntryName> below
+    // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall. False
+    // only when the Uninstall key cannot be opened. Root and access are as before afterwards.
+    bool WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
+                             const std::string& displayVersion);
+    // Deletes that entry's key; an empty name touches nothing. Failures are ignored.
+    void DeleteUninstallEntry(const std::string& entryName);
+
+    // Caption of the two messages of a failed write.
+    std::string MessageCaption = "Setup";
+
+    // The registry wrapper, for tests and for callers that need its state.
+    WideRegistry& Reg() { return reg_; }
+
+private:
+    void BuildKeyPath();
+    bool OpenSection(bool canCreate);
+    std::wstring Wide(const std::string& text) { return shell_.ToWide(text); }
+
+    platform::Shell& shell_;
+    platform::UserInterface& ui_;
+    TRootOption root_ = TRootOption::hkCurrentUser;
+    std::string rootSection_ = "software";
+    std::string companyName_;
+    std::string productName_;
+    std::string section_;
+    WideRegistry reg_;
+    TRootOption previousRoot_ = TRootOption::hkCurrentUser;
+    std::string keyPath_;
+};
+
+}  // namespace orvik

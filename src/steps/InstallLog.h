@@ -1,0 +1,89 @@
+// The install log and the remembered choices, both kept by the settings store
+// under HKEY_CURRENT_USER\software\Marrowind\<RegistrySection>:
+//   <choices section>       = <LanguageName><VersionName>: the user's last choices
+//   <choices section>\Log   = Dir<n>, File<n>, Package<n>, Component<n>, Help<n>,
+//                             the five counts, SourceDir, SearchPath, BrowsePath
+// Entries are written one at a time as the installation goes, numbered from 1
+// per prefix by the counters of SetupState.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/SetupState.h"
+#include "platform/FileSystem.h"
+#include "settings/EasyRegistry.h"
+
+namespace orvik {
+
+// The seven target groups in window order, as named in the choices section
+// ("Setup" + name for the check box, "Setup" + name + "Path" for the folder).
+inline constexpr std::array<const char*, 7> kChoiceGroups = {"Package", "Unit", "Header", "Source",
+                                                             "Demo",    "Help", "Doc"};
+
+struct GroupChoice {
+    bool checked = true;
+    std::string path;  // the folder field's text as shown (may hold a path macro)
+    bool operator==(const GroupChoice&) const = default;
+};
+
+struct RememberedChoices {
+    std::string palette;                      // SetupPalette
+    std::array<GroupChoice, 7> groups{};      // in kChoiceGroups order
+    bool operator==(const RememberedChoices&) const = default;
+};
+
+class InstallLog {
+public:
+    // ChoicesSection is <LanguageName><VersionName> of the IDE model.
+    InstallLog(TRegistry& registry, SetupState& state, platform::FileSystem& files, std::string choicesSection);
+
+    const std::string& ChoicesSection() const { return choicesSection_; }
+    void SetChoicesSection(std::string section) { choicesSection_ = std::move(section); }
+    std::string LogSection() const { return choicesSection_ + "\\Log"; }
+
+    // Creates Folder with its missing parents (a failure is not reported), then
+    // logs it as the next Dir entry.
+    void LogDir(const std::string& folder);
+    // Name = Value (REG_SZ) in the choices section.
+    void WriteSetting(const std::string& name, const std::string& value);
+    // Counter += 1, then Prefix<Counter> = Value (REG_SZ) in the log section.
+    void LogItem(const std::string& prefix, int& counter, const std::string& value);
+
+    // The five counters to 0, as an install run does before copying.
+    void ResetCounters();
+    // DirCount .. HelpCount from the counters, then SourceDir = SetupDir.
+    void WriteCounts(const std::string& setupDir);
+    // SetupPalette, then each group's check box and folder, in window order.
+    void WriteChoices(const RememberedChoices& choices);
+    // The remembered choices, each falling back to its counterpart in Defaults.
+    RememberedChoices ReadChoices(const RememberedChoices& defaults);
+
+    // SourceDir of the log; empty when there is none.
+    std::string ReadSourceDir();
+    // Any other text value of the log section (SearchPath, BrowsePath).
+    std::string ReadLogText(const std::string& name);
+    void WriteLogText(const std::string& name, const std::string& value);
+
+    // The non-empty entries Prefix<n> of the log, highest n first. Every numbered
+    // entry present is visited, whatever the stored count says: a run that
+    // stopped before writing its counts still has its entries undone, and a
+    // garbage count cannot make the reading run away. Names that are not
+    // Prefix followed by a number without leading zeros, and values that are not
+    // texts, are not entries.
+    std::vector<std::string> ReadLogEntries(const std::string& prefix);
+
+    // Deletes the log section with everything in it and creates it again empty.
+    void ClearLog();
+
+private:
+    void ForceFolders(const std::string& folder);
+
+    TRegistry& registry_;
+    SetupState& state_;
+    platform::FileSystem& files_;
+    std::string choicesSection_;
+};
+
+}  // namespace orvik
