@@ -1,0 +1,51 @@
+#include "addon/AddOnRegistry.h"
+
+namespace orvik::addon {
+
+using platform::kErrorSuccess;
+
+std::optional<std::string> QueryText(platform::RegistryA& registry, platform::RegKeyHandle& key,
+                                     const std::string& name) {
+    platform::RegValue value;
+    if (registry.QueryValue(key, name, value) != kErrorSuccess) return std::nullopt;
+    if (value.type != platform::kRegSz && value.type != platform::kRegExpandSz) return std::nullopt;
+    const size_t zero = value.data.find('\0');
+    if (zero != std::string::npos) value.data.resize(zero);
+    return value.data;
+}
+
+bool SetText(platform::RegistryA& registry, platform::RegKeyHandle& key, const std::string& name,
+             const std::string& text) {
+    return registry.SetValue(key, name, platform::kRegSz, text + '\0') == kErrorSuccess;
+}
+
+std::vector<std::string> SubKeyNames(platform::RegistryA& registry, platform::RegKeyHandle& key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t index = 0; registry.EnumKey(key, index, name) == kErrorSuccess; ++index) names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> ValueNames(platform::RegistryA& registry, platform::RegKeyHandle& key) {
+    std::vector<std::string> names;
+    platform::RegNamedValue<char> value;
+    for (std::uint32_t index = 0; registry.EnumValue(key, index, value) == kErrorSuccess; ++index)
+        names.push_back(value.name);
+    return names;
+}
+
+std::string ReadRegString(platform::RegistryA& registry, platform::RootKey root, const std::string& key,
+                          const std::string& name) {
+    platform::RegKey handle;
+    if (registry.OpenKey(root, key, platform::KeyAccess::Read, handle) != kErrorSuccess || !handle) return {};
+    return QueryText(registry, *handle, name).value_or(std::string());
+}
+
+bool WriteRegString(platform::RegistryA& registry, platform::RootKey root, const std::string& key,
+                    const std::string& name, const std::string& text) {
+    platform::RegKey handle;
+    if (registry.CreateKey(root, key, handle) != kErrorSuccess || !handle) return false;
+    return SetText(registry, *handle, name, text);
+}
+
+}  // namespace orvik::addon

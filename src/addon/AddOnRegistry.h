@@ -1,0 +1,34 @@
+// Registry access for the add-on installer, in the manner of the window
+// toolkit's 8-bit registry class: keys opened with full access, texts written
+// as REG_SZ with their terminating zero and read up to the first zero.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+
+namespace orvik::addon {
+
+// The text of a REG_SZ or REG_EXPAND_SZ value; nothing when the value is
+// missing or of another type.
+std::optional<std::string> QueryText(platform::RegistryA& registry, platform::RegKeyHandle& key,
+                                     const std::string& name);
+bool SetText(platform::RegistryA& registry, platform::RegKeyHandle& key, const std::string& name,
+             const std::string& text);
+// The names of a key's subkeys in the order the registry lists them.
+std::vector<std::string> SubKeyNames(platform::RegistryA& registry, platform::RegKeyHandle& key);
+// The names of a key's values in the order the registry lists them.
+std::vector<std::string> ValueNames(platform::RegistryA& registry, platform::RegKeyHandle& key);
+
+// Opens Key for reading (never creating it) and reads a text value; empty on
+// any error. Reading asks for read access only, so that a user without
+// administrator rights still sees HKEY_LOCAL_MACHINE values.
+std::string ReadRegString(platform::RegistryA& registry, platform::RootKey root, const std::string& key,
+                          const std::string& name);
+// Opens Key, creating it as needed, and writes a REG_SZ value; false on any error.
+bool WriteRegString(platform::RegistryA& registry, platform::RootKey root, const std::string& key,
+                    const std::string& name, const std::string& text);
+
+}  // namespace orvik::addon
