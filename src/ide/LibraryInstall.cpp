@@ -1,0 +1,226 @@
+#include "ide/LibraryInstall.h"
+
+#include <array>
+#include <utility>
+
+#include "common/Text.h"
+
+namespace orvik {
+
+namespace {
+
+using platform::KeyAccess;
+using platform::RootKey;
+
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+std::string UpToZero(const std::string& data) {
+    const size_t zero = data.find('\0');
+    return zero == std::string::npos ? data : data.substr(0, zero);
+}
+
+// The platform hands back the whole value whatever its size: long library
+// paths must survive a read and write-back untouched.
+std::string ReadValueText(platform::RegistryA& registry, RootKey root, const std::string& key,
+                          const std::string& valueName) {
+    platform::RegKey handle;
+    if (registry.OpenKey(root, key, KeyAccess::Read, handle) != platform::kErrorSuccess || !handle) return {};
+    platform::RegValue value;
+    if (registry.QueryValue(*handle, valueName, value) != platform::kErrorSuccess) return {};
+    return UpToZero(value.data);
+}
+
+std::string DocumentsDir(platform::RegistryA& registry, RootKey root, const char* valueName) {
+    return AddBackslash(ReadValueText(registry, root, kShellFolders, valueName));
+}
+
+std::string Decimal(int value) { return std::to_string(value); }
+
+// Names of the 2080-based codes; 2085 has none.
+bool CodeName(int code, std::string& name) {
+    static const std::array<std::pair<int, const char*>, 15> kNames{{
+        {2080, "XE"},
+        {2081, "XE2"},
+        {2082, "XE3"},
+        {2083, "XE4"},
+        {2084, "XE5"},
+        {2086, "XE6"},
+        {2087, "XE7"},
+        {2088, "XE8"},
+        {2089, "10"},
+        {2090, "11"},
+        {2091, "12"},
+        {2092, "13"},
+        {2093, "14"},
+        {2094, "15"},
+        {2095, "16"},
+    }};
+    for (const auto& [value, text] : kNames) {
+        if (value == code) {
+            name = text;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TComponentInstall::TComponentInstall(platform::RegistryA& registry, const SetupState& state,
+                                     const std::string& languageName, int versionCode,
+                                     const std::string& languageText, bool versionGiven)
+    : registry_(registry), state_(state) {
+    LanguageName = languageName;
+    Version = versionCode;
+    VersionName = Decimal(versionCode) + ".0";
+    IsDelphi = UpperAscii(languageName) == "DELPHI";
+    std::string product = languageName;
+
+    // Start-up always hands over the whole "Language" text, so that text alone
+    // cannot pick the identification: a bare "Delphi 7" or "Delphi XE7" carries
+    // a year, XE or pre-BDS number, and only an explicit "LanguageVersion"
+    // below 2000 is a BDS registry version.
+    const bool direct = !languageText.empty() && versionGiven && versionCode < 2000;
+    if (direct) {
+        VersionName = languageText;
+        VersionKey = Decimal(Version) + ".0";
+        IsBDS = true;
+        product = "BDS";
+    } else {
+        CodeName(versionCode, VersionName);
+        VersionKey = Decimal(versionCode) + ".0";
+        IsBDS = versionCode > 2000;
+        if (versionCode > 2000) {
+            Version = versionCode >= 2080 ? versionCode - 2071 : versionCode - 2002;
+            VersionKey = Decimal(Version) + ".0";
+            product = "BDS";
+        }
+        // The settings sections are named after the configured text.
+        if (!languageText.empty()) VersionName = languageText;
+    }
+
+    RegKey = "SOFTWARE\\Borland\\" + product + "\\" + VersionKey;
+    if (product == "BDS") {
+        // Year codes count 2008 although no BDS version was released then.
+        if (!direct && Version >= 7) {
+            --Version;
+            VersionKey = Decimal(Version) + ".0";
+        }
+        // BDS 6 and 7 (2009 and 2010) keep their keys under CodeGear.
+        if (Version >= 6 && Version < 8)
+            RegKey = "SOFTWARE\\CodeGear\\BDS\\" + VersionKey;
+        else if (Version >= 8)
+            RegKey = "SOFTWARE\\" + state_.RegistryVendor + "\\BDS\\" + VersionKey;
+    }
+
+    RootDir = ReadString(RootKey::LocalMachine, RegKey, "RootDir");
+
+    if (Version < 9) {
+        DplOutput32 = ReadString(RootKey::CurrentUser, RegKey + "\\Library", "Package DPL Output");
+    } else {
+        DplOutput32 = ReadString(RootKey::CurrentUser, RegKey + "\\Library\\Win32", "Package DPL Output");
+        DplOutput64 = ReadString(RootKey::CurrentUser, RegKey + "\\Library\\Win64", "Package DPL Output");
+    }
+    if (DplOutput32.empty()) DplOutput32 = AddBackslash(RootDir) + "Lib";
+
+    IsInstalled = !RootDir.empty();
+
+    if (IsBDS) {
+        CommonDir = AddBackslash(GetCommonDocumentsDir(registry_)) + "RAD Studio";
+        UserDir = AddBackslash(GetUserDocumentsDir(registry_)) + "RAD Studio";
+    }
+
+    const char* editionName = IsBDS ? "Edition" : (IsDelphi || Version > 3) ? "Version" : "SKU";
+    Edition = ReadString(RootKey::LocalMachine, RegKey, editionName);
+
+    if (IsBDS) {
+        RootMacro = "$(BDS)";
+        const std::string personalities = RegKey + "\\Personalities";
+        const StringList names = ReadValueNames(RootKey::CurrentUser, personalities);
+        for (const std::string& name : names.Lines())
+            Personalities.Add(ReadString(RootKey::CurrentUser, personalities, name));
+    } else if (Version > 3) {
+        RootMacro = IsDelphi ? "$(DELPHI)" : "$(BCB)";
+    }
+}
+
+std::string TComponentInstall::QualifyKey(const std::string& key) const {
+    if (!key.empty() && key[0] == '\\') return RegKey + key;
+    return key;
+}
+
+std::string TComponentInstall::ReadString(RootKey root, const std::string& key, const std::string& valueName) const {
+    return ReadValueText(registry_, root, QualifyKey(key), valueName);
+}
+
+StringList TComponentInstall::ReadValueNames(RootKey root, const std::string& key) const {
+    StringList names;
+    platform::RegKey handle;
+    if (registry_.OpenKey(root, QualifyKey(key), KeyAccess::Read, handle) != platform::kErrorSuccess || !handle)
+        return names;
+    platform::RegNamedValue<char> entry;
+    for (std::uint32_t index = 0; registry_.EnumValue(*handle, index, entry) == platform::kErrorSuccess; ++index)
+        if (!entry.name.empty()) names.Add(entry.name);
+    return names;
+}
+
+bool TComponentInstall::WriteString(RootKey root, const std::string& key, const std::string& valueName,
+                                    const std::string& value) const {
+    // Never create the key: the IDE fills a missing one with its defaults on
+    // its first start, which a premature key would suppress.
+    platform::RegKey handle;
+    if (registry_.OpenKey(root, QualifyKey(key), KeyAccess::Write, handle) != platform::kErrorSuccess || !handle)
+        return false;
+    return registry_.SetValue(*handle, valueName, platform::kRegSz, value) == platform::kErrorSuccess;
+}
+
+bool TComponentInstall::DeleteValue(RootKey root, const std::string& key, const std::string& valueName) const {
+    platform::RegKey handle;
+    const long opened = registry_.OpenKey(root, QualifyKey(key), KeyAccess::Write, handle);
+    // Without its key the value is not there either; a key that exists but
+    // cannot be opened still holds it.
+    if (opened == platform::kErrorFileNotFound || opened == platform::kErrorPathNotFound) return true;
+    if (opened != platform::kErrorSuccess || !handle) return false;
+    return registry_.DeleteValue(*handle, valueName) == platform::kErrorSuccess;
+}
+
+std::string TComponentInstall::CollapsePath(const std::string& path) const {
+    if (RootMacro.empty() || RootDir.empty()) return path;
+    if (!StartsWithText(path, RootDir)) return path;
+    return AddBackslash(RootMacro) + path.substr(RootDir.size());
+}
+
+std::string TComponentInstall::ExpandPath(const std::string& path) const {
+    if (RootMacro.empty()) return path;
+    const std::string upper = UpperAscii(path);
+    std::string result = path;
+    const size_t at = upper.find(UpperAscii(RootMacro));
+    if (at != std::string::npos) return result.replace(at, RootMacro.size(), RootDir);
+    if (!IsBDS) return path;
+    const std::array<std::pair<std::string_view, std::string>, 3> kMacros{{
+        {"$(BDSCOMMONDIR)", AddBackslash(CommonDir) + VersionKey},
+        {"$(BDSPROJECTSDIR)", AddBackslash(UserDir) + "Projects"},
+        {"$(BDSUSERDIR)", AddBackslash(UserDir) + VersionKey},
+    }};
+    for (const auto& [macro, folder] : kMacros) {
+        const size_t found = upper.find(macro);
+        if (found != std::string::npos) return result.replace(found, macro.size(), folder);
+    }
+    return path;
+}
+
+std::string TComponentInstall::HelpDirName() const {
+    std::string name = IsDelphi ? "delphi" : "bcb";
+    if (IsDelphi || Version > 3) name += Decimal(Version);
+    return name;
+}
+
+std::string GetCommonDocumentsDir(platform::RegistryA& registry) {
+    return DocumentsDir(registry, RootKey::LocalMachine, "Common Documents");
+}
+
+std::string GetUserDocumentsDir(platform::RegistryA& registry) {
+    return DocumentsDir(registry, RootKey::CurrentUser, "Personal");
+}
+
+}  // namespace orvik

@@ -1,0 +1,87 @@
+// TComponentInstall: the one IDE version the setup installs into (a Delphi or
+// C++Builder before BDS, or a BDS-based RAD Studio). The constructor works out
+// the IDE's base registry key from the configuration's language and version,
+// then reads what the rest of the setup needs: root folder, package output
+// folders, edition, personalities, and the folders behind the IDE's macros.
+// The member primitives below reach the IDE's settings through the 8-bit
+// registry, opening and closing a key per call and never creating one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/SetupState.h"
+#include "common/StringList.h"
+#include "platform/Registry.h"
+
+namespace orvik {
+
+class TComponentInstall {
+public:
+    // LanguageName: first word of "Language"; VersionCode: the decoded number;
+    // LanguageText: the whole "Language" value; VersionGiven: "LanguageVersion"
+    // was set. Only a given version number is taken as a BDS registry version
+    // (unless it is a 2000-style code); otherwise the number is decoded as a
+    // year or XE code or a pre-BDS version. Never fails: what cannot be read
+    // stays empty. Reads state.RegistryVendor now and whenever a later
+    // operation composes a vendor key.
+    TComponentInstall(platform::RegistryA& registry, const SetupState& state, const std::string& LanguageName,
+                      int VersionCode, const std::string& LanguageText, bool VersionGiven);
+    TComponentInstall(const TComponentInstall&) = delete;
+    TComponentInstall& operator=(const TComponentInstall&) = delete;
+
+    // Set by the constructor; final afterwards.
+    std::string RegKey;       // base key below HKLM / HKCU, e.g. SOFTWARE\Embarcadero\BDS\15.0
+    std::string RootDir;      // HKLM\RegKey "RootDir"; empty when the IDE is not installed
+    std::string CommonDir;    // BDS only: common documents + "RAD Studio"
+    std::string UserDir;      // BDS only: user's documents + "RAD Studio"
+    std::string DplOutput32;  // Win32 package output folder; never empty
+    std::string DplOutput64;  // Win64 package output folder (Version 9 and later)
+    std::string Edition;
+    bool IsDelphi = false;
+    bool IsBDS = false;
+    std::string LanguageName;  // as given (Delphi, C++Builder, BDS or empty)
+    std::int32_t Version = 0;  // 1..7 before BDS, else the BDS registry major version
+    std::string VersionName;   // as shown to the user and in settings section names
+    std::string VersionKey;    // decimal Version + ".0"
+    bool IsInstalled = false;
+    std::string RootMacro;       // "$(BDS)", "$(DELPHI)", "$(BCB)" or empty
+    StringList Personalities;  // data of the values of HKCU\RegKey\Personalities
+
+    // A key starting with "\" is taken below RegKey; any other key is absolute.
+    std::string QualifyKey(const std::string& key) const;
+    // The whole value (any type, any length) up to its first zero byte; empty
+    // when the key or value is missing.
+    std::string ReadString(platform::RootKey root, const std::string& key, const std::string& valueName) const;
+    // Names of the key's values in enumeration order, the unnamed default left
+    // out; empty when the key is missing.
+    StringList ReadValueNames(platform::RootKey root, const std::string& key) const;
+    // Sets a REG_SZ value (no terminating zero) in an existing key. True only
+    // when the value was written: a missing key is not created and gives false.
+    bool WriteString(platform::RootKey root, const std::string& key, const std::string& valueName,
+                     const std::string& value) const;
+    // Deletes a value. True when it was deleted or its key does not exist;
+    // false when the key exists but the value could not be deleted.
+    bool DeleteValue(platform::RootKey root, const std::string& key, const std::string& valueName) const;
+
+    // A folder below RootDir in the IDE's macro form ($(BDS)\...); else unchanged.
+    std::string CollapsePath(const std::string& path) const;
+    // The first IDE macro of the path replaced by its folder; else unchanged.
+    std::string ExpandPath(const std::string& path) const;
+    // Stem of the OpenHelp file names: delphi5, bcb5, bcb (versions up to 3).
+    std::string HelpDirName() const;
+
+    const SetupState& State() const { return state_; }
+    platform::RegistryA& Registry() const { return registry_; }
+
+private:
+    platform::RegistryA& registry_;
+    const SetupState& state_;
+};
+
+// The documents folders from the Shell Folders values, with a trailing "\";
+// empty when they cannot be read.
+std::string GetCommonDocumentsDir(platform::RegistryA& registry);
+std::string GetUserDocumentsDir(platform::RegistryA& registry);
+
+}  // namespace orvik
