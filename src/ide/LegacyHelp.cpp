@@ -1,6 +1,7 @@
 #include "ide/LegacyHelp.h"
 
 #include "common/Text.h"
+#include "ide/LibraryInstall.h"
 #include "platform/Registry.h"
 
 namespace orvik {
@@ -170,6 +171,31 @@ bool RegisterLegacyHelp(platform::FileSystem& files, const LegacyHelpFiles& help
         if (files.DeleteFile(cache) != platform::kErrorSuccess) result = false;
     }
     return result;
+}
+
+// ---- TComponentInstall: the OpenHelp files of this IDE
+
+bool TComponentInstall::RegisterHelp(platform::Platform& Platform, const std::string& HelpFile,
+                                     const std::string& HelpTitle) const {
+    return RegisterLegacyHelp(Platform.files, LegacyHelpFilesFor(IsBDS, IsDelphi, Version, RootDir), HelpFile,
+                              HelpTitle);
+}
+
+bool TComponentInstall::AddHelpLink(platform::Platform& Platform, const std::string& FileName,
+                                    const std::string& HelpFile) const {
+    if (IsBDS) return true;
+    return AddHelpLinkFile(Platform.files, FileName, HelpFile);
+}
+
+bool TComponentInstall::AddHelpIndex(platform::Platform& Platform, const std::string& FileName,
+                                     const std::string& HelpFile, const std::string& HelpTitle) const {
+    if (IsBDS) return true;
+    return AddHelpIndexFile(Platform.files, FileName, HelpFile, HelpTitle);
+}
+
+bool TComponentInstall::AddHelpContents(platform::Platform& Platform, const std::string& FileName,
+                                        const std::string& Heading, const std::string& Line) const {
+    return AddHelpContentsFile(Platform.files, FileName, Heading, Line);
 }
 
 }  // namespace orvik

@@ -12,6 +12,7 @@
 
 #include "common/SetupState.h"
 #include "common/StringList.h"
+#include "platform/Platform.h"
 #include "platform/Registry.h"
 
 namespace orvik {
@@ -70,6 +71,45 @@ public:
     std::string ExpandPath(const std::string& path) const;
     // Stem of the OpenHelp file names: delphi5, bcb5, bcb (versions up to 3).
     std::string HelpDirName() const;
+
+    // ---- Paths, packages, palette and help (LibraryPaths.cpp, Palette.cpp, LegacyHelp.cpp) ----
+    // Operations that edit the IDE's text files take the platform for its
+    // files and environment; the registry is this object's own.
+
+    // The library, include and browsing paths as semicolon lists, where this
+    // kind and version of IDE keeps them; empty where it keeps none.
+    std::string GetLibraryPath() const;
+    std::string GetLibraryPath64() const;
+    std::string GetIncludePath64() const;
+    std::string GetBrowsingPath() const;
+    // Written only where the IDE keeps them (an empty include path is not
+    // written, an empty browsing path is); missing keys are not created.
+    void SetIncludePath64(const std::string& Paths) const;
+    void SetBrowsingPath(const std::string& Paths) const;
+    // Writes both library paths (the Win64 one when not empty) and, for a BDS
+    // IDE of version 6 or later, brings the library path elements of its
+    // EnvOptions.proj in line: entries of the lists added where missing,
+    // entries the lists dropped since the registry's values taken out.
+    void SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
+                        const std::string& Win64Paths) const;
+
+    // Known Packages and palette. True only when the value is there now:
+    // false when the key does not exist yet (the IDE creates it on its first
+    // start) or the write failed.
+    bool RegisterPackage(const std::string& PackageFile, const std::string& Description) const;
+    bool AddToPalette(const std::string& PageName, const std::string& ClassName) const;
+    // Puts the page right after "Data Controls" in the palette's order.
+    void PlacePalettePage(const std::string& PageName) const;
+
+    // WinHelp files in the OpenHelp files of IDEs before BDS (LegacyHelp.h
+    // names the files). RegisterHelp is false when nothing could be registered.
+    bool RegisterHelp(platform::Platform& Platform, const std::string& HelpFile, const std::string& HelpTitle) const;
+    bool AddHelpLink(platform::Platform& Platform, const std::string& FileName, const std::string& HelpFile) const;
+    bool AddHelpIndex(platform::Platform& Platform, const std::string& FileName, const std::string& HelpFile,
+                      const std::string& HelpTitle) const;
+    bool AddHelpContents(platform::Platform& Platform, const std::string& FileName, const std::string& Heading,
+                         const std::string& Line) const;
+    // ---- end of paths, packages, palette and help ----
 
     const SetupState& State() const { return state_; }
     platform::RegistryA& Registry() const { return registry_; }

@@ -4,6 +4,7 @@
 
 #include "common/StringList.h"
 #include "common/Text.h"
+#include "ide/LibraryInstall.h"
 
 namespace orvik {
 
@@ -97,6 +98,29 @@ bool PlacePaletteValue(platform::RegistryA& registry, const std::string& palette
         }
     }
     return true;
+}
+
+// ---- TComponentInstall: Known Packages and palette
+
+bool TComponentInstall::RegisterPackage(const std::string& PackageFile, const std::string& Description) const {
+    if (PackageFile.empty()) return true;
+    return WriteString(RootKey::CurrentUser, "\\Known Packages", PackageFile, Description);
+}
+
+bool TComponentInstall::AddToPalette(const std::string& PageName, const std::string& ClassName) const {
+    if (ClassName.empty()) return true;
+    // The unnamed value is no palette page.
+    if (PageName.empty()) return false;
+    const std::string entry = PaletteEntryFor(Version, ClassName);
+    std::string current = ReadString(RootKey::CurrentUser, "\\Palette", PageName);
+    if (PaletteListHolds(current, entry)) return true;
+    if (!current.empty() && current.back() != ';') current += ';';
+    current += entry + ";";
+    return WriteString(RootKey::CurrentUser, "\\Palette", PageName, current);
+}
+
+void TComponentInstall::PlacePalettePage(const std::string& PageName) const {
+    PlacePaletteValue(Registry(), QualifyKey("\\Palette"), PageName);
 }
 
 }  // namespace orvik
