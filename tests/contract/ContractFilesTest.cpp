@@ -173,7 +173,7 @@ TEST_F(ContractFiles, CopyFileOverwritesOnlyWhereWindowsAllows) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string dir = "Copy" + std::to_string(n++);
+        const std::string dir = std::string("Copy").append(std::to_string(n++));
         Folder(dir);
         Write(dir + "\\src.bin", sourceBytes);
         world_->SetLastWriteDosTime(At(dir + "\\src.bin"), sourceTime);
@@ -326,7 +326,7 @@ TEST_F(ContractFiles, ReplaceFileMovesTheNewContentIntoPlace) {
 // end, NUL and Ctrl-Z, nothing added or removed.
 TEST_F(ContractFiles, ReadFileReturnsTheBytesExactly) {
     std::string big;
-    for (int i = 0; big.size() < 100000; ++i) big += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    for (int i = 0; big.size() < 100000; ++i) big.append("line ").append(std::to_string(i)).append(i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
     struct Case {
         const char* label;
         std::string bytes;
@@ -341,7 +341,7 @@ TEST_F(ContractFiles, ReadFileReturnsTheBytesExactly) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string name = "text" + std::to_string(n++) + ".txt";
+        const std::string name = std::string("text").append(std::to_string(n++)).append(".txt");
         Write(name, c.bytes);
         EXPECT_EQ(Read(name), c.bytes);
         EXPECT_EQ(Entry(name).size, c.bytes.size());
@@ -362,20 +362,25 @@ TEST_F(ContractFiles, LockedFileCannotBeUsed) {
     struct Case {
         const char* label;
         long result;
+        long expected;
     };
+    const long sharing = platform::kErrorSharingViolation;
     const Case cases[] = {
-        {"copy over it", Fs().CopyFile(At("other.txt"), At("locked.txt"), true)},
-        {"copy from it", Fs().CopyFile(At("locked.txt"), At("copy.txt"), true)},
-        {"delete it", Fs().DeleteFile(At("locked.txt"))},
-        {"read it", Fs().ReadFile(At("locked.txt"), bytes)},
-        {"write it", Fs().WriteFile(At("locked.txt"), "new")},
-        {"open it", (Fs().OpenForUpdate(At("locked.txt"), error), error)},
-        {"replace it", Fs().ReplaceFile(At("other.txt"), At("locked.txt"))},
+        {"copy over it", Fs().CopyFile(At("other.txt"), At("locked.txt"), true), sharing},
+        {"copy from it", Fs().CopyFile(At("locked.txt"), At("copy.txt"), true), sharing},
+        {"delete it", Fs().DeleteFile(At("locked.txt")), sharing},
+        {"read it", Fs().ReadFile(At("locked.txt"), bytes), sharing},
+        {"write it", Fs().WriteFile(At("locked.txt"), "new"), sharing},
+        {"open it", (Fs().OpenForUpdate(At("locked.txt"), error), error), sharing},
+        {"move it away", Fs().ReplaceFile(At("locked.txt"), At("moved.txt")), sharing},
+        // Replacing an open file is refused as access, not as sharing.
+        {"replace it", Fs().ReplaceFile(At("other.txt"), At("locked.txt")), platform::kErrorAccessDenied},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.result, platform::kErrorSharingViolation) << c.label;
+    for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.label;
     world_->LockFile(At("locked.txt"), false);
     EXPECT_EQ(Read("locked.txt"), "held");
     EXPECT_FALSE(Fs().FileExists(At("copy.txt")));
+    EXPECT_FALSE(Fs().FileExists(At("moved.txt")));
     EXPECT_EQ(Read("other.txt"), "other");
     EXPECT_EQ(Fs().DeleteFile(At("locked.txt")), platform::kErrorSuccess);
 }

@@ -132,7 +132,7 @@ TEST_F(ContractRegistry, DataWrittenThrough8BitViewReadsBackExactlyThroughBothVi
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string name = "V" + std::to_string(n++);
+        const std::string name = std::string("V").append(std::to_string(n++));
         ASSERT_EQ(A().SetValue(*key, name, c.type, c.written), platform::kErrorSuccess);
 
         RegValue a;
@@ -226,7 +226,7 @@ TEST_F(ContractRegistry, SubkeysEnumerateSortedIgnoringCase) {
 
 TEST_F(ContractRegistry, LongDataAndLongNamesAreReadWhole) {
     std::string text;
-    for (int i = 0; text.size() < 5000; ++i) text += "C:\\Folder" + std::to_string(i) + ";";
+    for (int i = 0; text.size() < 5000; ++i) text.append("C:\\Folder").append(std::to_string(i)).append(";");
     std::string binary(4099, '\0');
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
     std::string longName;
@@ -244,16 +244,19 @@ TEST_F(ContractRegistry, LongDataAndLongNamesAreReadWhole) {
     ASSERT_EQ(A().QueryValue(*key, "Binary", v), 0);
     EXPECT_EQ(v.data, binary);
 
+    // Enumeration hands out the whole name and data (in either order: see ValuesSortedByName).
+    const std::uint32_t longIndex = world_->ValuesSortedByName() ? 1 : 0;
     platform::RegNamedValue<char> a;
-    ASSERT_EQ(A().EnumValue(*OpenA("Long"), 0, a), 0);
+    ASSERT_EQ(A().EnumValue(*OpenA("Long"), longIndex, a), 0);
     EXPECT_EQ(a.name, longName);
     EXPECT_EQ(a.value.data, text);
 
     platform::RegNamedValue<wchar_t> w;
-    ASSERT_EQ(W().EnumValue(*OpenW("Long"), 0, w), 0);
+    ASSERT_EQ(W().EnumValue(*OpenW("Long"), longIndex, w), 0);
     EXPECT_EQ(w.name, wideLongName);
     EXPECT_EQ(w.value.data.size(), text.size() * 2);
-    ASSERT_EQ(W().EnumValue(*OpenW("Long"), 1, w), 0);
+    ASSERT_EQ(W().EnumValue(*OpenW("Long"), 1 - longIndex, w), 0);
+    EXPECT_EQ(w.name, L"Binary");
     EXPECT_EQ(w.value.data, binary);
 }
 

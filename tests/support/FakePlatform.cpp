@@ -395,8 +395,8 @@ public:
             if (up == src) return platform::kErrorSharingViolation;  // a folder into itself
         FileNode* dst = parent->Child(toPath.parts.back());
         if (dst && dst != src) {
-            if (dst->folder || src->folder || IsReadOnly(*dst)) return platform::kErrorAccessDenied;
-            if (dst->locked) return platform::kErrorSharingViolation;
+            // An open target cannot be replaced: access denied, not a sharing violation.
+            if (dst->folder || src->folder || IsReadOnly(*dst) || dst->locked) return platform::kErrorAccessDenied;
             parent->Detach(dst->name);
         }
         std::unique_ptr<FileNode> moved = src->parent->Detach(src->name);

@@ -48,7 +48,9 @@
 //    names are not modelled. New and written files get the archive attribute and
 //    the tree's current time (SetNow); CopyFile gives the target the source's
 //    data, time and attributes plus archive. Files that are hidden or system are
-//    written like any other.
+//    written like any other. A locked file (SetLocked) refuses every use with
+//    kErrorSharingViolation, except being replaced by ReplaceFile, which Windows
+//    refuses with kErrorAccessDenied.
 //  - Text: code page 1252 as support/CodePage1252.h describes.
 #pragma once
 
