@@ -130,7 +130,7 @@ public:
     std::vector<std::string> ValueNames(Root root, const std::string& path) const;  // creation order
     std::vector<std::string> SubKeyNames(Root root, const std::string& path) const;  // sorted
     // A readable dump of a whole subtree, for comparing states before and after:
-    // like a .reg file, one "[HKEY_...\\path]" line per key (keys in enumeration
+    // like a .reg file, one "[HKEY_...\path]" line per key (keys in enumeration
     // order), then its values in enumeration order as "name"=TYPE:data ("@" for
     // the default value); strings in quotes with "\\", "\"" and "\0" escaped and
     // other non-printable or non-ASCII units as \u{hhhh}, REG_DWORD as 0x%08x,
