@@ -30,8 +30,10 @@ public:
     // equals Name ignoring case (unchanged, blanks count); the value after it, or empty.
     std::string Value(const std::string& name) const;
 
-    const std::vector<std::string>& Lines() const { return lines_; }
-    std::vector<std::string>& Lines() { return lines_; }
+    const std::vector<std::string>& Lines() const& { return lines_; }
+    std::vector<std::string>& Lines() & { return lines_; }
+    // From a temporary list the lines move out, so `for (auto& x : SplitList(t).Lines())` is safe.
+    std::vector<std::string> Lines() && { return std::move(lines_); }
 
 private:
     std::vector<std::string> lines_;

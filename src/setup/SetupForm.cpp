@@ -1,0 +1,438 @@
+#include "setup/SetupForm.h"
+
+#include <exception>
+
+#include "addon/TesselSetup.h"
+#include "common/Text.h"
+#include "ide/LibraryInstall.h"
+#include "settings/Value.h"
+#include "setup/Config.h"
+#include "setup/LicenseUnit.h"
+#include "steps/FileCopy.h"
+#include "steps/InstallLog.h"
+#include "steps/PathRegistration.h"
+#include "steps/Registration.h"
+#include "steps/Removal.h"
+#include "steps/StepContext.h"
+
+namespace orvik {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using platform::RootKey;
+
+namespace {
+
+struct GroupDesign {
+    const char* caption;
+    const char* sourceFolder;
+};
+
+// The seven target groups in screen order; the index + 1 is the browse button's tag.
+constexpr std::array<GroupDesign, 7> kGroupDesign = {{
+    {"Packages", "Package"},
+    {"Unit & Libraries (dcu, obj, dfm)", "Units"},
+    {"Include files (h, hpp)", "Include"},
+    {"Source files (pas, dfm)", "Source"},
+    {"Demo projects", "Demos"},
+    {"Online Help files", "Help"},
+    {"Documentation", "Doc"},
+}};
+
+const char* const kUninstallNote =
+    "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
+const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
+
+std::string Unquote(std::string text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+    return text;
+}
+
+}  // namespace
+
+SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    SetupCommandLine line;
+    line.Remove = !arguments.empty() && UpperAscii(arguments.front()) == "/REMOVE";
+    for (const std::string& argument : arguments) {
+        if (UpperAscii(argument) == "/SILENT") line.Silent = true;
+        else if (StartsWithText(argument, "/LOG=")) line.LogFile = Unquote(argument.substr(5));
+    }
+    return line;
+}
+
+TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks)
+    : ComponentRegistry(platform), platform_(platform), state_(state), hooks_(std::move(hooks)) {
+    // Design-time settings of the settings store.
+    ComponentRegistry.SetCompanyName("Marrowind");
+    ComponentRegistry.SetProductName("Orvik\\Install");
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        Groups[i].Tag = static_cast<int>(i) + 1;
+        Groups[i].SourceFolder = kGroupDesign[i].sourceFolder;
+        Groups[i].Check.Caption = kGroupDesign[i].caption;
+    }
+}
+
+TSetupForm::~TSetupForm() {
+    // FormDestroy: the IDE model first, then the configuration.
+    log_.reset();
+    Install.reset();
+    Config.Clear();
+}
+
+void TSetupForm::SetStatus(const std::string& text) {
+    StatusText = text;
+    state_.SendStatus(text);
+    if (hooks_.Changed) hooks_.Changed();
+}
+
+void TSetupForm::Terminate(TExitCode code) {
+    Terminated = true;
+    ExitCode = code;
+}
+
+void TSetupForm::ShowError(const std::string& text) {
+    platform_.ui.ShowMessage(text, "Setup", MessageIcon::Error, MessageButtons::Ok);
+}
+
+void TSetupForm::AddFinishText(const std::string& text) {
+    if (text.empty()) return;
+    FinishText += text + "\r\n\r\n";
+    state_.SendParagraph(text);
+    if (hooks_.Changed) hooks_.Changed();
+}
+
+void TSetupForm::FormCreate() {
+    state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
+    state_.RecycledCount = 0;
+    Page = TSetupPage::Main;
+    const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
+
+    const std::string programPath = platform_.shell.ProgramPath();
+    const ConfigLoadResult loaded =
+        LoadConfig(platform_.files, platform_.shell, ConfigFilePath(programPath), Config);
+    if (!loaded.ok) {
+        // Without a configuration there is no IDE to install into: say why and end.
+        ShowError(loaded.message);
+        Terminate(TExitCode::ConfigNotLoadable);
+        return;
+    }
+
+    Caption = ComponentName() + " " + Config.Value("ComponentVersion") + " - Setup";
+    const IdeSelection ide = ReadIdeSelection(Config);
+    if (const std::string vendor = Config.Value("Registry"); !vendor.empty()) state_.RegistryVendor = vendor;
+    PrimaryDir = RemoveBackslash(Config.Value("PrimaryDirectory"));
+    SetupDir = AddBackslash(ExtractFilePath(programPath));
+    InstallName = ComponentName() + " for " + Language();
+    if (const std::string docType = Config.Value("DocType"); !docType.empty())
+        DocGroup().Check.Caption += " (" + docType + ")";
+
+    Install = std::make_unique<TComponentInstall>(platform_.registryA, state_, ide.LanguageName, ide.VersionCode,
+                                                  ide.LanguageText, ide.VersionGiven);
+    ReadPackageOutputDirs();
+    FillPalette();
+    ProposeFolders();
+
+    ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
+    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
+                                        Install->LanguageName + Install->VersionName);
+    RestoreChoices();
+    if (Install->IsBDS) {
+        PaletteEdit.Text = "Data Access";
+        PaletteEdit.Enabled = false;
+    }
+    for (TTargetGroup& group : Groups) InitChoice(group);
+    SetStatus(Install->VersionName);
+    try {
+        SourceDir = log_->ReadSourceDir();
+    } catch (const std::exception&) {
+        SourceDir.clear();  // a corrupt value counts as absent
+    }
+    created_ = true;
+
+    if (commandLine.Remove) {
+        RemoveMode = true;
+        if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
+        if (commandLine.Silent) {
+            RemoveNow();
+            Terminate(TExitCode::Success);
+        } else {
+            StartRemoveMode();
+        }
+    } else if (!commandLine.Silent) {
+        LicenceStep();
+    }
+    if (hooks_.FitSideImage) {
+        try {
+            hooks_.FitSideImage();
+        } catch (const std::exception&) {
+            // The side image is decoration: a failure leaves the panel as designed.
+        }
+    }
+}
+
+void TSetupForm::ReadPackageOutputDirs() {
+    // From version 9 on the IDE keeps its output folders per platform.
+    std::vector<std::string> keys;
+    if (Install->Version >= 9) keys.push_back("\\Library\\Win32");
+    keys.push_back("\\Library");
+    auto read = [&](const char* first, const char* second) {
+        for (const std::string& key : keys) {
+            std::string value = Install->ReadString(RootKey::CurrentUser, key, first);
+            if (value.empty()) value = Install->ReadString(RootKey::CurrentUser, key, second);
+            if (!value.empty()) {
+                const std::string folder = Install->ExpandPath(value);
+                return platform_.files.FolderExists(folder) ? folder : std::string();
+            }
+        }
+        return std::string();
+    };
+    DplOutputDir = read("PackageDPLOutputDir", "Package DPL Output");
+    DcpOutputDir = read("PackageDLLOutputDir", "Package DCP Output");
+}
+
+void TSetupForm::FillPalette() {
+    PaletteEdit.Items.assign(1, std::string());
+    for (const std::string& name : Install->ReadValueNames(RootKey::CurrentUser, "\\Palette").Lines()) {
+        if (name.size() < 2 || name.front() == '.' || name.find(".Hidden") != std::string::npos) continue;
+        PaletteEdit.Items.push_back(name);
+    }
+    if (const std::string additional = Config.Value("AdditionalPalette"); !additional.empty())
+        for (const std::string& page : SplitList(additional).Lines()) PaletteEdit.Items.push_back(page);
+}
+
+void TSetupForm::ProposeFolders() {
+    const std::string dplOutput = Install->DplOutput32;
+    const std::string systemDir = platform_.shell.SystemDir();
+    if (Install->IsBDS)
+        AddDirChoice(PackageGroup().Edit, dplOutput + ";" + PrimaryDir);
+    else
+        AddDirChoice(PackageGroup().Edit, PrimaryDir + ";" + dplOutput);
+    AddDirChoice(PackageGroup().Edit, "\\bin;" + systemDir);
+
+    if (Install->IsBDS) AddDirChoice(UnitGroup().Edit, PrimaryDir + ";\\lib\\obj");
+    else if (Install->IsDelphi) AddDirChoice(UnitGroup().Edit, PrimaryDir);
+    else AddDirChoice(UnitGroup().Edit, "\\lib\\obj");
+    AddDirChoice(UnitGroup().Edit, Install->GetLibraryPath());
+
+    AddDirChoice(HeaderGroup().Edit, "\\include\\windows\\vcl;\\include\\vcl;\\include");
+    AddDirChoice(SourceGroup().Edit, PrimaryDir + "\\Source;" + PrimaryDir);
+    AddDirChoice(SourceGroup().Edit, Install->GetBrowsingPath());
+
+    // The projects macro means something only to BDS IDEs.
+    const IdeSelection ide = ReadIdeSelection(Config);
+    if (Install->IsBDS && ide.VersionCode > 5) AddDirChoice(DemoGroup().Edit, "$(BDSPROJECTSDIR)\\Orvik Demos");
+    AddDirChoice(DemoGroup().Edit, PrimaryDir + "\\Demos");
+
+    AddDirChoice(HelpGroup().Edit, Install->IsBDS ? PrimaryDir + "\\Doc" : std::string("\\Help"));
+    AddDirChoice(HelpGroup().Edit, PrimaryDir + "\\Help");
+    AddDirChoice(DocGroup().Edit, PrimaryDir + "\\Doc");
+}
+
+void TSetupForm::RestoreChoices() {
+    // A remembered value of the wrong type (a hand edit, another version) counts
+    // as not remembered: the proposal stands.
+    ComponentRegistry.SetSection(log_->ChoicesSection());
+    auto readText = [&](const std::string& name, const std::string& fallback) {
+        try {
+            return ComponentRegistry.ReadString(name, fallback);
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    };
+    auto readBool = [&](const std::string& name, bool fallback) {
+        try {
+            return ComponentRegistry.ReadBool(name, fallback);
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    };
+    PaletteEdit.Text = readText("SetupPalette", "");
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        const std::string name = std::string("Setup") + kChoiceGroups[i];
+        Groups[i].Check.Checked = readBool(name, true);
+        Groups[i].Edit.Text = readText(name + "Path", Groups[i].Edit.Text);
+    }
+}
+
+void TSetupForm::AddDirChoice(TComboBox& combo, const std::string& candidates) {
+    for (std::string entry : SplitList(candidates).Lines()) {
+        if (entry.empty()) continue;
+        if (entry.front() == '\\') entry = Install->CollapsePath(RemoveBackslash(Install->RootDir) + entry);
+        bool listed = false;
+        for (const std::string& item : combo.Items) listed = listed || SameTextAscii(item, entry);
+        if (!listed) combo.Items.push_back(entry);
+        if (combo.ItemIndex < 0 && !combo.Items.empty()) {
+            combo.ItemIndex = 0;
+            combo.Text = combo.Items.front();
+        }
+    }
+}
+
+void TSetupForm::InitChoice(TTargetGroup& group) {
+    bool empty = true;
+    for (const platform::FindEntry& entry : platform_.files.Find(SetupDir + group.SourceFolder + "\\*.*"))
+        if (!entry.name.empty() && entry.name.front() != '.') empty = false;
+    if (empty) {
+        group.Check.Enabled = false;
+        group.Edit.Enabled = false;
+        group.BrowseEnabled = false;
+    }
+}
+
+void TSetupForm::LicenceStep() {
+    const LicenseOutcome outcome = ShowLicense(platform_, hooks_.ShowLicenseDialog);
+    if (outcome == LicenseOutcome::Declined) Terminate(TExitCode::Cancelled);
+    else if (outcome == LicenseOutcome::Unreadable) Terminate(TExitCode::LicenceNotReadable);
+}
+
+void TSetupForm::StartRemoveMode() {
+    const std::string question =
+        "Remove all " + Language() + " " + ComponentName() + " components \r\nand delete all files?";
+    if (platform_.ui.ShowMessage(question, "Confirm", MessageIcon::Warning, MessageButtons::YesNo) ==
+        MessageAnswer::Yes) {
+        RemoveNow();
+        Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
+    } else {
+        Terminate(TExitCode::Cancelled);
+    }
+}
+
+void TSetupForm::RemoveNow() {
+    try {
+        SetupSession session = Session();
+        DeleteListed(session);
+        RemoveInstalled(session);
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+        ExitCode = TExitCode::Failed;
+        return;
+    }
+    platform_.ui.ShowMessage(ComponentName() + " is removed", "Info", MessageIcon::Information,
+                             MessageButtons::Ok);
+}
+
+SetupSession TSetupForm::Session() {
+    SetupSession session(platform_, state_, *Install, ComponentRegistry, *log_, Config);
+    session.SetupDir = SetupDir;
+    session.SourceDir = SourceDir;
+    session.InstallName = InstallName;
+    session.DplOutputDir = DplOutputDir;
+    session.DcpOutputDir = DcpOutputDir;
+    session.PaletteText = PaletteEdit.Text;
+    session.PackageFolder = PackageGroup().Edit.Text;
+    session.HelpFolder = HelpGroup().Edit.Text;
+    return session;
+}
+
+void TSetupForm::OKBtnClick() {
+    if (!created_ || Page != TSetupPage::Main) return;
+    const std::string language = Language();
+    if (!language.empty() && platform_.shell.FindTopWindow(language)) {
+        const std::string question = "Setup probably won't be able to remove/install all\r\nfiles while " +
+                                     language + " is running.\r\n\r\nContinue anyway?";
+        if (platform_.ui.ShowMessage(question, "Note", MessageIcon::Warning, MessageButtons::YesNo) !=
+            MessageAnswer::Yes) {
+            ExitCode = TExitCode::Cancelled;
+            return;
+        }
+    }
+    try {
+        InstallRun();
+    } catch (const std::exception& error) {
+        // The step that raised it ends the run; what was done stays done and recorded.
+        state_.PackageMode = false;
+        ShowError(error.what());
+        ExitCode = TExitCode::Failed;
+    }
+}
+
+void TSetupForm::InstallRun() {
+    SetStatus("Removing previous version...");
+    {
+        SetupSession session = Session();
+        DeleteListed(session);
+        RemoveInstalled(session);
+    }
+    log_->ResetCounters();
+    AddFinishText("Installing " + InstallName);
+    SetStatus("Copying files...");
+
+    SetupSession session = Session();
+    bool copied = true;
+    for (TTargetGroup& group : Groups) {
+        if (!group.TakesPart()) continue;
+        const std::string text = group.Edit.Text;
+        const std::string target = Install->ExpandPath(text);
+        const bool packages = group.Tag == 1;
+        if (packages) state_.PackageMode = true;
+        log_->LogDir(target);
+        if (group.Tag == 2) AddSearchPath(session, text);
+        if (group.Tag == 4) AddBrowsingPath(session, text);
+        if (group.Tag == 6) log_->WriteSetting("InstalledHelpPath", target);
+        if (group.Tag == 7) log_->WriteSetting("InstalledDocPath", target);
+        if (copied) copied = CopyFiles(session, SetupDir + group.SourceFolder, target);
+        if (packages) state_.PackageMode = false;
+    }
+    if (copied) AddFinishText(state_.FileCount > 0 ? "All files copied successfully" : "No files copied");
+    else AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
+
+    SetStatus("Registering packages and components...");
+    RegisterListed(session);
+    WriteRecord();
+
+    for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
+    AddFinishText(kUninstallNote);
+    if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
+
+    // Quoted, so a path with blanks cannot be split into another program's name.
+    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
+    SetStatus("Done");
+    Page = TSetupPage::Finish;
+    ExitCode = copied ? TExitCode::Success : TExitCode::FilesNotCopied;
+    if (hooks_.Changed) hooks_.Changed();
+
+    addon::TesselSetup tessel(platform_, state_);
+    switch (tessel.OfferAddOn(SetupDir)) {
+        case addon::OfferResult::Failed:
+            if (ExitCode == TExitCode::Success) ExitCode = TExitCode::AddOnFailed;
+            break;
+        case addon::OfferResult::EndProgram:
+            Terminate(ExitCode);
+            break;
+        default:
+            break;
+    }
+}
+
+void TSetupForm::WriteRecord() {
+    log_->WriteCounts(SetupDir);
+    RememberedChoices choices;
+    choices.palette = PaletteEdit.Text;
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        choices.groups[i].checked = Groups[i].Check.Checked;
+        choices.groups[i].path = Groups[i].Edit.Text;
+    }
+    log_->WriteChoices(choices);
+}
+
+void TSetupForm::CancelBtnClick() { Terminate(TExitCode::Cancelled); }
+
+void TSetupForm::CloseBtnClick() { Terminate(ExitCode); }
+
+void TSetupForm::InfoBtnClick() {
+    // Notepad by its full path: a notepad.exe planted beside the program must not answer.
+    const std::string notepad = AddBackslash(platform_.shell.WindowsDir()) + "notepad.exe";
+    const std::string readMe = ChangeFileExt(platform_.shell.ProgramPath(), ".txt");
+    platform_.shell.StartProgram("\"" + notepad + "\" \"" + readMe + "\"");
+}
+
+void TSetupForm::BrowseBtnClick(int tag) {
+    if (tag < 1 || tag > static_cast<int>(Groups.size()) || !Install) return;
+    TComboBox& combo = Groups[static_cast<size_t>(tag - 1)].Edit;
+    std::string folder = Install->ExpandPath(combo.Text);
+    if (!platform_.files.FolderExists(folder)) folder = Install->RootDir;
+    if (const auto chosen = platform_.ui.BrowseForFolder(folder)) combo.Text = Install->CollapsePath(*chosen);
+}
+
+}  // namespace orvik

@@ -1,0 +1,328 @@
+// The setup window's logic against an in-memory Windows: start-up proposals and
+// remembered choices, the install run's order and paragraphs, remove mode.
+#include <gtest/gtest.h>
+
+#include "ide/LibraryInstall.h"
+#include "setup/SetupForm.h"
+#include "support/FakePlatform.h"
+
+namespace orvik {
+namespace {
+
+using platform::MessageAnswer;
+using platform::RootKey;
+
+const char* const kXe7Key = "SOFTWARE\\Embarcadero\\BDS\\15.0";
+const char* const kD7Key = "SOFTWARE\\Borland\\Delphi\\7.0";
+const char* const kChoices = "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7";
+const char* const kLog = "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7\\Log";
+const char* const kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+class SetupFormWorld {
+public:
+    explicit SetupFormWorld(bool bds = true) {
+        auto& reg = fake.Registry();
+        auto& files = fake.Files();
+        reg.SetString(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                      "Common Documents", "C:\\Users\\Public\\Documents");
+        reg.SetString(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                      "Personal", "C:\\Users\\me\\Documents");
+        reg.CreateKey(RootKey::LocalMachine, kUninstall);
+        if (bds) {
+            reg.SetString(RootKey::LocalMachine, kXe7Key, "RootDir", "C:\\IDE\\");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win32", "Search Path",
+                          "$(BDSLIB)\\$(Platform)\\release;$(BDS)\\Imports");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win64", "Search Path",
+                          "$(BDSLIB)\\$(Platform)\\release");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win32", "Package DPL Output",
+                          "$(BDSCOMMONDIR)\\Bpl");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win32", "Package DCP Output",
+                          "$(BDSCOMMONDIR)\\Dcp");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library", "Browsing Path",
+                          "$(BDS)\\source\\rtl");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Known Packages",
+                          "$(BDS)\\bin\\dclstd210.bpl", "Standard");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", "Standard", "TButton;TEdit");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", ".Hidden", "TX");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", "Data Access", "TDataSource");
+            files.AddFolder("C:\\IDE\\bin");
+            files.AddFolder("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Bpl");
+            files.AddFolder("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Dcp");
+            config = {"Language=Delphi XE7", "LanguageVersion=15", "Component=Orvik", "ComponentVersion=3.2",
+                      "PrimaryDirectory=C:\\Orvik\\", "DocType=PDF", "AdditionalPalette=Orvik;Extra",
+                      "RegistrySection=Orvik\\Install", "Message=Thanks", "Message2=Second",
+                      "[REGISTER]", "COMPONENT=Orvik.TOrvikGrid", "PACKAGE=OrvikD.bpl Orvik design",
+                      "[DELETE]", "PACKAGE=OrvikOld"};
+        } else {
+            reg.SetString(RootKey::LocalMachine, kD7Key, "RootDir", "C:\\D7");
+            reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library", "Search Path", "$(DELPHI)\\Lib");
+            reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Palette", "Standard", "TButton");
+            reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Palette", "X", "TShort");
+            files.AddFolder("C:\\D7\\Lib");
+            config = {"Language=Delphi 7", "Component=Orvik", "ComponentVersion=3.2",
+                      "PrimaryDirectory=C:\\Orvik", "RegistrySection=Orvik\\Install"};
+        }
+        files.AddFile("C:\\Dist\\Setup.ini", Join(config));
+        files.AddFile("C:\\Dist\\Package\\OrvikD.bpl", "bpl");
+        files.AddFile("C:\\Dist\\Package\\OrvikD.dcp", "dcp");
+        files.AddFile("C:\\Dist\\Units\\A.dcu", "a");
+        files.AddFile("C:\\Dist\\Units\\Sub\\B.dcu", "b");
+        files.AddFile("C:\\Dist\\Source\\A.pas", "unit A;");
+        files.AddFolder("C:\\Dist\\Demos\\.git");  // only dot entries: the group is disabled
+        files.AddFile("C:\\Dist\\Doc\\Orvik.pdf", "pdf");
+    }
+
+    TSetupForm& Form() {
+        if (!form) {
+            form = std::make_unique<TSetupForm>(fake.Platform(), state);
+            form->FormCreate();
+        }
+        return *form;
+    }
+    std::unique_ptr<TSetupForm> NewRun(std::vector<std::string> arguments = {}) {
+        fake.Shell().arguments = std::move(arguments);
+        state = SetupState();
+        auto fresh = std::make_unique<TSetupForm>(fake.Platform(), state);
+        fresh->FormCreate();
+        return fresh;
+    }
+    std::string Choice(const std::string& name) const {
+        return fake.Registry().GetString(RootKey::CurrentUser, kChoices, name);
+    }
+
+    testing::FakePlatform fake;
+    SetupState state;
+    std::vector<std::string> config;
+    std::unique_ptr<TSetupForm> form;
+};
+
+TEST(SetupFormStartUp, ProposalsForABdsIde) {
+    SetupFormWorld world;
+    TSetupForm& form = world.Form();
+    EXPECT_EQ(form.Caption, "Orvik 3.2 - Setup");
+    EXPECT_EQ(form.StatusText, "Delphi XE7");
+    EXPECT_EQ(form.InstallName, "Orvik for Delphi XE7");
+    EXPECT_EQ(form.SetupDir, "C:\\Dist\\");
+    EXPECT_EQ(form.PrimaryDir, "C:\\Orvik");
+    EXPECT_EQ(form.DocGroup().Check.Caption, "Documentation (PDF)");
+    // BDS: the palette page is fixed.
+    EXPECT_EQ(form.PaletteEdit.Text, "Data Access");
+    EXPECT_FALSE(form.PaletteEdit.Enabled);
+    EXPECT_EQ(form.PaletteEdit.Items,
+              (std::vector<std::string>{"", "Standard", "Data Access", "Orvik", "Extra"}));
+    EXPECT_EQ(form.PackageGroup().Edit.Items,
+              (std::vector<std::string>{"$(BDSCOMMONDIR)\\Bpl", "C:\\Orvik", "$(BDS)\\bin", "C:\\Windows\\system32"}));
+    EXPECT_EQ(form.PackageGroup().Edit.Text, "$(BDSCOMMONDIR)\\Bpl");
+    EXPECT_EQ(form.UnitGroup().Edit.Items,
+              (std::vector<std::string>{"C:\\Orvik", "$(BDS)\\lib\\obj", "$(BDSLIB)\\$(Platform)\\release",
+                                        "$(BDS)\\Imports"}));
+    EXPECT_EQ(form.HeaderGroup().Edit.Text, "$(BDS)\\include\\windows\\vcl");
+    EXPECT_EQ(form.SourceGroup().Edit.Items,
+              (std::vector<std::string>{"C:\\Orvik\\Source", "C:\\Orvik", "$(BDS)\\source\\rtl"}));
+    EXPECT_EQ(form.DemoGroup().Edit.Text, "$(BDSPROJECTSDIR)\\Orvik Demos");
+    EXPECT_EQ(form.HelpGroup().Edit.Text, "C:\\Orvik\\Doc");
+    // Package output folders come from \Library\Win32 from version 9 on, expanded.
+    EXPECT_EQ(form.DplOutputDir, "C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Bpl");
+    EXPECT_EQ(form.DcpOutputDir, "C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Dcp");
+    // Groups whose source folder is missing or holds only dot entries are disabled, still ticked.
+    const bool enabled[] = {true, true, false, true, false, false, true};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(form.Groups[i].Check.Enabled, enabled[i]) << form.Groups[i].Check.Caption;
+        EXPECT_EQ(form.Groups[i].BrowseEnabled, enabled[i]);
+        EXPECT_TRUE(form.Groups[i].Check.Checked);
+    }
+    EXPECT_FALSE(form.Terminated);
+}
+
+TEST(SetupFormStartUp, PreBdsIdeGetsNoProjectsMacroAndAFreePalette) {
+    SetupFormWorld world(false);
+    TSetupForm& form = world.Form();
+    EXPECT_TRUE(form.PaletteEdit.Enabled);
+    EXPECT_EQ(form.PaletteEdit.Text, "");
+    EXPECT_EQ(form.PaletteEdit.Items, (std::vector<std::string>{"", "Standard"}));  // "X" is too short
+    EXPECT_EQ(form.DemoGroup().Edit.Items, (std::vector<std::string>{"C:\\Orvik\\Demos"}));
+    EXPECT_EQ(form.PackageGroup().Edit.Items.front(), "C:\\Orvik");
+    EXPECT_EQ(form.UnitGroup().Edit.Items, (std::vector<std::string>{"C:\\Orvik", "$(DELPHI)\\Lib"}));
+    // The root folder is stored without a trailing backslash, so the collapsed form keeps two.
+    EXPECT_EQ(form.HelpGroup().Edit.Text, "$(DELPHI)\\\\Help");
+}
+
+TEST(SetupFormStartUp, RememberedChoicesWinAndCorruptOnesFallBack) {
+    SetupFormWorld world;
+    auto& reg = world.fake.Registry();
+    reg.SetString(RootKey::CurrentUser, kChoices, "SetupUnitPath", "D:\\Mine\\Units");
+    reg.SetDword(RootKey::CurrentUser, kChoices, "SetupSource", 0);
+    reg.SetString(RootKey::CurrentUser, kChoices, "SetupDoc", "yes");  // wrong type: the default stands
+    reg.SetDword(RootKey::CurrentUser, kChoices, "SetupDocPath", 7);   // wrong type too
+    reg.SetString(RootKey::CurrentUser, kLog, "SourceDir", "E:\\OldDist\\");
+    TSetupForm& form = world.Form();
+    EXPECT_EQ(form.UnitGroup().Edit.Text, "D:\\Mine\\Units");
+    EXPECT_FALSE(form.SourceGroup().Check.Checked);
+    EXPECT_TRUE(form.DocGroup().Check.Checked);
+    EXPECT_EQ(form.DocGroup().Edit.Text, "C:\\Orvik\\Doc");
+    EXPECT_EQ(form.SourceDir, "E:\\OldDist\\");
+    EXPECT_FALSE(form.Terminated);
+}
+
+TEST(SetupFormStartUp, MissingConfigurationIsReportedAndEndsTheProgram) {
+    SetupFormWorld world;
+    world.fake.Files().Remove("C:\\Dist\\Setup.ini");
+    TSetupForm& form = world.Form();
+    EXPECT_TRUE(form.Terminated);
+    EXPECT_EQ(form.ExitCode, TExitCode::ConfigNotLoadable);
+    ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
+    EXPECT_NE(world.fake.Ui().messages[0].text.find("C:\\Dist\\Setup.ini"), std::string::npos);
+    form.OKBtnClick();  // no IDE model: nothing happens, nothing crashes
+    EXPECT_EQ(form.Page, TSetupPage::Main);
+}
+
+TEST(SetupFormInstall, RunWritesFilesLogChoicesEntryAndParagraphsInOrder) {
+    SetupFormWorld world;
+    TSetupForm& form = world.Form();
+    form.UnitGroup().Edit.Text = "C:\\Orvik\\Units";
+    form.OKBtnClick();
+    EXPECT_EQ(form.Page, TSetupPage::Finish);
+    EXPECT_EQ(form.StatusText, "Done");
+    EXPECT_EQ(form.ExitCode, TExitCode::Success);
+    auto& files = world.fake.Files();
+    EXPECT_TRUE(files.Exists("C:\\Orvik\\Units\\A.dcu"));
+    EXPECT_TRUE(files.Exists("C:\\Orvik\\Units\\Sub\\B.dcu"));
+    EXPECT_TRUE(files.Exists("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Bpl\\OrvikD.bpl"));
+    EXPECT_TRUE(files.Exists("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Dcp\\OrvikD.dcp"));
+    EXPECT_EQ(files.DosTime("C:\\Orvik\\Units\\A.dcu") & 0xFFFFu, 0u);
+    EXPECT_EQ(world.Choice("SetupUnitPath"), "C:\\Orvik\\Units");
+    EXPECT_EQ(world.Choice("SetupPalette"), "Data Access");
+    EXPECT_EQ(world.Choice("InstalledDocPath"), "C:\\Orvik\\Doc");
+    EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, "SourceDir"), "C:\\Dist\\");
+    EXPECT_EQ(world.fake.Registry().GetString(RootKey::LocalMachine, std::string(kUninstall) + "\\Orvik for Delphi XE7",
+                                              "UninstallString"),
+              "\"C:\\Dist\\Setup.exe\" /Remove");
+    const std::string finish = form.FinishText;
+    const std::vector<std::string> order = {"Installing Orvik for Delphi XE7", "All files copied successfully",
+                                            "Package OrvikD.bpl Installed", "No Help installed", "Thanks",
+                                            "Second", "NOTE:\r\nYou can uninstall"};
+    size_t at = 0;
+    for (const auto& piece : order) {
+        const size_t found = finish.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << finish;
+        at = found + piece.size();
+    }
+    EXPECT_EQ(finish.find("recycle bin"), std::string::npos);
+}
+
+TEST(SetupFormInstall, FailedCopyInUnitsStopsLaterCopiesButNotLaterFolders) {
+    SetupFormWorld world;
+    TSetupForm& form = world.Form();
+    world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+        return op == "CopyFile" && subject.find("B.dcu") != std::string::npos;
+    });
+    form.OKBtnClick();
+    EXPECT_EQ(form.ExitCode, TExitCode::FilesNotCopied);
+    EXPECT_NE(form.FinishText.find("Not all files copied !!"), std::string::npos);
+    EXPECT_TRUE(world.fake.Files().IsFolder("C:\\Orvik\\Source"));       // still created and logged
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Source\\A.pas"));  // but nothing copied into it
+    EXPECT_EQ(world.Choice("InstalledDocPath"), "C:\\Orvik\\Doc");
+}
+
+TEST(SetupFormInstall, IdeRunningAnsweredNoChangesNothing) {
+    SetupFormWorld world;
+    TSetupForm& form = world.Form();
+    world.fake.Shell().topWindows.push_back("Delphi XE7");
+    const std::string before = world.fake.Registry().Export(RootKey::CurrentUser, "") + world.fake.Files().Export();
+    world.fake.Ui().answers.push_back(MessageAnswer::No);
+    form.OKBtnClick();
+    ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
+    EXPECT_EQ(world.fake.Ui().messages[0].caption, "Note");
+    EXPECT_EQ(world.fake.Ui().messages[0].text,
+              "Setup probably won't be able to remove/install all\r\nfiles while Delphi XE7 is running.\r\n\r\n"
+              "Continue anyway?");
+    EXPECT_EQ(form.Page, TSetupPage::Main);
+    EXPECT_EQ(world.fake.Registry().Export(RootKey::CurrentUser, "") + world.fake.Files().Export(), before);
+}
+
+TEST(SetupFormRemove, RemoveModeYesUndoesTheInstallationAndNoKeepsIt) {
+    SetupFormWorld world;
+    world.Form().UnitGroup().Edit.Text = "C:\\Orvik\\Units";
+    world.Form().OKBtnClick();
+    ASSERT_TRUE(world.fake.Files().Exists("C:\\Orvik\\Units\\A.dcu"));
+
+    world.fake.Ui().messages.clear();
+    world.fake.Ui().answers.push_back(MessageAnswer::No);
+    auto declined = world.NewRun({"/remove", "/REMOVE"});
+    EXPECT_TRUE(declined->Terminated);
+    EXPECT_EQ(declined->ExitCode, TExitCode::Cancelled);
+    EXPECT_TRUE(world.fake.Files().Exists("C:\\Orvik\\Units\\A.dcu"));
+    ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
+    EXPECT_EQ(world.fake.Ui().messages[0].caption, "Confirm");
+    EXPECT_EQ(world.fake.Ui().messages[0].text, "Remove all Delphi XE7 Orvik components \r\nand delete all files?");
+
+    world.fake.Ui().messages.clear();
+    auto removed = world.NewRun({"/Remove"});
+    EXPECT_TRUE(removed->Terminated);
+    EXPECT_EQ(removed->ExitCode, TExitCode::Success);
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Units\\A.dcu"));
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Units"));
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, std::string(kUninstall) + "\\Orvik for Delphi XE7"));
+    EXPECT_TRUE(world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog).empty());
+    ASSERT_EQ(world.fake.Ui().messages.size(), 2u);
+    EXPECT_EQ(world.fake.Ui().messages[1].caption, "Info");
+    EXPECT_EQ(world.fake.Ui().messages[1].text, "Orvik is removed");
+}
+
+TEST(SetupFormRemove, SilentRemovalAsksNothing) {
+    SetupFormWorld world;
+    world.Form().UnitGroup().Edit.Text = "C:\\Orvik\\Units";
+    world.Form().OKBtnClick();
+    ASSERT_TRUE(world.fake.Files().Exists("C:\\Orvik\\Units\\A.dcu"));
+    world.fake.Ui().messages.clear();
+    auto removed = world.NewRun({"/REMOVE", "/SILENT"});
+    EXPECT_EQ(removed->ExitCode, TExitCode::Success);
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Units\\A.dcu"));
+    for (const auto& message : world.fake.Ui().messages) EXPECT_NE(message.caption, "Confirm");
+}
+
+TEST(SetupFormButtons, InfoStartsNotepadByFullPathAndBrowseCollapses) {
+    SetupFormWorld world;
+    TSetupForm& form = world.Form();
+    form.InfoBtnClick();
+    ASSERT_EQ(world.fake.Shell().startedPrograms.size(), 1u);
+    EXPECT_EQ(world.fake.Shell().startedPrograms[0], "\"C:\\Windows\\notepad.exe\" \"C:\\Dist\\Setup.txt\"");
+
+    world.fake.Ui().folderPicks.push_back(std::string("C:\\IDE\\lib\\Orvik"));
+    form.BrowseBtnClick(2);
+    EXPECT_EQ(world.fake.Ui().browseStarts.back(), "C:\\IDE\\");  // C:\Orvik does not exist yet: root folder
+    EXPECT_EQ(form.UnitGroup().Edit.Text, "$(BDS)\\lib\\Orvik");
+    form.BrowseBtnClick(9);  // no such group: nothing
+    form.BrowseBtnClick(3);  // cancelled: unchanged
+    EXPECT_EQ(form.HeaderGroup().Edit.Text, "$(BDS)\\include\\windows\\vcl");
+}
+
+TEST(SetupCommandLineParse, SwitchesTable) {
+    struct Case {
+        std::vector<std::string> args;
+        bool remove;
+        bool silent;
+        const char* log;
+    } cases[] = {
+        {{}, false, false, ""},
+        {{"/remove"}, true, false, ""},
+        {{"/x", "/REMOVE"}, false, false, ""},  // only as the first argument
+        {{"/REMOVE", "/silent", "/LOG=\"C:\\a b.log\""}, true, true, "C:\\a b.log"},
+        {{"/SILENT"}, false, true, ""},
+    };
+    for (const auto& c : cases) {
+        const SetupCommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.Remove, c.remove);
+        EXPECT_EQ(line.Silent, c.silent);
+        EXPECT_EQ(line.LogFile, c.log);
+    }
+}
+
+}  // namespace
+}  // namespace orvik
