@@ -86,7 +86,10 @@ void TRegistry::BuildKeyPath() {
 
 bool TRegistry::OpenSection(bool canCreate) {
     reg_.CloseKey();
-    return reg_.OpenKey(Wide(keyPath_), canCreate);
+    // A path that did not convert must never stand for the root key itself.
+    const std::wstring path = Wide(keyPath_);
+    if (path.empty() && !keyPath_.empty()) return false;
+    return reg_.OpenKey(path, canCreate);
 }
 
 TValue TRegistry::ReadValue(const std::string& name, const TValue& defaultValue) {
@@ -172,7 +175,8 @@ bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::str
             // The values belong in the entry's own key and nowhere else: an empty
             // name would mean the Uninstall key itself, and a failed open would
             // leave the Uninstall key current.
-            if (!entryName.empty() && reg_.OpenKey(kUninstallKey + L"\\" + Wide(entryName), true)) {
+            const std::wstring wideName = Wide(entryName);
+            if (!wideName.empty() && reg_.OpenKey(kUninstallKey + L"\\" + wideName, true)) {
                 reg_.WriteString(L"DisplayName", Wide(entryName));
                 reg_.WriteString(L"UninstallString", Wide(uninstallCommand));
                 if (!displayVersion.empty()) reg_.WriteString(L"DisplayVersion", Wide(displayVersion));
@@ -190,9 +194,12 @@ bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::str
 
 void TRegistry::DeleteUninstallEntry(const std::string& entryName) {
     if (entryName.empty()) return;
+    // An entry name that did not convert must never make this the whole Uninstall key.
+    const std::wstring wideName = Wide(entryName);
+    if (wideName.empty()) return;
     reg_.CloseKey();
     SetRoot(TRootOption::hkLocalMachine);
-    reg_.DeleteKey(kUninstallKey + L"\\" + Wide(entryName));
+    reg_.DeleteKey(kUninstallKey + L"\\" + wideName);
     RestoreRoot();
 }
 

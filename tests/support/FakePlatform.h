@@ -69,8 +69,10 @@
 namespace orvik::testing {
 
 // Thrown by a platform call chosen to "kill" the program at that point.
-struct SimulatedStop : std::runtime_error {
-    SimulatedStop() : std::runtime_error("simulated stop") {}
+// Deliberately not a std::exception: the program's own error handlers (which
+// catch std::exception to report and carry on) must not swallow a "kill".
+struct SimulatedStop {
+    const char* what() const noexcept { return "simulated stop"; }
 };
 
 // Counts every platform call and decides which one fails or stops.

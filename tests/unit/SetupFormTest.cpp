@@ -5,102 +5,12 @@
 #include "ide/LibraryInstall.h"
 #include "setup/SetupForm.h"
 #include "support/FakePlatform.h"
+#include "SetupFormWorld.h"
 
 namespace orvik {
 namespace {
 
-using platform::MessageAnswer;
-using platform::RootKey;
-
-const char* const kXe7Key = "SOFTWARE\\Embarcadero\\BDS\\15.0";
-const char* const kD7Key = "SOFTWARE\\Borland\\Delphi\\7.0";
-const char* const kChoices = "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7";
-const char* const kLog = "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7\\Log";
-const char* const kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
-std::string Join(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
-
-class SetupFormWorld {
-public:
-    explicit SetupFormWorld(bool bds = true) {
-        auto& reg = fake.Registry();
-        auto& files = fake.Files();
-        reg.SetString(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      "Common Documents", "C:\\Users\\Public\\Documents");
-        reg.SetString(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      "Personal", "C:\\Users\\me\\Documents");
-        reg.CreateKey(RootKey::LocalMachine, kUninstall);
-        if (bds) {
-            reg.SetString(RootKey::LocalMachine, kXe7Key, "RootDir", "C:\\IDE\\");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win32", "Search Path",
-                          "$(BDSLIB)\\$(Platform)\\release;$(BDS)\\Imports");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win64", "Search Path",
-                          "$(BDSLIB)\\$(Platform)\\release");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win32", "Package DPL Output",
-                          "$(BDSCOMMONDIR)\\Bpl");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win32", "Package DCP Output",
-                          "$(BDSCOMMONDIR)\\Dcp");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library", "Browsing Path",
-                          "$(BDS)\\source\\rtl");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Known Packages",
-                          "$(BDS)\\bin\\dclstd210.bpl", "Standard");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", "Standard", "TButton;TEdit");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", ".Hidden", "TX");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", "Data Access", "TDataSource");
-            files.AddFolder("C:\\IDE\\bin");
-            files.AddFolder("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Bpl");
-            files.AddFolder("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Dcp");
-            config = {"Language=Delphi XE7", "LanguageVersion=15", "Component=Orvik", "ComponentVersion=3.2",
-                      "PrimaryDirectory=C:\\Orvik\\", "DocType=PDF", "AdditionalPalette=Orvik;Extra",
-                      "RegistrySection=Orvik\\Install", "Message=Thanks", "Message2=Second",
-                      "[REGISTER]", "COMPONENT=Orvik.TOrvikGrid", "PACKAGE=OrvikD.bpl Orvik design",
-                      "[DELETE]", "PACKAGE=OrvikOld"};
-        } else {
-            reg.SetString(RootKey::LocalMachine, kD7Key, "RootDir", "C:\\D7");
-            reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library", "Search Path", "$(DELPHI)\\Lib");
-            reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Palette", "Standard", "TButton");
-            reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Palette", "X", "TShort");
-            files.AddFolder("C:\\D7\\Lib");
-            config = {"Language=Delphi 7", "Component=Orvik", "ComponentVersion=3.2",
-                      "PrimaryDirectory=C:\\Orvik", "RegistrySection=Orvik\\Install"};
-        }
-        files.AddFile("C:\\Dist\\Setup.ini", Join(config));
-        files.AddFile("C:\\Dist\\Package\\OrvikD.bpl", "bpl");
-        files.AddFile("C:\\Dist\\Package\\OrvikD.dcp", "dcp");
-        files.AddFile("C:\\Dist\\Units\\A.dcu", "a");
-        files.AddFile("C:\\Dist\\Units\\Sub\\B.dcu", "b");
-        files.AddFile("C:\\Dist\\Source\\A.pas", "unit A;");
-        files.AddFolder("C:\\Dist\\Demos\\.git");  // only dot entries: the group is disabled
-        files.AddFile("C:\\Dist\\Doc\\Orvik.pdf", "pdf");
-    }
-
-    TSetupForm& Form() {
-        if (!form) {
-            form = std::make_unique<TSetupForm>(fake.Platform(), state);
-            form->FormCreate();
-        }
-        return *form;
-    }
-    std::unique_ptr<TSetupForm> NewRun(std::vector<std::string> arguments = {}) {
-        fake.Shell().arguments = std::move(arguments);
-        state = SetupState();
-        auto fresh = std::make_unique<TSetupForm>(fake.Platform(), state);
-        fresh->FormCreate();
-        return fresh;
-    }
-    std::string Choice(const std::string& name) const {
-        return fake.Registry().GetString(RootKey::CurrentUser, kChoices, name);
-    }
-
-    testing::FakePlatform fake;
-    SetupState state;
-    std::vector<std::string> config;
-    std::unique_ptr<TSetupForm> form;
-};
+using namespace formtest;
 
 TEST(SetupFormStartUp, ProposalsForABdsIde) {
     SetupFormWorld world;
