@@ -22,3 +22,9 @@ add_executable(orvik_unit_tests ${ORVIK_UNIT_SOURCES})
 target_link_libraries(orvik_unit_tests PRIVATE orvik_fake GTest::gtest GTest::gtest_main)
 target_compile_options(orvik_unit_tests PRIVATE ${ORVIK_WARNINGS} ${ORVIK_SAN_FLAGS})
 gtest_discover_tests(orvik_unit_tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60)
+
+# The libFuzzer build of the readers of outside input (clang; see scripts/fuzz.sh).
+option(ORVIK_FUZZ "Build the fuzz targets instead of the tests' usual flags" OFF)
+if(ORVIK_FUZZ)
+    include(${CMAKE_SOURCE_DIR}/cmake/Fuzz.cmake)
+endif()
