@@ -26,6 +26,11 @@ status=0
 echo "== native tests"
 (cd build/native && ctest --output-on-failure -j"$jobs") || status=1
 
+if [ -f scripts/fuzz.sh ]; then
+    echo "== short fuzz runs of every reader of outside input"
+    bash scripts/fuzz.sh 8 || status=1
+fi
+
 echo "== Windows tests under Wine"
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh tests fresh
