@@ -1,0 +1,63 @@
+#include "steps/FileCopy.h"
+
+#include "common/DosTime.h"
+#include "common/Text.h"
+#include "steps/InstallLog.h"
+
+namespace orvik {
+
+std::uint16_t FileTimeOfDay(platform::FileSystem& files, const std::string& path, bool keepTime) {
+    if (!files.FileExists(path)) return 0;
+    long error = 0;
+    const std::unique_ptr<platform::FileHandle> file = files.OpenForUpdate(path, error);
+    if (!file) return 0;
+    const std::optional<std::uint32_t> stamp = file->GetDosTime();
+    if (!stamp) return 0;
+    // The mark is the time of day 00:00:00 with the date kept; failing to set it is not an error.
+    if (!keepTime) file->SetDosTime(DosClearTimeOfDay(*stamp));
+    return DosTimeOfDay(*stamp);
+}
+
+std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName) {
+    if (!session.State.PackageMode) return defaultDir;
+    const std::string extension = LowerAscii(ExtractFileExt(fileName));
+    if (extension == ".bpl" || extension == ".dpl") {
+        if (!session.DplOutputDir.empty()) return session.DplOutputDir;
+    } else if (extension == ".dcp" || extension == ".bpi" || extension == ".lib") {
+        if (!session.DcpOutputDir.empty()) return session.DcpOutputDir;
+    }
+    return defaultDir;
+}
+
+bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+    if (UpperAscii(source) == UpperAscii(target)) return true;
+    platform::FileSystem& files = session.Platform.files;
+    const std::string from = AddBackslash(source);
+    const std::string to = AddBackslash(target);
+
+    bool result = true;
+    for (const platform::FindEntry& entry : files.Find(from + "*.*")) {
+        if (!result) break;
+        // "." and ".." and everything hidden the Unix way (version-control folders).
+        if (entry.name.empty() || entry.name.front() == '.') continue;
+        if (entry.IsFolder()) {
+            session.Log.LogItem("Dir", session.State.DirCount, to + entry.name);
+            files.CreateFolder(to + entry.name);  // it may exist already
+            result = CopyFiles(session, from + entry.name, to + entry.name);
+            continue;
+        }
+        const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name)) + entry.name;
+        // Logged before the copy, so that a failed or interrupted copy is removed too.
+        session.Log.LogItem("File", session.State.FileCount, destination);
+        result = files.CopyFile(from + entry.name, destination, true) == platform::kErrorSuccess;
+        if (!result) break;
+        // The copy is writable; hidden, system and archive stay as the source has them.
+        std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
+        if (attributes == 0) attributes = platform::kAttrNormal;
+        files.SetAttributes(destination, attributes);
+        FileTimeOfDay(files, destination, false);
+    }
+    return result;
+}
+
+}  // namespace orvik

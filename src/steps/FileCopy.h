@@ -1,0 +1,29 @@
+// Copying a group's folder tree into its target folder: every folder and file
+// is logged before it is made, package binaries go to the IDE's package output
+// folders, and every copy is marked with the time of day 00:00:00 so that the
+// removal can later tell the files the user changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "steps/StepContext.h"
+
+namespace orvik {
+
+// Copies the tree below Source into Target (which must exist). True when every
+// file met was copied, or there was nothing to copy; false as soon as one copy
+// failed: that file is logged, nothing after it is copied or logged.
+bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target);
+
+// The folder a file of this name goes to: with PackageMode set, .bpl/.dpl files
+// go to DplOutputDir and .dcp/.bpi/.lib files to DcpOutputDir (when known).
+std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName);
+
+// The time-of-day half of the file's last-write time (local DOS time, 2-second
+// resolution) as it was on entry; 0 when the file is missing or cannot be
+// opened. With keepTime false the time of day is set to 00:00:00 as well.
+std::uint16_t FileTimeOfDay(platform::FileSystem& files, const std::string& path, bool keepTime);
+
+}  // namespace orvik

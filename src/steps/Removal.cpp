@@ -1,0 +1,283 @@
+#include "steps/Removal.h"
+
+#include <vector>
+
+#include "common/Text.h"
+#include "ide/LegacyHelp.h"
+#include "ide/LibraryInstall.h"
+#include "ide/SafeSave.h"
+#include "settings/EasyRegistry.h"
+#include "setup/Config.h"
+#include "steps/FileCopy.h"
+#include "steps/InstallLog.h"
+#include "steps/PathRegistration.h"
+
+namespace orvik {
+
+namespace {
+
+using platform::RootKey;
+
+// Whether the path lies below the folder (folder given with its trailing "\").
+bool LiesBelow(const std::string& path, const std::string& folder) {
+    return !folder.empty() && StartsWithText(path, folder);
+}
+
+// A drive path ("C:\...") or a network path ("\\server\..."): the only folders
+// the removal searches. Anything else would be taken relative to whatever the
+// current folder happens to be.
+bool IsAbsoluteFolder(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+    return path.size() >= 3 && path[0] == '\\' && path[1] == '\\';
+}
+
+bool IsSourceExtension(const std::string& path) {
+    const std::string extension = LowerAscii(ExtractFileExt(path));
+    return extension == ".pas" || extension == ".dfm" || extension == ".inc" || extension == ".dpr";
+}
+
+// A text value of the log; a value a hand edit left in another type reads as
+// empty, so that it cannot stop the removal.
+std::string ReadLogTextSafely(InstallLog& log, const std::string& name) {
+    try {
+        return log.ReadLogText(name);
+    } catch (const ERegistryException&) {
+        return {};
+    }
+}
+
+// Blanks every entry of List that equals one of Wanted (upper-cased comparison);
+// true when one did.
+bool BlankEntries(StringList& list, const std::vector<std::string>& wanted) {
+    bool found = false;
+    for (std::string& entry : list.Lines()) {
+        for (const std::string& item : wanted) {
+            if (!entry.empty() && SameTextAscii(entry, item)) {
+                entry.clear();
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> NonEmptyEntries(const std::string& semicolonList) {
+    std::vector<std::string> entries;
+    const StringList list = SplitList(semicolonList);
+    for (const std::string& entry : list.Lines())
+        if (!entry.empty()) entries.push_back(entry);
+    return entries;
+}
+
+void AddUnique(std::vector<std::string>& paths, const std::string& path) {
+    if (path.empty()) return;
+    for (const std::string& existing : paths)
+        if (SameTextAscii(existing, path)) return;
+    paths.push_back(path);
+}
+
+// The library path entries of SearchPath leave the Win32 path, and their Win64
+// forms the Win64 path; all occurrences go.
+void RemoveSearchPaths(SetupSession& session, const std::vector<std::string>& recorded) {
+    TComponentInstall& ide = session.Install;
+    StringList win32 = SplitList(ide.GetLibraryPath());
+    StringList win64 = SplitList(ide.GetLibraryPath64());
+    std::vector<std::string> recorded64;
+    for (const std::string& folder : recorded) recorded64.push_back(Win64FolderFor(folder));
+    BlankEntries(win32, recorded);
+    BlankEntries(win64, recorded64);
+    ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
+}
+
+void RemoveIncludePaths64(SetupSession& session, const std::vector<std::string>& recorded) {
+    StringList include64 = SplitList(session.Install.GetIncludePath64());
+    if (BlankEntries(include64, recorded)) session.Install.SetIncludePath64(JoinList(include64));
+}
+
+void RemoveBrowsingPaths(SetupSession& session, const std::vector<std::string>& recorded) {
+    StringList browsing = SplitList(session.Install.GetBrowsingPath());
+    if (BlankEntries(browsing, recorded)) session.Install.SetBrowsingPath(JoinList(browsing));
+}
+
+}  // namespace
+
+void DeleteListed(SetupSession& session) {
+    ForEachSectionLine(session.Config, kDeleteSection, [&](const SectionLine& line) {
+        if (line.Key == "FILE")
+            DeleteLibraryFiles(session, line.Value);
+        else if (line.Key == "COMPONENT")
+            RemovePaletteEntries(session, line.Value);
+        else if (line.Key == "HELP")
+            RemoveHelp(session, line.Value);
+        else if (line.Key == "PACKAGE")
+            RemoveKnownPackage(session, line.Value);
+    });
+}
+
+void RemoveInstalled(SetupSession& session) {
+    InstallLog& log = session.Log;
+    platform::FileSystem& files = session.Platform.files;
+
+    for (const std::string& path : log.ReadLogEntries("File")) RemoveFile(session, path);
+    // Every folder was logged before the folders below it: highest first removes
+    // inner folders first. A folder that still holds anything stays.
+    for (const std::string& folder : log.ReadLogEntries("Dir")) files.RemoveFolder(folder);
+    for (const std::string& helpFile : log.ReadLogEntries("Help")) RemoveHelp(session, helpFile);
+    for (const std::string& className : log.ReadLogEntries("Component")) RemovePaletteEntries(session, className);
+    for (const std::string& package : log.ReadLogEntries("Package")) RemoveKnownPackage(session, package);
+
+    if (const std::string searchPath = ReadLogTextSafely(log, kSearchPathValue); !searchPath.empty())
+        RemoveSearchPaths(session, NonEmptyEntries(searchPath));
+    if (const std::string includePath = ReadLogTextSafely(log, kIncludePath64Value); !includePath.empty())
+        RemoveIncludePaths64(session, NonEmptyEntries(includePath));
+    if (const std::string browsePath = ReadLogTextSafely(log, kBrowsePathValue); !browsePath.empty())
+        RemoveBrowsingPaths(session, NonEmptyEntries(browsePath));
+
+    log.ClearLog();
+    log.WriteSetting("InstalledDocPath", "");
+    log.WriteSetting("InstalledHelpPath", "");
+    session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+}
+
+bool RemoveFile(SetupSession& session, const std::string& path) {
+    // Never touch the distribution the setup runs from, nor the one the last installation came from.
+    if (LiesBelow(path, session.SetupDir) || LiesBelow(path, session.SourceDir)) return true;
+    if (IsSourceExtension(path) && FileTimeOfDay(session.Platform.files, path, true) != 0) {
+        if (RecycleFile(session, path)) {
+            ++session.State.RecycledCount;
+            return true;
+        }
+    }
+    return session.Platform.files.DeleteFile(path) == platform::kErrorSuccess;
+}
+
+bool RecycleFile(SetupSession& session, const std::string& path) { return session.Platform.shell.RecycleFile(path); }
+
+void RemovePaletteEntries(SetupSession& session, const std::string& className) {
+    if (Trim(className).empty()) return;
+    const TComponentInstall& ide = session.Install;
+    const StringList pages = ide.ReadValueNames(RootKey::CurrentUser, "\\Palette");
+    for (const std::string& page : pages.Lines()) {
+        std::string list = ide.ReadString(RootKey::CurrentUser, "\\Palette", page);
+        if (RemoveFromList(list, className)) ide.WriteString(RootKey::CurrentUser, "\\Palette", page, list);
+    }
+}
+
+bool RemoveFromList(std::string& list, const std::string& className) {
+    const std::string wanted = UpperAscii(Trim(className));
+    // A class logged with its unit matches that whole entry; a bare class
+    // matches the class part of every entry.
+    const bool qualified = wanted.find('.') != std::string::npos;
+    StringList entries = SplitList(list);
+    bool found = false;
+    for (std::string& entry : entries.Lines()) {
+        std::string name = UpperAscii(entry);
+        if (!qualified) {
+            if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+        }
+        if (!wanted.empty() && name == wanted) {
+            entry.clear();
+            found = true;
+        }
+    }
+    list = JoinList(entries);
+    return found;
+}
+
+bool IsPlainFileMask(const std::string& mask) {
+    if (Trim(mask).empty()) return false;
+    return mask.find_first_of("\\/:") == std::string::npos && mask.find("..") == std::string::npos;
+}
+
+void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
+    if (!IsPlainFileMask(mask)) return;
+    const TComponentInstall& ide = session.Install;
+    std::string searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "Search Path");
+    if (searchPath.empty()) searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "SearchPath");
+
+    StringList folders = SplitList(searchPath);
+    if (!ide.RootDir.empty()) {
+        const std::string root = AddBackslash(ide.RootDir);
+        for (const char* sub : {"include", "include\\vcl", "lib", "lib\\obj"}) folders.Add(root + sub);
+    }
+    if (!session.DplOutputDir.empty()) folders.Add(session.DplOutputDir);
+    if (!session.DcpOutputDir.empty()) folders.Add(session.DcpOutputDir);
+
+    platform::FileSystem& files = session.Platform.files;
+    for (const std::string& entry : folders.Lines()) {
+        if (entry.empty()) continue;
+        const std::string folder = AddBackslash(ide.ExpandPath(entry));
+        if (!IsAbsoluteFolder(folder)) continue;
+        for (const platform::FindEntry& found : files.Find(folder + mask)) {
+            // Plain files only: no folders, nothing hidden or system, no dot names.
+            if (found.IsFolder() || (found.attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0) continue;
+            if (found.name.empty() || found.name.front() == '.') continue;
+            RemoveFile(session, folder + found.name);
+        }
+    }
+}
+
+void RemoveHelp(SetupSession& session, const std::string& helpFile) {
+    const TComponentInstall& ide = session.Install;
+    // Without the IDE's root folder every name below would be relative.
+    if (ide.RootDir.empty() || Trim(helpFile).empty()) return;
+    const std::string base = AddBackslash(ide.RootDir) + "Help\\";
+    const std::string stem = ide.HelpDirName();
+    const LegacyHelpFiles registered = LegacyHelpFilesFor(ide.IsBDS, ide.IsDelphi, ide.Version, ide.RootDir);
+
+    // The files the registration edits (d7.ohl, bcbhelp.cfg, ...) and those of the help stem.
+    std::vector<std::string> openHelp;
+    if (registered.Used) {
+        AddUnique(openHelp, registered.LinkFile);
+        AddUnique(openHelp, registered.IndexFile);
+    }
+    for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) AddUnique(openHelp, base + stem + extension);
+    for (const std::string& path : openHelp) RemoveHelpLines(session.Platform.files, path, helpFile);
+
+    std::vector<std::string> leftovers;
+    AddUnique(leftovers, base + helpFile);
+    for (const char* extension : {".gid", ".fts", ".cnt"}) AddUnique(leftovers, ChangeFileExt(base + helpFile, extension));
+    AddUnique(leftovers, base + stem + ".gid");
+    if (registered.Used)
+        for (const std::string& cache : registered.CacheFiles) AddUnique(leftovers, cache);
+    for (const std::string& path : leftovers) RemoveFile(session, path);
+}
+
+bool LineNamesHelpFile(const std::string& line, const std::string& helpFile) {
+    if (helpFile.empty()) return false;
+    const std::string text = UpperAscii(line);
+    const std::string name = UpperAscii(helpFile);
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const bool startOk = at == 0 || std::string(" \t=\\:").find(text[at - 1]) != std::string::npos;
+        const size_t end = at + name.size();
+        const bool endOk = end == text.size() || text[end] == ' ' || text[end] == '\t';
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
+bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const std::string& helpFile) {
+    if (helpFile.empty() || !files.FileExists(path)) return false;
+    TextFileLines lines;
+    if (!LoadTextFile(files, path, lines)) return false;
+    bool changed = false;
+    for (int index = lines.Count() - 1; index >= 0; --index) {
+        if (LineNamesHelpFile(lines.Get(index), helpFile)) {
+            lines.Delete(index);
+            changed = true;
+        }
+    }
+    return changed && SaveTextFile(files, path, lines);
+}
+
+void RemoveKnownPackage(SetupSession& session, const std::string& name) {
+    const std::string wanted = UpperAscii(Trim(name));
+    if (wanted.empty()) return;
+    const TComponentInstall& ide = session.Install;
+    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, "\\Known Packages");
+    for (const std::string& value : packages.Lines())
+        if (UpperAscii(value).find(wanted) != std::string::npos)
+            ide.DeleteValue(RootKey::CurrentUser, "\\Known Packages", value);
+}
+
+}  // namespace orvik

@@ -1,0 +1,69 @@
+// Undoing an installation: the configuration's "[DELETE]" section (leftovers of
+// older versions, whether the log knows them or not) and everything the install
+// log records. Everything is best effort: no remover reports a failure, and a
+// failed item never stops the removal.
+#pragma once
+
+#include <string>
+
+#include "steps/StepContext.h"
+
+namespace orvik {
+
+// Carries out every "[DELETE]" line in file order: FILE (a file mask),
+// COMPONENT (a class name), HELP (a help file), PACKAGE (a package name part).
+void DeleteListed(SetupSession& session);
+
+// Undoes every entry of the install log, highest number first (also the entries
+// of an installation that stopped before writing its counts): files, folders,
+// help files, components, packages, the library path entries recorded in
+// SearchPath, the C++ Win64 include path entries recorded in IncludePath64 and
+// the browsing path entries recorded in BrowsePath. Then empties the log, clears
+// InstalledDocPath and InstalledHelpPath, and deletes the Programs and Features
+// entry named InstallName.
+void RemoveInstalled(SetupSession& session);
+
+// Removes one installed file. Files below SetupDir or SourceDir are spared; a
+// source file (.pas, .dfm, .inc, .dpr) whose time of day is not 00:00:00 was
+// changed after installation and goes to the recycle bin (RecycledCount + 1);
+// anything else is deleted. False only when deleting failed.
+bool RemoveFile(SetupSession& session, const std::string& path);
+
+// Sends one file to the recycle bin; true when the shell reports success.
+bool RecycleFile(SetupSession& session, const std::string& path);
+
+// Takes a component class off every palette page of the IDE.
+void RemovePaletteEntries(SetupSession& session, const std::string& className);
+
+// Blanks the entries of one palette page list that name the class ("TX" or
+// "Unit.TX" for TX; a class given with its unit matches that whole entry only)
+// and writes the list back trimmed and without empty entries. True when one did.
+bool RemoveFromList(std::string& list, const std::string& className);
+
+// Removes every plain file matching Mask directly in the IDE's library folders.
+// A mask with a folder part ("\", "/", ":" or "..") is not carried out.
+void DeleteLibraryFiles(SetupSession& session, const std::string& mask);
+// Whether a "[DELETE]" FILE mask names plain files only (no folder part).
+bool IsPlainFileMask(const std::string& mask);
+
+// Unregisters a help file from the IDE's OpenHelp files (the link and index
+// files the registration edits, and the files named by the IDE's help stem)
+// and removes its files and the help caches from the IDE's help folder.
+void RemoveHelp(SetupSession& session, const std::string& helpFile);
+
+// Deletes from one OpenHelp text file every line that names the file as a whole
+// name: preceded by the line start, a blank, "=", "\" or ":", followed by the
+// line end or a blank, in any letter case. The file is saved (safely) only when
+// a line went. True when it was changed.
+bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const std::string& helpFile);
+// Whether one line names the file as a whole name (the test RemoveHelpLines uses).
+bool LineNamesHelpFile(const std::string& line, const std::string& helpFile);
+
+// Deletes every Known Packages value whose name contains Name (any letter case).
+// An empty Name deletes nothing.
+void RemoveKnownPackage(SetupSession& session, const std::string& name);
+
+// How many files the removals since start-up sent to the recycle bin.
+inline int RecycledCount(const SetupSession& session) { return session.State.RecycledCount; }
+
+}  // namespace orvik

@@ -1,0 +1,169 @@
+// The "[REGISTER]" section: components, packages and help files registered,
+// logged and reported only when they really were, one paragraph per package
+// and help line in the section's order.
+#include <gtest/gtest.h>
+
+#include "StepsTestWorld.h"
+#include "common/Text.h"
+#include "steps/Registration.h"
+
+namespace orvik::steptest {
+namespace {
+
+TEST(StepsRegisterPage, ThePaletteBoxThenDefaultPaletteThenQuarry) {
+    struct Case {
+        const char* palette;
+        const char* defaultPalette;  // nullptr: no such line
+        const char* page;
+    };
+    const Case cases[] = {
+        {"  My Page ", "Other", "My Page"},
+        {"   ", "Other", "Other"},
+        {"", nullptr, "Quarry"},
+        {"", "", "Quarry"},
+    };
+    for (const Case& c : cases) {
+        StepsWorld world;
+        world.session->PaletteText = c.palette;
+        if (c.defaultPalette) world.config.Add(std::string("DefaultPalette=") + c.defaultPalette);
+        EXPECT_EQ(RegisterPage(*world.session), c.page) << c.palette;
+    }
+}
+
+class StepsRegisterXE7 : public ::testing::Test {
+protected:
+    StepsRegisterXE7() {
+        world.session->DplOutputDir = "C:\\IDE\\bin";
+        world.session->PackageFolder = "$(BDS)\\Orvik\\Package";
+        world.session->HelpFolder = "D:\\Lib\\Help";
+        world.fake.Files().AddFile("C:\\IDE\\bin\\Lib70.bpl", "bpl");
+        world.fake.Files().AddFile("C:\\IDE\\bin\\NoBlank.bpl", "bpl");
+        // A package whose binary lies in the package folder: a .dcp goes by the expanded folder.
+        world.fake.Files().AddFile("C:\\IDE\\Orvik\\Package\\Orvik.dcp", "dcp");
+        world.fake.Files().AddFile("D:\\Lib\\Help\\ORVIK.HLP", "help");
+        world.SetSections({"[REGISTER]", "COMPONENT=TQuarryAlpha", "PACKAGE=Lib70.bpl Data Access Components",
+                           "PACKAGE=Missing.bpl Something !! extra", "HELP=ORVIK.HLP", "COMPONENT=TQuarryBeta",
+                           "HELP=GONE.HLP", "PACKAGE=NoBlank.bpl", "PACKAGE=Orvik.dcp Compiled", "OTHER=x"});
+    }
+    StepsWorld world;
+};
+
+TEST_F(StepsRegisterXE7, RegistersLogsAndReportsEachLineInOrder) {
+    RegisterListed(*world.session);
+    EXPECT_EQ(world.paragraphs, (Strings{
+                                    "Package Lib70.bpl Installed",
+                                    "Failed to install package Missing.bpl Something",
+                                    "Helpfile ORVIK.HLP copied to D:\\Lib\\Help\\ (Delphi XE7 has no help index to register it in)",
+                                    "Failed to register helpfile GONE.HLP !!",
+                                    "Package NoBlank.bpl Installed",
+                                    "Package Orvik.dcp Installed",
+                                }));
+    // The package below the IDE's root folder is registered and logged with the root macro.
+    EXPECT_EQ(world.Text("\\Known Packages", "$(BDS)\\bin\\Lib70.bpl"), "Data Access Components");
+    // Without a blank the whole value is the file name and the description is empty.
+    EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"), "$(BDS)\\bin\\NoBlank.bpl"));
+    EXPECT_EQ(world.Text("\\Known Packages", "$(BDS)\\bin\\NoBlank.bpl"), "");
+    // Logged exactly as registered.
+    EXPECT_EQ(world.Text("\\Known Packages", world.LogText("Package3")), "Compiled");
+    EXPECT_EQ(world.LogNames(), (Strings{"Component1", "Package1", "Component2", "Package2", "Package3"}));
+    EXPECT_EQ(world.LogText("Package1"), "$(BDS)\\bin\\Lib70.bpl");
+    EXPECT_EQ(world.LogText("Component2"), "TQuarryBeta");
+    // BDS: the palette entries carry their unit; the page follows "Data Controls".
+    EXPECT_EQ(world.Text("\\Palette", "Quarry"), "Quarry.TQuarryAlpha;Quarry.TQuarryBeta;");
+    const Strings pages = world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Palette"));
+    const auto anchor = std::find(pages.begin(), pages.end(), "Data Controls");
+    ASSERT_NE(anchor, pages.end());
+    ASSERT_NE(anchor + 1, pages.end());
+    EXPECT_EQ(*(anchor + 1), "Quarry");
+    EXPECT_FALSE(world.state.PackageMode);
+    EXPECT_EQ(world.state.PackageCount, 3);
+    EXPECT_EQ(world.state.HelpCount, 0);
+}
+
+TEST_F(StepsRegisterXE7, AnIdeNeverStartedGetsNothingLoggedAndATellingReason) {
+    world.fake.Registry().DeleteTree(RootKey::CurrentUser, world.Key("\\Known Packages"));
+    world.fake.Registry().DeleteTree(RootKey::CurrentUser, world.Key("\\Palette"));
+    RegisterListed(*world.session);
+    ASSERT_EQ(world.paragraphs.size(), 6u);
+    const std::string reason = "\r\nStart Delphi XE7 once, then run Setup again: its \"Known Packages\" key does not exist yet.";
+    EXPECT_EQ(world.paragraphs[0], "Failed to install package Lib70.bpl Data Access Components" + reason);
+    EXPECT_EQ(world.paragraphs[1], "Failed to install package Missing.bpl Something");  // the file is missing
+    EXPECT_EQ(world.paragraphs[4], "Failed to install package NoBlank.bpl" + reason);
+    EXPECT_TRUE(world.LogNames().empty());
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, world.Key("\\Known Packages")));
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, world.Key("\\Palette")));
+}
+
+TEST_F(StepsRegisterXE7, AWriteRefusedOtherwiseIsAFailureToo) {
+    world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+        return op == "RegSetValue" && StartsWithText(subject, "$(BDS)");
+    });
+    RegisterListed(*world.session);
+    EXPECT_EQ(world.paragraphs[0],
+              "Failed to install package Lib70.bpl Data Access Components\r\nThe IDE's package settings could not be written.");
+    EXPECT_EQ(world.LogNames(), (Strings{"Component1", "Component2"}));
+}
+
+TEST(StepsRegisterListed, ComponentsOnlyReportNoPackagesAndNoHelpAndStillPlaceThePage) {
+    StepsWorld world;
+    world.session->PaletteText = "Orvik";
+    world.SetSections({"[REGISTER]", "COMPONENT=TSomething"});
+    RegisterListed(*world.session);
+    EXPECT_EQ(world.paragraphs, (Strings{"No Packages installed", "No Help installed"}));
+    EXPECT_EQ(world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Palette")),
+              (Strings{"Standard", "Data Controls", "Orvik", "Win32"}));
+    EXPECT_EQ(world.LogText("Component1"), "TSomething");
+}
+
+TEST(StepsRegisterListed, TwoFailedPackagesGiveTwoParagraphsAndNoNoPackagesLine) {
+    StepsWorld world;
+    world.SetSections({"[REGISTER]", "PACKAGE=A.bpl First", "PACKAGE=B.bpl Second"});
+    RegisterListed(*world.session);
+    EXPECT_EQ(world.paragraphs,
+              (Strings{"Failed to install package A.bpl First", "Failed to install package B.bpl Second", "No Help installed"}));
+}
+
+TEST(StepsRegisterHelp, Delphi7RegistersInItsOpenHelpFilesByBareNameInsideTheIdesHelpFolder) {
+    struct Case {
+        const char* helpFolder;
+        const char* registeredAs;
+    };
+    const Case cases[] = {
+        {"$(DELPHI)\\Help", "ORVIK.HLP"},
+        {"c:\\d7\\help\\", "ORVIK.HLP"},
+        {"D:\\Lib\\Help", "D:\\LIB\\HELP\\ORVIK.HLP"},
+    };
+    for (const Case& c : cases) {
+        StepsWorld world(Ide::Delphi7);
+        world.session->HelpFolder = c.helpFolder;
+        world.fake.Files().AddFile("C:\\D7\\Help\\ORVIK.HLP", "help");
+        world.fake.Files().AddFile("D:\\Lib\\Help\\ORVIK.HLP", "help");
+        world.SetSections({"[REGISTER]", "HELP=ORVIK.HLP"});
+        RegisterListed(*world.session);
+        SCOPED_TRACE(c.helpFolder);
+        EXPECT_EQ(world.paragraphs, (Strings{"Helpfile ORVIK.HLP registered", "No Packages installed"}));
+        EXPECT_EQ(world.fake.Files().Content("C:\\D7\\Help\\d7.ohl"),
+                  std::string(";Third-Party Help\r\n:Link ") + c.registeredAs + "\r\n:Link other.hlp\r\n");
+        EXPECT_NE(world.fake.Files().Content("C:\\D7\\Help\\d7.ohi")->find(std::string(":Index Orvik Library=") + c.registeredAs),
+                  std::string::npos);
+        EXPECT_EQ(world.LogNames(), (Strings{"Help1"}));
+        EXPECT_EQ(world.LogText("Help1"), "ORVIK.HLP");
+    }
+}
+
+TEST(StepsRegisterHelp, OpenHelpFilesMissingMeanAFailureAndNoLogEntry) {
+    StepsWorld world(Ide::Delphi7);
+    world.fake.Files().Remove("C:\\D7\\Help\\d7.ohl");
+    world.fake.Files().Remove("C:\\D7\\Help\\d7.ohi");
+    world.session->HelpFolder = "C:\\D7\\Help";
+    world.fake.Files().AddFile("C:\\D7\\Help\\ORVIK.HLP", "help");
+    world.SetSections({"[REGISTER]", "HELP=ORVIK.HLP"});
+    RegisterListed(*world.session);
+    EXPECT_EQ(world.paragraphs,
+              (Strings{"Failed to register helpfile ORVIK.HLP !!\r\nThe IDE's help index C:\\D7\\Help\\d7.ohl was not found.",
+                       "No Packages installed"}));
+    EXPECT_TRUE(world.LogNames().empty());
+}
+
+}  // namespace
+}  // namespace orvik::steptest

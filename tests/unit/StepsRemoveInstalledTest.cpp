@@ -1,0 +1,267 @@
+// Installing with the steps and removing what the log records: the IDE comes
+// back as it was, the user's changes are kept or recycled, an interrupted
+// installation is undone too, and help registrations go with the files the
+// registration edited.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "StepsTestWorld.h"
+#include "common/DosTime.h"
+#include "steps/FileCopy.h"
+#include "steps/PathRegistration.h"
+#include "steps/Registration.h"
+#include "steps/Removal.h"
+
+namespace orvik::steptest {
+namespace {
+
+const std::uint32_t k1437 = PackDosTime({2024, 3, 5, 14, 37, 22});
+const std::uint32_t k1015 = PackDosTime({2024, 3, 5, 10, 15, 0});
+constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik Library for C++Builder XE7";
+
+void SeedDistribution(StepsWorld& world) {
+    testing::FakeFileTree& files = world.fake.Files();
+    files.AddFile("D:\\Dist\\Package\\dclOrvik.bpl", "bpl", platform::kAttrArchive, k1437);
+    files.AddFile("D:\\Dist\\Package\\Orvik.bpi", "bpi", platform::kAttrArchive, k1437);
+    files.AddFile("D:\\Dist\\Units\\Orvik.dcu", "dcu", platform::kAttrReadOnly, k1437);
+    files.AddFile("D:\\Dist\\Units\\Sub\\OrvikSub.dcu", "dcu", platform::kAttrArchive, k1437);
+    files.AddFile("D:\\Dist\\Source\\Orvik.pas", "pas", platform::kAttrArchive, k1437);
+    files.AddFile("D:\\Dist\\Source\\OrvikForm.dfm", "dfm", platform::kAttrArchive, k1437);
+    files.AddFile("D:\\Dist\\Source\\Sub\\Deep.pas", "pas", platform::kAttrArchive, k1437);
+    files.AddFolder("C:\\IDE\\bin");
+    files.AddFolder("C:\\Dcp");
+    world.session->DplOutputDir = "C:\\IDE\\bin";
+    world.session->DcpOutputDir = "C:\\Dcp";
+    world.session->PackageFolder = "C:\\Lib\\Package";
+    world.session->PaletteText = "Orvik";
+    world.SetSections({"[REGISTER]", "COMPONENT=TQuarryAlpha", "PACKAGE=dclOrvik.bpl Orvik Components"});
+    world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "old entry");
+}
+
+// The groups of an install run, in the run's order, then registration and counts.
+void Install(StepsWorld& world) {
+    SetupSession& session = *world.session;
+    world.log->ResetCounters();
+    world.state.PackageMode = true;
+    world.log->LogDir("C:\\Lib\\Package");
+    CopyFiles(session, "D:\\Dist\\Package", "C:\\Lib\\Package");
+    world.state.PackageMode = false;
+    world.log->LogDir("C:\\Lib\\Units");
+    AddSearchPath(session, "C:\\Lib\\Units");
+    CopyFiles(session, "D:\\Dist\\Units", "C:\\Lib\\Units");
+    world.log->LogDir("C:\\Lib\\Source");
+    AddBrowsingPath(session, "C:\\Lib\\Source");
+    CopyFiles(session, "D:\\Dist\\Source", "C:\\Lib\\Source");
+    RegisterListed(session);
+    world.log->WriteCounts(session.SetupDir);
+}
+
+std::map<std::string, std::string> Pages(StepsWorld& world) {
+    std::map<std::string, std::string> pages;
+    for (const std::string& name : world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Palette")))
+        pages[name] = world.Text("\\Palette", name);
+    return pages;
+}
+
+TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    SeedDistribution(world);
+    testing::FakeRegistryStore& reg = world.fake.Registry();
+    const std::string pathsBefore = world.IdeDump("\\C++");
+    const std::string libraryBefore = world.IdeDump("\\Library");
+    const std::string packagesBefore = world.IdeDump("\\Known Packages");
+    std::map<std::string, std::string> pagesBefore = Pages(world);
+
+    Install(world);
+    ASSERT_NE(world.IdeDump("\\C++"), pathsBefore);
+    ASSERT_NE(world.IdeDump("\\Library"), libraryBefore);
+    ASSERT_EQ(world.Text("\\Known Packages", "$(BDS)\\bin\\dclOrvik.bpl"), "Orvik Components");
+    ASSERT_EQ(world.LogText("IncludePath64"), "C:\\Lib\\Units\\Win64");
+    ASSERT_EQ(world.fake.Files().Content("C:\\Dcp\\Orvik.bpi"), "bpi");
+
+    // The user changes two sources, one of them read-only now, and adds a file of his own.
+    testing::FakeFileTree& files = world.fake.Files();
+    files.SetDosTime("C:\\Lib\\Source\\Orvik.pas", k1015);
+    files.SetDosTime("C:\\Lib\\Source\\Sub\\Deep.pas", k1015);
+    files.SetDosTime("C:\\Lib\\Units\\Orvik.dcu", k1015);  // not a source: deleted all the same
+    files.AddFile("C:\\Lib\\Source\\Notes.txt", "mine");
+
+    world.session->SourceDir = world.log->ReadSourceDir();
+    RemoveInstalled(*world.session);
+
+    // The IDE is as it was; only the palette page stays, empty, as the page of any removal does.
+    EXPECT_EQ(world.IdeDump("\\C++"), pathsBefore);
+    EXPECT_EQ(world.IdeDump("\\Library"), libraryBefore);
+    EXPECT_EQ(world.IdeDump("\\Known Packages"), packagesBefore);
+    pagesBefore["Orvik"] = "";
+    EXPECT_EQ(Pages(world), pagesBefore);
+
+    // Files: every installed one gone; changed sources in the recycle bin; the user's file keeps its folder.
+    EXPECT_EQ(world.fake.Shell().recycledFiles, (Strings{"C:\\Lib\\Source\\Sub\\Deep.pas", "C:\\Lib\\Source\\Orvik.pas"}));
+    EXPECT_EQ(world.state.RecycledCount, 2);
+    for (const char* gone : {"C:\\IDE\\bin\\dclOrvik.bpl", "C:\\Dcp\\Orvik.bpi", "C:\\Lib\\Package", "C:\\Lib\\Units",
+                             "C:\\Lib\\Source\\OrvikForm.dfm", "C:\\Lib\\Source\\Sub"})
+        EXPECT_FALSE(files.Exists(gone)) << gone;
+    EXPECT_TRUE(files.Exists("C:\\Lib\\Source\\Notes.txt"));
+    EXPECT_TRUE(files.Exists("C:\\IDE\\bin") && files.Exists("C:\\Dcp"));  // not ours
+    for (const char* kept : {"D:\\Dist\\Package\\dclOrvik.bpl", "D:\\Dist\\Source\\Orvik.pas", "D:\\Dist\\Units\\Sub\\OrvikSub.dcu"})
+        EXPECT_TRUE(files.Exists(kept)) << kept;
+
+    // The log is empty, the installed paths cleared, the Programs and Features entry gone.
+    EXPECT_TRUE(reg.HasKey(RootKey::CurrentUser, world.LogKey()));
+    EXPECT_TRUE(world.LogNames().empty());
+    EXPECT_EQ(reg.GetString(RootKey::CurrentUser, world.ChoicesKey(), "InstalledDocPath"), "");
+    EXPECT_TRUE(reg.HasValue(RootKey::CurrentUser, world.ChoicesKey(), "InstalledHelpPath"));
+    EXPECT_FALSE(reg.HasKey(RootKey::LocalMachine, kUninstallKey));
+}
+
+TEST(StepsRemoveInstalled, AnInstallationStoppedInTheMiddleOfACopyIsUndoneToo) {
+    // Find the call that copies the second unit, then stop a fresh run right there.
+    std::uint64_t stopAt = 0;
+    {
+        StepsWorld dry(Ide::CppBuilderXE7);
+        SeedDistribution(dry);
+        dry.fake.Faults().RecordLog(true);
+        const std::uint64_t before = dry.fake.Faults().Calls();
+        Install(dry);
+        const auto& ops = dry.fake.Faults().Log();
+        const auto& subjects = dry.fake.Faults().Subjects();
+        for (size_t i = 0; i < ops.size(); ++i)
+            if (ops[i] == "CopyFile" && subjects[i] == "D:\\Dist\\Units\\Sub\\OrvikSub.dcu") stopAt = before + i + 1;
+        ASSERT_NE(stopAt, 0u);
+    }
+    StepsWorld world(Ide::CppBuilderXE7);
+    SeedDistribution(world);
+    const std::string ideBefore = world.IdeDump();
+    world.fake.Faults().StopAtCall(stopAt);
+    EXPECT_THROW(Install(world), testing::SimulatedStop);
+    world.fake.Faults().Clear();
+    // No counts were written; the entries are there.
+    EXPECT_FALSE(world.fake.Registry().HasValue(RootKey::CurrentUser, world.LogKey(), "FileCount"));
+    EXPECT_EQ(world.LogText("File4"), "C:\\Lib\\Units\\Sub\\OrvikSub.dcu");
+
+    // The next start removes before installing: a new session on the same machine.
+    SetupState state;
+    TRegistry registry(world.fake.Platform());
+    registry.SetCompanyName("Marrowind");
+    registry.SetProductName("Orvik\\Install");
+    InstallLog log(registry, state, world.fake.Platform().files, world.install->LanguageName + world.install->VersionName);
+    SetupSession session(world.fake.Platform(), state, *world.install, registry, log, world.config);
+    session.SetupDir = "D:\\Dist\\";
+    RemoveInstalled(session);
+    for (const char* gone : {"C:\\Lib\\Package", "C:\\Lib\\Units", "C:\\IDE\\bin\\dclOrvik.bpl", "C:\\Dcp\\Orvik.bpi"})
+        EXPECT_FALSE(world.fake.Files().Exists(gone)) << gone;
+    EXPECT_EQ(world.IdeDump(), ideBefore);
+    EXPECT_TRUE(world.LogNames().empty());
+}
+
+TEST(StepsRemoveInstalled, WithoutALogNothingIsRemovedButTheLogAndEntryAreSettled) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
+    world.fake.Files().AddFile("C:\\Lib\\Units\\Orvik.dcu", "someone's");
+    const std::string ide = world.IdeDump();
+    RemoveInstalled(*world.session);
+    EXPECT_TRUE(world.fake.Files().Exists("C:\\Lib\\Units\\Orvik.dcu"));
+    EXPECT_EQ(world.IdeDump(), ide);
+    EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, world.LogKey()));
+    EXPECT_TRUE(world.LogNames().empty());
+    EXPECT_EQ(world.fake.Registry().ValueNames(RootKey::CurrentUser, world.ChoicesKey()),
+              (Strings{"InstalledDocPath", "InstalledHelpPath"}));
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey));
+}
+
+TEST(StepsRemoveInstalled, RecordedPathEntriesLeaveEveryPathAllOccurrencesAndOnlyThem) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    world.SetText("\\C++\\Paths\\Win32", "LibraryPath", "X;C:\\Lib\\Orvik;c:\\lib\\orvik; C:\\Lib\\Orvik\\;Y");
+    world.SetText("\\C++\\Paths\\Win64", "LibraryPath", "C:\\Lib\\Orvik\\Win64;Z;c:\\lib\\orvik\\win64");
+    world.SetText("\\C++\\Paths\\Win64", "IncludePath", "I;C:\\Lib\\Orvik\\Win64;C:\\Lib\\Other\\Win64");
+    world.SetText("\\Library", "Browsing Path", "B;C:\\Lib\\Orvik\\Source;c:\\LIB\\orvik\\source");
+    world.log->WriteLogText("SearchPath", "C:\\Lib\\Orvik");
+    world.log->WriteLogText("IncludePath64", "C:\\Lib\\Orvik\\Win64");
+    world.log->WriteLogText("BrowsePath", "C:\\Lib\\Orvik\\Source");
+    RemoveInstalled(*world.session);
+    EXPECT_EQ(world.Text("\\C++\\Paths\\Win32", "LibraryPath"), "X;C:\\Lib\\Orvik\\;Y");
+    EXPECT_EQ(world.Text("\\C++\\Paths\\Win64", "LibraryPath"), "Z");
+    EXPECT_EQ(world.Text("\\C++\\Paths\\Win64", "IncludePath"), "I;C:\\Lib\\Other\\Win64");
+    EXPECT_EQ(world.Text("\\Library", "Browsing Path"), "B");
+}
+
+TEST(StepsRemoveInstalled, ALogValueOfAnotherTypeDoesNotStopTheRemoval) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    world.fake.Registry().SetDword(RootKey::CurrentUser, world.LogKey(), "SearchPath", 7);
+    world.SetText("\\Library", "Browsing Path", "B;C:\\Src");
+    world.log->WriteLogText("BrowsePath", "C:\\Src");
+    world.fake.Files().AddFile("C:\\Lib\\a.dcu", "a");
+    world.log->WriteLogText("File1", "C:\\Lib\\a.dcu");
+    EXPECT_NO_THROW(RemoveInstalled(*world.session));
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib\\a.dcu"));
+    EXPECT_EQ(world.Text("\\Library", "Browsing Path"), "B");
+}
+
+// ---- help
+
+TEST(StepsRemoveHelp, Delphi7RegistrationIsUndoneInTheFilesItEdited) {
+    StepsWorld world(Ide::Delphi7);
+    testing::FakeFileTree& files = world.fake.Files();
+    const std::string ohl = *files.Content("C:\\D7\\Help\\d7.ohl");
+    const std::string ohi = *files.Content("C:\\D7\\Help\\d7.ohi");
+    files.AddFile("C:\\D7\\Help\\ORVIK.HLP", "help");
+    files.AddFile("C:\\D7\\Help\\ORVIK.CNT", "contents");
+    files.AddFile("C:\\D7\\Help\\XORVIK.HLP", "another product");
+    world.session->HelpFolder = "$(DELPHI)\\Help";
+    world.SetSections({"[REGISTER]", "HELP=ORVIK.HLP"});
+    RegisterListed(*world.session);
+    ASSERT_EQ(world.LogText("Help1"), "ORVIK.HLP");
+    ASSERT_NE(*files.Content("C:\\D7\\Help\\d7.ohl"), ohl);
+    // The IDE rebuilds its caches; another product's lines name XORVIK.HLP.
+    files.AddFile("C:\\D7\\Help\\d7.gid", "cache", platform::kAttrHidden);
+    files.AddFile("C:\\D7\\Help\\ORVIK.GID", "cache");
+    files.AddFile("C:\\D7\\Help\\other.ohl", ":LINK ORVIK.HLP\r\n");  // not an IDE file: untouched
+
+    RemoveInstalled(*world.session);
+    EXPECT_EQ(files.Content("C:\\D7\\Help\\d7.ohl"), ohl);
+    EXPECT_EQ(files.Content("C:\\D7\\Help\\d7.ohi"), ohi);
+    for (const char* gone : {"C:\\D7\\Help\\ORVIK.HLP", "C:\\D7\\Help\\ORVIK.CNT", "C:\\D7\\Help\\ORVIK.GID",
+                             "C:\\D7\\Help\\d7.gid"})
+        EXPECT_FALSE(files.Exists(gone)) << gone;
+    EXPECT_TRUE(files.Exists("C:\\D7\\Help\\XORVIK.HLP"));
+    EXPECT_EQ(files.Content("C:\\D7\\Help\\other.ohl"), ":LINK ORVIK.HLP\r\n");
+}
+
+TEST(StepsRemoveHelp, CppBuilder1EditsBcbhelpCfgAndLeavesOtherProductsLines) {
+    StepsWorld world(Ide::CppBuilder1);
+    testing::FakeFileTree& files = world.fake.Files();
+    files.AddFile("C:\\CB1\\Help\\bcbhelp.cfg", ":LINK bcb.hlp\r\n:LINK XORVIK.HLP\r\n:LINK D:\\LIB\\ORVIK.HLP\r\n");
+    files.AddFile("C:\\CB1\\Help\\bcb.cnt", ":INDEX C++Builder=bcb.hlp\r\n:INDEX Orvik=D:\\LIB\\ORVIK.HLP\r\n");
+    RemoveHelp(*world.session, "ORVIK.HLP");
+    EXPECT_EQ(files.Content("C:\\CB1\\Help\\bcbhelp.cfg"), ":LINK bcb.hlp\r\n:LINK XORVIK.HLP\r\n");
+    EXPECT_EQ(files.Content("C:\\CB1\\Help\\bcb.cnt"), ":INDEX C++Builder=bcb.hlp\r\n");
+}
+
+TEST(StepsRemoveHelp, WithoutTheIdesRootFolderNothingIsTouched) {
+    StepsWorld world(Ide::Delphi7);
+    world.fake.Registry().DeleteTree(RootKey::LocalMachine, world.facts.regKey);
+    // A model built without a root folder: every help name would be relative.
+    TComponentInstall ide(world.fake.Platform().registryA, world.state, "Delphi", 7, "Delphi 7", false);
+    ASSERT_TRUE(ide.RootDir.empty());
+    SetupSession session(world.fake.Platform(), world.state, ide, *world.registry, *world.log, world.config);
+    world.fake.Faults().RecordLog(true);
+    RemoveHelp(session, "ORVIK.HLP");
+    EXPECT_TRUE(world.fake.Faults().Log().empty());
+}
+
+TEST(StepsRegisterHelp, ALockedHelpCacheStillCountsAsRegisteredAndIsLogged) {
+    StepsWorld world(Ide::Delphi7);
+    world.fake.Files().AddFile("C:\\D7\\Help\\ORVIK.HLP", "help");
+    world.fake.Files().AddFile("C:\\D7\\Help\\d7.gid", "cache");
+    world.fake.Files().SetLocked("C:\\D7\\Help\\d7.gid", true);
+    world.session->HelpFolder = "C:\\D7\\Help";
+    world.SetSections({"[REGISTER]", "HELP=ORVIK.HLP"});
+    RegisterListed(*world.session);
+    EXPECT_EQ(world.paragraphs, (Strings{"Helpfile ORVIK.HLP registered", "No Packages installed"}));
+    EXPECT_EQ(world.LogText("Help1"), "ORVIK.HLP");
+}
+
+}  // namespace
+}  // namespace orvik::steptest

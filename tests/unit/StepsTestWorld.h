@@ -1,0 +1,143 @@
+// A seeded in-memory Windows for the installation steps: one IDE of a chosen
+// kind (registry keys, root folder, OpenHelp files), the program's settings
+// store with its install log, a configuration, and the session the steps take.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/SetupState.h"
+#include "common/StringList.h"
+#include "ide/LibraryInstall.h"
+#include "settings/EasyRegistry.h"
+#include "steps/InstallLog.h"
+#include "steps/StepContext.h"
+#include "support/FakePlatform.h"
+
+namespace orvik::steptest {
+
+using platform::RootKey;
+using Strings = std::vector<std::string>;
+
+enum class Ide { DelphiXE7, CppBuilderXE7, Delphi7, CppBuilder1 };
+
+struct IdeFacts {
+    const char* language;  // the configuration's "Language"
+    const char* firstWord;
+    int versionCode;
+    bool versionGiven;
+    const char* regKey;
+    const char* rootDir;
+};
+
+inline IdeFacts FactsOf(Ide ide) {
+    switch (ide) {
+        case Ide::DelphiXE7: return {"Delphi XE7", "Delphi", 15, true, "SOFTWARE\\Embarcadero\\BDS\\15.0", "C:\\IDE\\"};
+        case Ide::CppBuilderXE7:
+            return {"C++Builder XE7", "C++Builder", 15, true, "SOFTWARE\\Embarcadero\\BDS\\15.0", "C:\\IDE\\"};
+        case Ide::Delphi7: return {"Delphi 7", "Delphi", 7, false, "SOFTWARE\\Borland\\Delphi\\7.0", "C:\\D7"};
+        case Ide::CppBuilder1: return {"C++Builder 1", "C++Builder", 1, false, "SOFTWARE\\Borland\\C++Builder\\1.0", "C:\\CB1"};
+    }
+    return {};
+}
+
+class StepsWorld {
+public:
+    explicit StepsWorld(Ide ide = Ide::DelphiXE7) : facts(FactsOf(ide)), kind(ide) {
+        Seed();
+        install = std::make_unique<TComponentInstall>(fake.Platform().registryA, state, facts.firstWord,
+                                                      facts.versionCode, facts.language, facts.versionGiven);
+        registry = std::make_unique<TRegistry>(fake.Platform());
+        registry->SetCompanyName("Marrowind");
+        registry->SetProductName("Orvik\\Install");
+        log = std::make_unique<InstallLog>(*registry, state, fake.Platform().files,
+                                           install->LanguageName + install->VersionName);
+        config.Add("[SETUP]");
+        config.Add(std::string("Language=") + facts.language);
+        config.Add("Component=Orvik Library");
+        session = std::make_unique<SetupSession>(fake.Platform(), state, *install, *registry, *log, config);
+        session->SetupDir = "D:\\Dist\\";
+        session->InstallName = std::string("Orvik Library for ") + facts.language;
+        state.MessageHook = [this](const std::string& text) { paragraphs.push_back(text); };
+    }
+
+    // Keys below the IDE's base key in HKEY_CURRENT_USER.
+    std::string Key(const std::string& sub) const { return std::string(facts.regKey) + sub; }
+    std::string Text(const std::string& sub, const std::string& name) const {
+        return fake.Registry().GetString(RootKey::CurrentUser, Key(sub), name);
+    }
+    void SetText(const std::string& sub, const std::string& name, const std::string& text) {
+        fake.Registry().SetString(RootKey::CurrentUser, Key(sub), name, text);
+    }
+    // The IDE's keys below Sub as texts: the IDE model writes REG_SZ without a
+    // terminating zero, the seeding with one, so that difference is left out.
+    std::string IdeDump(const std::string& sub = "") const {
+        std::string dump = fake.Registry().Export(RootKey::CurrentUser, Key(sub));
+        for (size_t at = dump.find("\\0\""); at != std::string::npos; at = dump.find("\\0\"", at)) dump.erase(at, 2);
+        return dump;
+    }
+    std::string LogKey() const { return "software\\Marrowind\\Orvik\\Install\\" + install->LanguageName + install->VersionName + "\\Log"; }
+    std::string ChoicesKey() const { return "software\\Marrowind\\Orvik\\Install\\" + install->LanguageName + install->VersionName; }
+    std::string LogText(const std::string& name) const {
+        return fake.Registry().GetString(RootKey::CurrentUser, LogKey(), name);
+    }
+    Strings LogNames() const { return fake.Registry().ValueNames(RootKey::CurrentUser, LogKey()); }
+    std::string HelpDir() const { return std::string(facts.rootDir) + (std::string(facts.rootDir).back() == '\\' ? "" : "\\") + "Help\\"; }
+
+    // Replaces the configuration's lines after its first three.
+    void SetSections(const Strings& lines) {
+        while (config.Count() > 3) config.Delete(3);
+        for (const std::string& line : lines) config.Add(line);
+    }
+
+    IdeFacts facts;
+    Ide kind;
+    testing::FakePlatform fake;
+    SetupState state;
+    std::unique_ptr<TComponentInstall> install;
+    std::unique_ptr<TRegistry> registry;
+    std::unique_ptr<InstallLog> log;
+    StringList config;
+    std::unique_ptr<SetupSession> session;
+    Strings paragraphs;
+
+private:
+    void Seed() {
+        testing::FakeRegistryStore& reg = fake.Registry();
+        reg.SetString(RootKey::LocalMachine, facts.regKey, "RootDir", facts.rootDir);
+        auto set = [&](const std::string& sub, const std::string& name, const std::string& text) {
+            reg.SetString(RootKey::CurrentUser, std::string(facts.regKey) + sub, name, text);
+        };
+        set("\\Known Packages", "$(BDS)\\bin\\dclstd.bpl", "Standard Components");
+        set("\\Palette", "Standard", "TMainMenu;TPopupMenu;");
+        set("\\Palette", "Data Controls", "TDBGrid;TDBNavigator;");
+        set("\\Palette", "Win32", "TTabControl;");
+        switch (kind) {
+            case Ide::DelphiXE7:
+                set("\\Library\\Win32", "Search Path", "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports");
+                set("\\Library\\Win64", "Search Path", "$(BDSLIB)\\$(Platform)\\release");
+                set("\\Library", "Browsing Path", "$(BDS)\\source\\rtl\\common");
+                break;
+            case Ide::CppBuilderXE7:
+                set("\\C++\\Paths\\Win32", "LibraryPath", "$(BDSLIB)\\$(PLATFORM)\\release");
+                set("\\C++\\Paths\\Win64", "LibraryPath", "$(BDSLIB)\\$(PLATFORM)\\release");
+                set("\\C++\\Paths\\Win64", "IncludePath", "$(BDSINCLUDE)\\windows\\rtl");
+                set("\\Library", "Browsing Path", "$(BDS)\\source\\rtl\\common");
+                break;
+            case Ide::Delphi7:
+                set("\\Library", "Search Path", "$(DELPHI)\\Lib;$(DELPHI)\\Bin");
+                set("\\Library", "Browsing Path", "$(DELPHI)\\Source\\Vcl");
+                fake.Files().AddFile("C:\\D7\\Help\\d7.ohl", ";Third-Party Help\r\n:Link other.hlp\r\n");
+                fake.Files().AddFile("C:\\D7\\Help\\d7.ohi", ";Third-Party Help\r\n:Index Other=other.hlp\r\n");
+                break;
+            case Ide::CppBuilder1:
+                set("\\Library", "Search Path", "$(BCB)\\Lib");
+                fake.Files().AddFile("C:\\CB1\\Help\\bcbhelp.cfg", ":LINK bcb.hlp\r\n");
+                fake.Files().AddFile("C:\\CB1\\Help\\bcb.cnt", ":INDEX C++Builder=bcb.hlp\r\n");
+                break;
+        }
+    }
+};
+
+}  // namespace orvik::steptest
