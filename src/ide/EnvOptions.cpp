@@ -113,7 +113,8 @@ std::string EditPathListText(const std::string& text, const StringList& add, con
     }
     for (const std::string& entry : wanted) {
         if (present.count(UpperAscii(entry))) continue;
-        if (!result.empty() && result.back() != ';') result += ';';
+        // The ";" ending a reference ("&amp;") is no separator.
+        if (!result.empty() && !CutAtSemicolons(result).back().empty()) result += ';';
         result += Escape(entry);
     }
     return result;

@@ -393,7 +393,9 @@ TContributionList BuildContributionList(int index, TAxisMapping mapping, int ext
     if (extent < 1)
         throw std::invalid_argument("Empty source axis");
     TContributionList list;
-    list.reserve(static_cast<std::size_t>(2.0f * FilterWidth(mapping.Scale, support) + 1.0f));
+    // Converting a reach beyond any size_t (or not a number) would be undefined; such a reach throws below.
+    const float reach = 2.0f * FilterWidth(mapping.Scale, support) + 1.0f;
+    if (reach >= 1.0f && reach < static_cast<float>(kMaxListLength)) list.reserve(static_cast<std::size_t>(reach));
     ForEachContribution(index, mapping, extent, kernel, support,
                         [&](std::int32_t pixel, float weight) { list.push_back({pixel, weight}); });
     return list;
