@@ -1,5 +1,7 @@
-# Windows build (i686-w64-mingw32, posix thread model): the Win32 platform,
-# Setup.exe and the Windows-side tests, which CTest runs through Wine.
+# Windows build (mingw-w64, posix thread model): the Win32 platform, Setup.exe
+# and the Windows-side tests, which CTest runs through the toolchain's emulator
+# (Wine). The product is the i686 build; the same sources also build for x86_64,
+# which is how the tests run where Wine cannot run 32-bit code.
 
 # One self-contained executable each: no libgcc/libstdc++/winpthread DLLs beside them.
 add_link_options(-static -static-libgcc -static-libstdc++)
@@ -7,12 +9,6 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # Vista is the oldest system the manifest names; newer calls are looked up at run time.
 set(ORVIK_WIN_DEFINITIONS _WIN32_WINNT=0x0600 WINVER=0x0600 NOMINMAX)
 target_compile_definitions(orvik_core PRIVATE ${ORVIK_WIN_DEFINITIONS})
-
-# GoogleTest from the distribution's sources, built with the same compilers.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # The real platform.
 file(GLOB ORVIK_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
@@ -32,19 +28,33 @@ target_link_libraries(Setup PRIVATE orvik_win32)
 file(GLOB ORVIK_RES_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/setup.rc PROPERTIES OBJECT_DEPENDS "${ORVIK_RES_FILES}")
 
-# The contract suite against the Win32 platform, plus the Windows-only tests.
-file(GLOB ORVIK_WIN_TEST_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
-    ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
-add_executable(orvik_win_tests ${ORVIK_WIN_TEST_SOURCES})
-target_include_directories(orvik_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_compile_options(orvik_win_tests PRIVATE ${ORVIK_WARNINGS})
-target_link_libraries(orvik_win_tests PRIVATE orvik_win32 GTest::gtest GTest::gtest_main)
-# The tests start Setup.exe, so it must be built with them.
-add_dependencies(orvik_win_tests Setup)
-target_compile_definitions(orvik_win_tests PRIVATE ORVIK_SETUP_EXE="$<TARGET_FILE_NAME:Setup>")
+# The product alone (the release build of Setup.exe) needs no test framework.
+option(ORVIK_PRODUCT_ONLY "Build Setup.exe without the Windows tests" OFF)
 
-add_test(NAME wine.orvik_win_tests COMMAND orvik_win_tests)
-# Setup.exe starts, shows its window, closes itself and ends with exit code 0.
-add_test(NAME wine.setup_smoke COMMAND Setup /SMOKE)
-set_tests_properties(wine.orvik_win_tests wine.setup_smoke PROPERTIES TIMEOUT 300)
+if(NOT ORVIK_PRODUCT_ONLY)
+    # GoogleTest from the distribution's sources, built with the same compilers.
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+    # The contract suite against the Win32 platform, plus the Windows-only tests
+    # (every .cpp in tests/win is picked up on the next configure).
+    file(GLOB ORVIK_WIN_TEST_SOURCES CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
+        ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
+    add_executable(orvik_win_tests ${ORVIK_WIN_TEST_SOURCES})
+    target_include_directories(orvik_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_options(orvik_win_tests PRIVATE ${ORVIK_WARNINGS})
+    target_link_libraries(orvik_win_tests PRIVATE orvik_win32 version GTest::gtest GTest::gtest_main)
+    # The tests start Setup.exe, so it must be built with them.
+    add_dependencies(orvik_win_tests Setup)
+    target_compile_definitions(orvik_win_tests PRIVATE ORVIK_SETUP_EXE="$<TARGET_FILE_NAME:Setup>")
+
+    # CTest runs both through the toolchain's emulator (Wine); windows need a display (xvfb-run).
+    add_test(NAME wine.orvik_win_tests COMMAND orvik_win_tests)
+    # Setup.exe starts, shows its window, closes itself and ends with exit code 0.
+    add_test(NAME wine.setup_smoke COMMAND Setup /SMOKE)
+    set_tests_properties(wine.orvik_win_tests wine.setup_smoke PROPERTIES TIMEOUT 600)
+endif()
+
+include(${CMAKE_SOURCE_DIR}/cmake/Tools.cmake)

@@ -1,0 +1,189 @@
+#include "platform/win32/Win32FileSystem.h"
+
+#include "platform/Registry.h"
+
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32Text.h"
+
+namespace orvik::platform::win32 {
+namespace {
+
+// Last write time (UTC file time) as a packed local DOS date and time; 0 when
+// the time lies outside the DOS range (before 1980 or after 2107).
+std::optional<std::uint32_t> ToDosTime(const FILETIME& utc) {
+    FILETIME local{};
+    WORD date = 0;
+    WORD time = 0;
+    if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToDosDateTime(&local, &date, &time)) {
+        return std::nullopt;
+    }
+    return (static_cast<std::uint32_t>(date) << 16) | time;
+}
+
+std::optional<FILETIME> FromDosTime(std::uint32_t dosTime) {
+    FILETIME local{};
+    FILETIME utc{};
+    if (!::DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFFu), &local) ||
+        !::LocalFileTimeToFileTime(&local, &utc)) {
+        return std::nullopt;
+    }
+    return utc;
+}
+
+class Win32FileHandle final : public FileHandle {
+public:
+    explicit Win32FileHandle(UniqueFile file) : file_(std::move(file)) {}
+
+    std::optional<std::uint32_t> GetDosTime() override {
+        FILETIME written{};
+        if (!::GetFileTime(file_.Get(), nullptr, nullptr, &written)) return std::nullopt;
+        return ToDosTime(written);
+    }
+
+    bool SetDosTime(std::uint32_t dosTime) override {
+        const auto utc = FromDosTime(dosTime);
+        return utc && ::SetFileTime(file_.Get(), nullptr, nullptr, &*utc) != FALSE;
+    }
+
+private:
+    UniqueFile file_;
+};
+
+long Result(BOOL ok) { return ok ? kErrorSuccess : LastErrorOr(kErrorAccessDenied); }
+
+// Windows refuses to overwrite, replace or open for writing a file marked
+// read-only. Wine keeps that mark in the Unix permission bits, which a
+// process running as root writes through; asking first keeps the Windows
+// answer everywhere.
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsReadOnlyFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+constexpr DWORD kCopiedAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+}  // namespace
+
+std::vector<FindEntry> Win32FileSystem::Find(const std::string& pattern) {
+    std::vector<FindEntry> entries;
+    WIN32_FIND_DATAA data{};
+    UniqueFindHandle find(::FindFirstFileA(pattern.c_str(), &data));
+    if (!find) return entries;
+    do {
+        FindEntry entry;
+        entry.name = data.cFileName;
+        entry.attributes = data.dwFileAttributes;
+        entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        entry.dosTime = ToDosTime(data.ftLastWriteTime).value_or(0);
+        entries.push_back(std::move(entry));
+    } while (::FindNextFileA(find.Get(), &data));
+    return entries;
+}
+
+bool Win32FileSystem::FileExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool Win32FileSystem::FolderExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::uint32_t Win32FileSystem::GetAttributes(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str());
+}
+
+bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
+    return ::SetFileAttributesA(path.c_str(), attributes) != FALSE;
+}
+
+long Win32FileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+    // A missing source is reported first, as Windows opens the source first.
+    if (overwrite && IsReadOnlyFile(to) && Exists(from)) return kErrorAccessDenied;
+    if (!::CopyFileA(from.c_str(), to.c_str(), overwrite ? FALSE : TRUE)) return LastErrorOr(kErrorAccessDenied);
+    // The copy carries the source's attributes; Wine leaves those of a file it
+    // overwrote in place, so they are set again where they differ.
+    const DWORD source = ::GetFileAttributesA(from.c_str());
+    const DWORD target = ::GetFileAttributesA(to.c_str());
+    if (source != INVALID_FILE_ATTRIBUTES && target != INVALID_FILE_ATTRIBUTES &&
+        (source & kCopiedAttributes) != (target & kCopiedAttributes)) {
+        ::SetFileAttributesA(to.c_str(), (target & ~kCopiedAttributes) | (source & kCopiedAttributes));
+    }
+    return kErrorSuccess;
+}
+
+long Win32FileSystem::DeleteFile(const std::string& path) { return Result(::DeleteFileA(path.c_str())); }
+
+long Win32FileSystem::ReplaceFile(const std::string& from, const std::string& to) {
+    if (IsReadOnlyFile(to) && Exists(from)) return kErrorAccessDenied;
+    return Result(::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+}
+
+long Win32FileSystem::CreateFolder(const std::string& path) { return Result(::CreateDirectoryA(path.c_str(), nullptr)); }
+
+long Win32FileSystem::RemoveFolder(const std::string& path) { return Result(::RemoveDirectoryA(path.c_str())); }
+
+std::unique_ptr<FileHandle> Win32FileSystem::OpenForUpdate(const std::string& path, long& error) {
+    // No sharing while the file is open for update, as a read-write open of the
+    // original tool does; others may still read it afterwards.
+    if (IsReadOnlyFile(path)) {
+        error = kErrorAccessDenied;
+        return nullptr;
+    }
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        error = LastErrorOr(kErrorAccessDenied);
+        return nullptr;
+    }
+    error = kErrorSuccess;
+    return std::make_unique<Win32FileHandle>(std::move(file));
+}
+
+long Win32FileSystem::ReadFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return LastErrorOr(kErrorFileNotFound);
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.Get(), &size)) return LastErrorOr(kErrorAccessDenied);
+    if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > bytes.max_size() ||
+        size.QuadPart > 0x7FFFFFFF) {
+        return kErrorNotEnoughMemory;
+    }
+    std::string content(static_cast<size_t>(size.QuadPart), '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        DWORD read = 0;
+        const DWORD want = static_cast<DWORD>(content.size() - done);
+        if (!::ReadFile(file.Get(), content.data() + done, want, &read, nullptr)) return LastErrorOr(kErrorAccessDenied);
+        if (read == 0) break;  // shrank while reading
+        done += read;
+    }
+    content.resize(done);
+    bytes = std::move(content);
+    return kErrorSuccess;
+}
+
+long Win32FileSystem::WriteFile(const std::string& path, const std::string& bytes) {
+    if (IsReadOnlyFile(path)) return kErrorAccessDenied;
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return LastErrorOr(kErrorAccessDenied);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        const size_t left = bytes.size() - done;
+        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        if (!::WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr)) return LastErrorOr(kErrorDiskFull);
+        if (written == 0) return kErrorDiskFull;
+        done += written;
+    }
+    return kErrorSuccess;
+}
+
+}  // namespace orvik::platform::win32

@@ -1,0 +1,25 @@
+// The file system seam over the Win32 ...A file functions.
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace orvik::platform::win32 {
+
+class Win32FileSystem final : public FileSystem {
+public:
+    std::vector<FindEntry> Find(const std::string& pattern) override;
+    bool FileExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
+    std::uint32_t GetAttributes(const std::string& path) override;
+    bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
+    long CopyFile(const std::string& from, const std::string& to, bool overwrite) override;
+    long DeleteFile(const std::string& path) override;
+    long ReplaceFile(const std::string& from, const std::string& to) override;
+    long CreateFolder(const std::string& path) override;
+    long RemoveFolder(const std::string& path) override;
+    std::unique_ptr<FileHandle> OpenForUpdate(const std::string& path, long& error) override;
+    long ReadFile(const std::string& path, std::string& bytes) override;
+    long WriteFile(const std::string& path, const std::string& bytes) override;
+};
+
+}  // namespace orvik::platform::win32

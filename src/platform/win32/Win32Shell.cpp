@@ -1,0 +1,153 @@
+#include "platform/win32/Win32Shell.h"
+
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32Text.h"
+
+namespace orvik::platform::win32 {
+namespace {
+
+// Calls of the GetWindowsDirectory kind: they return the length without the
+// terminating zero on success, and the size needed including it when the buffer
+// is too short (0 on failure).
+template <class Call>
+std::string ReadSizedText(Call call) {
+    std::string buffer(MAX_PATH, '\0');
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const UINT length = call(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.assign(static_cast<size_t>(length) + 1, '\0');
+    }
+    return {};
+}
+
+std::string WithoutTrailingBackslash(std::string path) {
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+bool Win32Shell::RecycleFile(const std::string& path) {
+    if (path.empty()) return false;
+    // The recycle bin takes full paths only; a relative one would be deleted outright.
+    std::string full(MAX_PATH, '\0');
+    DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.assign(length + 1, '\0');
+        length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (length == 0 || length >= full.size()) return false;
+    full.resize(length);
+    full.push_back('\0');  // the list ends with two zeros: this one and c_str()'s
+
+    SHFILEOPSTRUCTA operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = full.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    return ::SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
+}
+
+bool Win32Shell::FindTopWindow(const std::string& title) { return ::FindWindowA(nullptr, title.c_str()) != nullptr; }
+
+bool Win32Shell::StartProgram(const std::string& commandLine) {
+    std::string mutableLine = commandLine;  // CreateProcess may write into it
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+        return false;
+    }
+    UniqueKernelHandle processHandle(process.hProcess);
+    UniqueKernelHandle threadHandle(process.hThread);
+    return true;
+}
+
+bool Win32Shell::CreateShortcut(const ShortcutSpec& spec) {
+    ComScope com;
+    if (!com.Usable()) return false;
+    ComPtr<IShellLinkA> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Receive()))) {
+        return false;
+    }
+    if (FAILED(link->SetPath(spec.target.c_str())) || FAILED(link->SetArguments(spec.arguments.c_str())) ||
+        FAILED(link->SetWorkingDirectory(spec.workingDir.c_str())) ||
+        FAILED(link->SetDescription(spec.description.c_str()))) {
+        return false;
+    }
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive()))) return false;
+    const std::wstring linkPath = AnsiToWide(spec.linkPath);
+    return !linkPath.empty() && SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
+std::string Win32Shell::WindowsDir() {
+    return WithoutTrailingBackslash(ReadSizedText([](char* b, UINT n) { return ::GetWindowsDirectoryA(b, n); }));
+}
+
+std::string Win32Shell::SystemDir() {
+    return WithoutTrailingBackslash(ReadSizedText([](char* b, UINT n) { return ::GetSystemDirectoryA(b, n); }));
+}
+
+std::string Win32Shell::GetEnv(const std::string& name) {
+    if (name.empty()) return {};
+    return ReadSizedText([&name](char* b, UINT n) { return ::GetEnvironmentVariableA(name.c_str(), b, n); });
+}
+
+std::string Win32Shell::ProgramPath() {
+    // GetModuleFileName returns the buffer size when it had to cut the path.
+    std::string buffer(MAX_PATH, '\0');
+    while (buffer.size() <= 0x8000) {
+        const DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.assign(buffer.size() * 2, '\0');
+    }
+    return {};
+}
+
+std::vector<std::string> Win32Shell::Arguments() {
+    std::vector<std::string> all = SplitCommandLine(::GetCommandLineW());
+    if (!all.empty()) all.erase(all.begin());
+    return all;
+}
+
+std::vector<std::string> SplitCommandLine(const std::wstring& commandLine) {
+    std::vector<std::string> result;
+    // CommandLineToArgvW of an empty text answers with the program's own path instead.
+    if (commandLine.find_first_not_of(L" \t") == std::wstring::npos) return result;
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(commandLine.c_str(), &count);
+    UniqueLocalMemory owner(argv);
+    if (argv == nullptr) return result;
+    result.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) result.push_back(WideToAnsi(argv[i]));
+    return result;
+}
+
+std::wstring Win32Shell::ToWide(const std::string& text) { return AnsiToWide(text); }
+
+std::string Win32Shell::ToAnsi(const std::wstring& text) { return WideToAnsi(text); }
+
+std::string Win32Shell::ErrorText(long error) {
+    char* message = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&message), 0, nullptr);
+    UniqueLocalMemory owner(message);
+    if (length == 0 || message == nullptr) return {};
+    std::string text(message, length);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace orvik::platform::win32

@@ -1,0 +1,143 @@
+// Setup.exe as a program: starts, shows its window at the designed size,
+// carries its manifest and version information, and ends cleanly.
+#include <gtest/gtest.h>
+
+#include "common/Text.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32Platform.h"
+
+#ifndef ORVIK_SETUP_EXE
+#define ORVIK_SETUP_EXE "Setup.exe"
+#endif
+
+namespace orvik::wintest {
+namespace {
+
+namespace pw = platform::win32;
+
+std::string SetupPath() {
+    pw::Win32Shell shell;
+    return ExtractFilePath(shell.ProgramPath()) + ORVIK_SETUP_EXE;
+}
+
+struct Started {
+    pw::UniqueKernelHandle process;
+    DWORD id = 0;
+};
+
+Started Start(const std::string& arguments) {
+    std::string line = "\"" + SetupPath() + "\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    Started started;
+    if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        started.process.Reset(info.hProcess);
+        started.id = info.dwProcessId;
+        ::CloseHandle(info.hThread);
+    }
+    return started;
+}
+
+// Exit code of the process, or -1 when it did not end within a minute.
+long ExitCode(const Started& started) {
+    if (::WaitForSingleObject(started.process.Get(), 60000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(started.process.Get(), 99);
+        return -1;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(started.process.Get(), &code);
+    return static_cast<long>(code);
+}
+
+HWND MainWindowOf(DWORD processId) {
+    HWND window = nullptr;
+    while ((window = ::FindWindowExA(nullptr, window, nullptr, "Orvik Setup")) != nullptr) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) return window;
+    }
+    return nullptr;
+}
+
+TEST(SetupExe, SmokeSwitchShowsTheWindowAndEndsWithExitCodeZero) {
+    for (const char* argument : {"/SMOKE", "/smoke"}) {
+        SCOPED_TRACE(argument);
+        Started setup = Start(argument);
+        ASSERT_TRUE(setup.process) << SetupPath();
+        EXPECT_EQ(ExitCode(setup), 0);
+    }
+}
+
+TEST(SetupExe, MainWindowHasTheDesignedClientSizeAndClosesCleanly) {
+    Started setup = Start("");
+    ASSERT_TRUE(setup.process);
+    ASSERT_EQ(::WaitForInputIdle(setup.process.Get(), 60000), 0u);
+    HWND window = MainWindowOf(setup.id);
+    ASSERT_NE(window, nullptr) << "no window titled Orvik Setup";
+    EXPECT_TRUE(::IsWindowVisible(window));
+
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    RECT client{};
+    ASSERT_TRUE(::GetClientRect(window, &client));
+    EXPECT_EQ(client.right, ::MulDiv(587, dpi, 120));
+    EXPECT_EQ(client.bottom, ::MulDiv(496, dpi, 120));
+
+    ::PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ExitCode(setup), 0);
+}
+
+// Text of a resource, as it is stored.
+std::string ManifestOf(const std::string& path) {
+    HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return {};
+    std::string text;
+    if (HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+        if (HGLOBAL loaded = ::LoadResource(module, found)) {
+            text.assign(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(module, found));
+        }
+    }
+    ::FreeLibrary(module);
+    return text;
+}
+
+std::string VersionString(const std::vector<char>& block, const char* name) {
+    char* value = nullptr;
+    UINT length = 0;
+    const std::string query = std::string("\\StringFileInfo\\040904E4\\") + name;
+    if (!::VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || length == 0) {
+        return {};
+    }
+    return std::string(value, ::strnlen(value, length));
+}
+
+TEST(SetupExe, CarriesManifestAndVersionInformation) {
+    const std::string path = SetupPath();
+    const std::string manifest = ManifestOf(path);
+    ASSERT_FALSE(manifest.empty());
+    for (const char* part : {"requireAdministrator", "uiAccess=\"false\"", "Microsoft.Windows.Common-Controls",
+                             "version=\"6.0.0.0\"", "PerMonitorV2", "<dpiAware", "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
+                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+        EXPECT_NE(manifest.find(part), std::string::npos) << part;
+    }
+
+    DWORD handle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(::GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+    EXPECT_EQ(VersionString(block, "CompanyName"), "Marrowind");
+    EXPECT_EQ(VersionString(block, "ProductName"), "Orvik Setup");
+    EXPECT_EQ(VersionString(block, "FileDescription"), "Orvik Setup");
+    EXPECT_EQ(VersionString(block, "FileVersion"), "1.0.0.0");
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+}
+
+}  // namespace
+}  // namespace orvik::wintest
