@@ -16,7 +16,9 @@ echo "== Windows product build (i686, 32-bit Setup.exe)"
 cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
       -DORVIK_PRODUCT_ONLY=ON >/dev/null
 cmake --build build/win32 -j"$jobs"
-file build/win32/Setup.exe | tee /dev/stderr | grep -q 'PE32 executable (GUI) Intel 80386'
+setup_kind=$(file build/win32/Setup.exe)
+echo "$setup_kind"
+grep -q 'PE32 executable (GUI) Intel 80386' <<< "$setup_kind"
 
 echo "== Windows test build (x86_64, run under Wine)"
 cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
