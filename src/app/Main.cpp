@@ -1,9 +1,19 @@
-// Setup.exe: start-up and the message loop.
-#include "app/MainWindow.h"
+// Setup.exe: start-up, the unattended mode and the message loop.
+#include <exception>
+#include <optional>
+
+#include "app/LicenseDialog.h"
+#include "app/SetupWindow.h"
 #include "common/Text.h"
+#include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
+#include "setup/RunLog.h"
+#include "setup/SetupForm.h"
 
 namespace {
+
+namespace pw = orvik::platform::win32;
+using orvik::TExitCode;
 
 // DLLs are loaded from the system folder only, never from the folder the
 // program was started from (a download folder may hold planted DLLs).
@@ -23,16 +33,38 @@ void RestrictDllSearch() {
 void StartCommonControls() {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES;
     ::InitCommonControlsEx(&controls);
 }
 
-// "/SMOKE": show the window and close it at once (start-up check under test).
 bool HasSwitch(const std::vector<std::string>& arguments, const char* name) {
     for (const std::string& argument : arguments) {
         if (orvik::SameTextAscii(argument, name)) return true;
     }
     return false;
+}
+
+int Code(TExitCode code) { return static_cast<int>(code); }
+
+// A start-up or run that raised an error: reported, and the program ends.
+int Fail(orvik::platform::UserInterface& ui, const std::string& text) {
+    ui.ShowMessage(text, "Setup", orvik::platform::MessageIcon::Error, orvik::platform::MessageButtons::Ok);
+    return Code(TExitCode::Failed);
+}
+
+// "/SILENT": no window, no licence, every question takes its default answer;
+// the install run (or, with "/REMOVE", the removal) follows the start-up directly.
+int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, orvik::RunLog* log) {
+    orvik::RecordingUi ui(nullptr, log);
+    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(), ui};
+    try {
+        orvik::TSetupForm form(platform, state);
+        form.FormCreate();
+        if (!form.Terminated) form.RunInstall();
+        return Code(form.ExitCode);
+    } catch (const std::exception& error) {
+        return Fail(ui, error.what());
+    }
 }
 
 }  // namespace
@@ -42,14 +74,59 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     StartCommonControls();
     // COM stays up for the whole run: the shell link, the folder dialog and the
     // recycle bin all use it, and the shell caches objects of its first apartment.
-    orvik::platform::win32::ComScope com;
+    pw::ComScope com;
 
-    orvik::platform::win32::Win32Platform platform;
-    const bool smoke = HasSwitch(platform.ShellServices().Arguments(), "/SMOKE");
+    pw::Win32Platform real;
+    const std::vector<std::string> arguments = real.ShellServices().Arguments();
+    const orvik::SetupCommandLine commandLine = orvik::ParseCommandLine(arguments);
+    orvik::SetupState state;
 
-    orvik::app::MainWindow window(platform.Ui());
-    if (!window.Create()) return 1;
-    window.Show(showCommand);
-    if (smoke) ::PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
-    return orvik::app::RunMessageLoop(window.Handle());
+    // "/LOG=file": status texts, finish paragraphs, questions and messages into the file.
+    std::optional<orvik::RunLog> log;
+    if (!commandLine.LogFile.empty()) {
+        log.emplace(real.Files(), real.ShellServices(), commandLine.LogFile);
+        state.Trace = [&log](const std::string& kind, const std::string& text) { log->Write(kind, text); };
+    }
+    if (commandLine.Silent) return RunUnattended(real, state, log ? &*log : nullptr);
+
+    std::optional<orvik::RecordingUi> recording;
+    orvik::platform::UserInterface* ui = &real.Ui();
+    if (log) ui = &recording.emplace(&real.Ui(), &*log);
+    // "/SMOKE": the window is built and shown with no box and no licence, then closed
+    // at once; exit code 0 when the window could be shown (a start-up check for tests).
+    const bool smoke = HasSwitch(arguments, "/SMOKE");
+    orvik::RecordingUi quiet(nullptr, nullptr);
+    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
+                                       smoke ? quiet : *ui};
+
+    // Declared before the window: the window reads the form until it is destroyed.
+    std::optional<orvik::TSetupForm> form;
+    orvik::app::SetupWindow window(real.Ui());
+    if (!window.Create()) return Fail(*ui, "The setup window could not be created.");
+
+    orvik::SetupFormHooks hooks = window.Hooks();
+    if (!smoke) {
+        // The licence is agreed to before the window is shown for the first time.
+        hooks.ShowLicenseDialog = [](const std::string& path, const std::string& bytes) {
+            return orvik::app::TLicenseForm::Show(nullptr, path, bytes);
+        };
+    }
+    try {
+        form.emplace(platform, state, std::move(hooks));
+        window.Attach(*form);
+        form->FormCreate();
+        if (smoke) {
+            window.Render();
+            window.Show(showCommand);
+            ::PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+            orvik::app::RunSetupMessageLoop(window.Handle());
+            return 0;
+        }
+        if (form->Terminated) return Code(form->ExitCode);
+        window.Render();
+        window.Show(showCommand);
+        return orvik::app::RunSetupMessageLoop(window.Handle());
+    } catch (const std::exception& error) {
+        return Fail(*ui, error.what());
+    }
 }

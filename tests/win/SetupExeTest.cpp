@@ -1,5 +1,6 @@
-// Setup.exe as a program: starts, shows its window at the designed size,
-// carries its manifest and version information, and ends cleanly.
+// Setup.exe as a program: starts, ends cleanly, says why when it has no
+// configuration, and carries its manifest and version information. The
+// window itself is driven in SetupWindowTest.
 #include <gtest/gtest.h>
 
 #include "common/Text.h"
@@ -50,14 +51,22 @@ long ExitCode(const Started& started) {
     return static_cast<long>(code);
 }
 
-HWND MainWindowOf(DWORD processId) {
+// A visible message box (dialog class) of the process with this caption.
+HWND MessageBoxOf(DWORD processId, const char* caption) {
     HWND window = nullptr;
-    while ((window = ::FindWindowExA(nullptr, window, nullptr, "Orvik Setup")) != nullptr) {
+    while ((window = ::FindWindowExA(nullptr, window, "#32770", caption)) != nullptr) {
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
-        if (owner == processId) return window;
+        if (owner == processId && ::IsWindowVisible(window)) return window;
     }
     return nullptr;
+}
+
+BOOL CALLBACK AppendChildText(HWND child, LPARAM text) {
+    char buffer[1024] = {};
+    ::GetWindowTextA(child, buffer, sizeof buffer);
+    *reinterpret_cast<std::string*>(text) += std::string(buffer) + "\n";
+    return TRUE;
 }
 
 TEST(SetupExe, SmokeSwitchShowsTheWindowAndEndsWithExitCodeZero) {
@@ -69,24 +78,23 @@ TEST(SetupExe, SmokeSwitchShowsTheWindowAndEndsWithExitCodeZero) {
     }
 }
 
-TEST(SetupExe, MainWindowHasTheDesignedClientSizeAndClosesCleanly) {
+// Beside the test program there is no Setup.ini: the program says which file it
+// could not load, and ends with exit code 2 instead of showing a window with no IDE.
+TEST(SetupExe, WithoutConfigurationSaysWhyAndEndsWithExitCode2) {
     Started setup = Start("");
     ASSERT_TRUE(setup.process);
-    ASSERT_EQ(::WaitForInputIdle(setup.process.Get(), 60000), 0u);
-    HWND window = MainWindowOf(setup.id);
-    ASSERT_NE(window, nullptr) << "no window titled Orvik Setup";
-    EXPECT_TRUE(::IsWindowVisible(window));
-
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    RECT client{};
-    ASSERT_TRUE(::GetClientRect(window, &client));
-    EXPECT_EQ(client.right, ::MulDiv(587, dpi, 120));
-    EXPECT_EQ(client.bottom, ::MulDiv(496, dpi, 120));
-
-    ::PostMessageA(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(ExitCode(setup), 0);
+    HWND box = nullptr;
+    for (int poll = 0; poll < 600 && box == nullptr; ++poll) {
+        box = MessageBoxOf(setup.id, "Setup");
+        if (box == nullptr) ::Sleep(50);
+    }
+    ASSERT_NE(box, nullptr) << "no error box";
+    std::string text;
+    ::EnumChildWindows(box, AppendChildText, reinterpret_cast<LPARAM>(&text));
+    const std::string ini = SetupPath().substr(0, SetupPath().size() - 4) + ".ini";
+    EXPECT_NE(UpperAscii(text).find(UpperAscii(ini)), std::string::npos) << text;
+    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+    EXPECT_EQ(ExitCode(setup), 2);
 }
 
 // Text of a resource, as it is stored.

@@ -1,0 +1,29 @@
+// Control identifiers of the setup window (GetDlgItem of the main window).
+// Tests drive the window through them, so they are fixed.
+#pragma once
+
+namespace orvik::app::ids {
+
+constexpr int kInstall = 1;  // IDOK: the default button of the main page (Enter)
+constexpr int kCancel = 2;   // IDCANCEL: Esc on the main page
+constexpr int kInfo = 1003;
+constexpr int kClose = 1004;        // the finish page's default button
+constexpr int kPaletteLabel = 1010;
+constexpr int kPaletteEdit = 1011;
+constexpr int kStatusBar = 1020;
+constexpr int kFinishLabel = 1030;
+
+// The seven target groups in screen order, group = tag - 1.
+constexpr int kGroupCheck = 1100;   // + group
+constexpr int kGroupEdit = 1200;    // + group
+constexpr int kGroupBrowse = 1300;  // + group
+constexpr int kGroupCount = 7;
+
+constexpr int GroupCheck(int group) { return kGroupCheck + group; }
+constexpr int GroupEdit(int group) { return kGroupEdit + group; }
+constexpr int GroupBrowse(int group) { return kGroupBrowse + group; }
+
+// The window class of the main window.
+constexpr const wchar_t* kMainWindowClass = L"OrvikSetupWindow";
+
+}  // namespace orvik::app::ids

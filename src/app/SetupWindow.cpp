@@ -1,0 +1,486 @@
+#include "app/SetupWindow.h"
+
+#include <exception>
+
+#include "SetupResources.h"
+#include "app/ControlIds.h"
+#include "app/FormFont.h"
+#include "platform/win32/Win32Text.h"
+
+namespace orvik::app {
+namespace {
+
+namespace pw = platform::win32;
+
+constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED (Windows 8.1 and later)
+// Dialog border: caption and close box, not resizable, no minimise box.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+// The design, in pixels at 120 dpi.
+constexpr int kStatusHeight = 25;
+constexpr int kLeftPanelWidth = 134;
+constexpr int kLeftPanelBorder = 8;
+constexpr int kBevelWidth = 2;  // the image panel's lowered inner bevel
+constexpr int kPageLeft = kLeftPanelWidth;
+constexpr int kPageWidth = SetupWindow::kDesignClientWidth - kPageLeft;
+constexpr int kPageHeight = SetupWindow::kDesignClientHeight - kStatusHeight;
+constexpr int kTopRowHeight = 48;
+constexpr int kBottomRowHeight = 45;
+constexpr int kGroupPitch = 52;
+constexpr int kMargin = 12;  // left edge of the main page's controls
+constexpr int kCheckWidth = 280;
+constexpr int kCheckHeight = 17;
+constexpr int kComboOffset = 17;  // from the check box's top to the combo box's top
+constexpr int kComboWidth = 389;
+constexpr int kBrowseGap = 4;
+constexpr int kBrowseSize = 20;
+constexpr int kButtonWidth = 89;
+constexpr int kButtonHeight = 29;
+constexpr int kButtonGap = 8;
+constexpr int kFinishBorder = 5;
+constexpr int kFontHeight = 13;
+constexpr int kFinishFontHeight = 15;
+constexpr int kDropDownHeight = 200;  // the combo boxes' open list
+
+std::wstring Wide(const std::string& text) { return pw::AnsiToWide(text); }
+
+std::string TextOf(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    const int copied = ::GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    return pw::WideToAnsi(text);
+}
+
+void SetText(HWND window, const std::string& text) {
+    if (window != nullptr && TextOf(window) != text) ::SetWindowTextW(window, Wide(text).c_str());
+}
+
+void Enable(HWND window, bool enabled) {
+    if (window != nullptr && (::IsWindowEnabled(window) != FALSE) != enabled) ::EnableWindow(window, enabled);
+}
+
+// A button caption reads "&" as the mnemonic marker; "&&" shows one "&".
+std::string ShownLiterally(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        if (c == '&') out += '&';
+    }
+    return out;
+}
+
+HMENU IdOf(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
+}  // namespace
+
+SetupWindow::~SetupWindow() { ui_.SetOwner(nullptr); }
+
+bool SetupWindow::Create() {
+    dpi_ = SystemDpi();
+    const DpiScale scale(dpi_);
+    const SIZE outer = WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight)}, kStyle, kExStyle, dpi_);
+    if (!CreateTopLevel(ids::kMainWindowClass, L"", kStyle, kExStyle, outer.cx, outer.cy)) return false;
+    // The design picture; the fit at the end of start-up scales it to the panel.
+    sideImage_.Load(::GetModuleHandleW(nullptr), IDB_SIDE_IMAGE);
+    CreateControls();
+    ApplyDpi(WindowDpi(Handle()));  // the window may have landed on a screen with another dpi
+
+    // Centred on the screen's work area.
+    RECT frame{};
+    ::GetWindowRect(Handle(), &frame);
+    RECT work{};
+    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        work = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    }
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    ::SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - width) / 2,
+                   work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ui_.SetOwner(Handle());
+    return true;
+}
+
+SetupFormHooks SetupWindow::Hooks() {
+    SetupFormHooks hooks;
+    hooks.Changed = [this] {
+        Render();
+        // The run is synchronous: paint now, or the status shows only at its end.
+        if (statusBar_ != nullptr) ::UpdateWindow(statusBar_);
+        ::UpdateWindow(Handle());
+    };
+    hooks.MoveOffScreen = [this] { MoveOffScreen(); };
+    hooks.FitSideImage = [this] { FitSideImage(); };
+    return hooks;
+}
+
+void SetupWindow::Show(int showCommand) {
+    ::ShowWindow(Handle(), showCommand);
+    // The keyboard starts at the first control of the tab order, as in any dialog.
+    if (HWND first = ::GetNextDlgTabItem(Handle(), nullptr, FALSE)) {
+        ::SetFocus(first);
+        lastFocus_ = first;
+    }
+    ::UpdateWindow(Handle());
+}
+
+void SetupWindow::CreateControls() {
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    HWND parent = Handle();
+    auto make = [&](DWORD exStyle, const wchar_t* className, const wchar_t* text, DWORD style, int id) {
+        return ::CreateWindowExW(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, parent, IdOf(id), instance,
+                                 nullptr);
+    };
+
+    // One simple text, no size grip (the window is not resizable).
+    statusBar_ = make(0, STATUSCLASSNAMEW, L"", WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+                      ids::kStatusBar);
+    ::SendMessageW(statusBar_, SB_SIMPLE, TRUE, 0);
+
+    tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance,
+                                 nullptr);
+
+    // Main page.
+    paletteLabel_ = make(0, L"STATIC", L"Component palette page", SS_RIGHT | SS_NOPREFIX, ids::kPaletteLabel);
+    paletteEdit_.handle = make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                               ids::kPaletteEdit);
+    for (int group = 0; group < ids::kGroupCount; ++group) {
+        GroupView& view = groups_[static_cast<size_t>(group)];
+        view.check = make(0, L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, ids::GroupCheck(group));
+        ::SendMessageW(view.check, BM_SETCHECK, BST_CHECKED, 0);  // all ticked at design time
+        view.edit.handle = make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                                ids::GroupEdit(group));
+        view.browse = make(0, L"BUTTON", L"...", WS_TABSTOP | BS_PUSHBUTTON, ids::GroupBrowse(group));
+        if (tooltip_ != nullptr) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = parent;
+            tool.uId = reinterpret_cast<UINT_PTR>(view.browse);
+            tool.lpszText = const_cast<wchar_t*>(L"Browse");
+            ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
+    installButton_ = make(0, L"BUTTON", L"Install", WS_TABSTOP | BS_DEFPUSHBUTTON, ids::kInstall);
+    cancelButton_ = make(0, L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, ids::kCancel);
+    infoButton_ = make(0, L"BUTTON", L"Info...", WS_TABSTOP | BS_PUSHBUTTON, ids::kInfo);
+
+    // Finish page: the label wraps words; "&" in a report is shown as it is.
+    finishLabel_ = make(0, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, ids::kFinishLabel);
+    closeButton_ = make(0, L"BUTTON", L"Close", WS_TABSTOP | BS_PUSHBUTTON, ids::kClose);
+
+    ShowPage(TSetupPage::Main);
+}
+
+void SetupWindow::ApplyDpi(int dpi) {
+    dpi_ = dpi;
+    const DpiScale scale(dpi);
+    font_ = CreateFormFont(scale, kFontHeight);
+    finishFont_ = CreateFormFont(scale, kFinishFontHeight, true);
+    auto setFont = [](HWND control, const pw::UniqueGdiObject& font) {
+        if (control != nullptr) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    };
+    for (HWND control : {statusBar_, tooltip_, paletteLabel_, paletteEdit_.handle, installButton_, cancelButton_,
+                         infoButton_, closeButton_}) {
+        setFont(control, font_);
+    }
+    for (GroupView& view : groups_) {
+        for (HWND control : {view.check, view.edit.handle, view.browse}) setFont(control, font_);
+    }
+    setFont(finishLabel_, finishFont_);
+    Layout();
+    if (fitted_) FitSideImage();
+}
+
+void SetupWindow::Layout() {
+    const DpiScale scale(dpi_);
+    // Positions are scaled from the design's edges, so neighbouring controls never drift apart by rounding.
+    auto place = [&](HWND control, int left, int top, int width, int height) {
+        if (control == nullptr) return;
+        const int x = scale(left);
+        const int y = scale(top);
+        ::MoveWindow(control, x, y, scale(left + width) - x, scale(top + height) - y, FALSE);
+    };
+    auto controlHeight = [](HWND control) {
+        RECT box{};
+        ::GetWindowRect(control, &box);
+        return box.bottom - box.top;
+    };
+
+    place(statusBar_, 0, kPageHeight, kDesignClientWidth, kStatusHeight);
+
+    // Main page.
+    const int browseLeft = kPageLeft + kMargin + kComboWidth + kBrowseGap;
+    const int contentRight = browseLeft + kBrowseSize;
+    const int paletteLeft = kPageLeft + 200;
+    place(paletteEdit_.handle, paletteLeft, 13, contentRight - paletteLeft, kDropDownHeight);
+    {
+        // The label's text sits on the combo box's text line.
+        RECT combo{};
+        ::GetWindowRect(paletteEdit_.handle, &combo);
+        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&combo), 2);
+        const int labelHeight = scale(kCheckHeight);
+        ::MoveWindow(paletteLabel_, scale(kPageLeft + kMargin), combo.top + (combo.bottom - combo.top - labelHeight) / 2 + 1,
+                     scale(paletteLeft - 6) - scale(kPageLeft + kMargin), labelHeight, FALSE);
+    }
+    for (int group = 0; group < ids::kGroupCount; ++group) {
+        GroupView& view = groups_[static_cast<size_t>(group)];
+        const int checkTop = kTopRowHeight + group * kGroupPitch;
+        const int comboTop = checkTop + kComboOffset;
+        place(view.check, kPageLeft + kMargin, checkTop, kCheckWidth, kCheckHeight);
+        place(view.edit.handle, kPageLeft + kMargin, comboTop, kComboWidth, kDropDownHeight);
+        // The "..." button sits level with the combo box's edit field.
+        const int comboHeight = controlHeight(view.edit.handle);
+        const int size = scale(kBrowseSize);
+        ::MoveWindow(view.browse, scale(browseLeft), scale(comboTop) + (comboHeight - size) / 2, size, size, FALSE);
+    }
+    const int buttonTop = kPageHeight - kBottomRowHeight + (kBottomRowHeight - kButtonHeight) / 2;
+    place(installButton_, kPageLeft + kMargin, buttonTop, kButtonWidth, kButtonHeight);
+    place(cancelButton_, kPageLeft + kMargin + kButtonWidth + kButtonGap, buttonTop, kButtonWidth, kButtonHeight);
+    place(infoButton_, contentRight - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+
+    // Finish page: the label fills the page above the bottom row, inside its border.
+    place(finishLabel_, kPageLeft + kFinishBorder, kFinishBorder, kPageWidth - 2 * kFinishBorder,
+          kPageHeight - kBottomRowHeight - 2 * kFinishBorder);
+    place(closeButton_, kPageLeft + kMargin, buttonTop, kButtonWidth, kButtonHeight);
+
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+RECT SetupWindow::ImagePanel() const {
+    const DpiScale scale(dpi_);
+    return RECT{scale(kLeftPanelBorder), scale(kLeftPanelBorder), scale(kLeftPanelWidth - kLeftPanelBorder),
+                scale(kPageHeight - kLeftPanelBorder)};
+}
+
+void SetupWindow::Paint() {
+    PAINTSTRUCT paint{};
+    HDC dc = ::BeginPaint(Handle(), &paint);
+    if (dc == nullptr) return;
+    const RECT panel = ImagePanel();
+    ::FillRect(dc, &panel, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    // Lowered bevel: shadow along the top and left, light along the bottom and right.
+    HBRUSH shadow = ::GetSysColorBrush(COLOR_BTNSHADOW);
+    HBRUSH light = ::GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+    const RECT top{panel.left, panel.top, panel.right, panel.top + kBevelWidth};
+    const RECT left{panel.left, panel.top, panel.left + kBevelWidth, panel.bottom};
+    const RECT bottom{panel.left, panel.bottom - kBevelWidth, panel.right, panel.bottom};
+    const RECT right{panel.right - kBevelWidth, panel.top, panel.right, panel.bottom};
+    ::FillRect(dc, &bottom, light);
+    ::FillRect(dc, &right, light);
+    ::FillRect(dc, &top, shadow);
+    ::FillRect(dc, &left, shadow);
+    const RECT inside{panel.left + kBevelWidth, panel.top + kBevelWidth, panel.right - kBevelWidth,
+                      panel.bottom - kBevelWidth};
+    sideImage_.Draw(dc, inside);
+    ::EndPaint(Handle(), &paint);
+}
+
+void SetupWindow::FitSideImage() {
+    // Scaled from the design picture each time, so a dpi change does not compound the filtering.
+    const RECT panel = ImagePanel();
+    sideImage_.Fit(panel.right - panel.left, panel.bottom - panel.top);
+    fitted_ = true;
+    ::InvalidateRect(Handle(), &panel, FALSE);
+}
+
+void SetupWindow::MoveOffScreen() {
+    // Out of sight 10 pixels beyond the right edge of the screen, at its designed size;
+    // shown there, so the program keeps its taskbar button while it asks its questions.
+    RECT frame{};
+    ::GetWindowRect(Handle(), &frame);
+    ::SetWindowPos(Handle(), nullptr, ::GetSystemMetrics(SM_CXSCREEN) + 10, frame.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+}
+
+void SetupWindow::ShowPage(TSetupPage page) {
+    if (pageShown_ && page == shownPage_) return;
+    const bool main = page == TSetupPage::Main;
+    // Move the focus off a control that is about to disappear.
+    HWND focus = ::GetFocus();
+    for (HWND control : {paletteLabel_, paletteEdit_.handle, installButton_, cancelButton_, infoButton_}) {
+        ::ShowWindow(control, main ? SW_SHOWNA : SW_HIDE);
+    }
+    for (GroupView& view : groups_) {
+        for (HWND control : {view.check, view.edit.handle, view.browse}) ::ShowWindow(control, main ? SW_SHOWNA : SW_HIDE);
+    }
+    ::ShowWindow(finishLabel_, main ? SW_HIDE : SW_SHOWNA);
+    ::ShowWindow(closeButton_, main ? SW_HIDE : SW_SHOWNA);
+    // The default button of the page shown: Install, or Close.
+    ::SendMessageW(installButton_, BM_SETSTYLE, main ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    ::SendMessageW(closeButton_, BM_SETSTYLE, main ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON, TRUE);
+    HWND pageFocus = main ? installButton_ : closeButton_;
+    if (focus != nullptr && (focus == Handle() || ::IsChild(Handle(), focus))) ::SetFocus(pageFocus);
+    if (pageShown_) lastFocus_ = pageFocus;  // also when a box has the focus now
+    shownPage_ = page;
+    pageShown_ = true;
+}
+
+void SetupWindow::RenderCombo(ComboView& view, const TComboBox& state) {
+    if (view.items != state.Items) {
+        ::SendMessageW(view.handle, CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : state.Items) {
+            ::SendMessageW(view.handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+        }
+        view.items = state.Items;
+    }
+    if (state.ItemIndex >= 0 && static_cast<size_t>(state.ItemIndex) < state.Items.size() &&
+        state.Items[static_cast<size_t>(state.ItemIndex)] == state.Text) {
+        if (::SendMessageW(view.handle, CB_GETCURSEL, 0, 0) != state.ItemIndex) {
+            ::SendMessageW(view.handle, CB_SETCURSEL, static_cast<WPARAM>(state.ItemIndex), 0);
+        }
+    }
+    SetText(view.handle, state.Text);
+    Enable(view.handle, state.Enabled);
+}
+
+void SetupWindow::Render() {
+    if (form_ == nullptr || Handle() == nullptr) return;
+    TSetupForm& form = *form_;
+    SetText(Handle(), form.Caption);
+    if (form.StatusText != statusText_) {
+        const std::wstring text = Wide(form.StatusText);
+        ::SendMessageW(statusBar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+        // Also the bar's window text, which screen readers and WM_GETTEXT see.
+        ::SendMessageW(statusBar_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        statusText_ = form.StatusText;
+    }
+    RenderCombo(paletteEdit_, form.PaletteEdit);
+    for (size_t group = 0; group < groups_.size(); ++group) {
+        GroupView& view = groups_[group];
+        const TTargetGroup& state = form.Groups[group];
+        SetText(view.check, ShownLiterally(state.Check.Caption));
+        const WPARAM tick = state.Check.Checked ? BST_CHECKED : BST_UNCHECKED;
+        if (static_cast<WPARAM>(::SendMessageW(view.check, BM_GETCHECK, 0, 0)) != tick) {
+            ::SendMessageW(view.check, BM_SETCHECK, tick, 0);
+        }
+        Enable(view.check, state.Check.Enabled);
+        RenderCombo(view.edit, state.Edit);
+        Enable(view.browse, state.BrowseEnabled);
+    }
+    SetText(finishLabel_, form.FinishText);
+    ShowPage(form.Page);
+}
+
+void SetupWindow::CollectEdits() {
+    TSetupForm& form = *form_;
+    auto collect = [](const ComboView& view, TComboBox& state) {
+        state.Text = TextOf(view.handle);
+        const LRESULT selected = ::SendMessageW(view.handle, CB_GETCURSEL, 0, 0);
+        // A typed text that no longer matches the selected item leaves no item selected.
+        state.ItemIndex = selected >= 0 && static_cast<size_t>(selected) < state.Items.size() &&
+                                  state.Items[static_cast<size_t>(selected)] == state.Text
+                              ? static_cast<int>(selected)
+                              : -1;
+    };
+    collect(paletteEdit_, form.PaletteEdit);
+    for (size_t group = 0; group < groups_.size(); ++group) {
+        GroupView& view = groups_[group];
+        TTargetGroup& state = form.Groups[group];
+        state.Check.Checked = ::SendMessageW(view.check, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        collect(view.edit, state.Edit);
+    }
+}
+
+template <class Handler>
+void SetupWindow::Run(Handler handler) {
+    // A message box inside a handler pumps messages; no second click gets in meanwhile.
+    if (form_ == nullptr || busy_) return;
+    busy_ = true;
+    CollectEdits();
+    try {
+        handler(*form_);
+    } catch (const std::exception& error) {
+        // What the toolkit does with an error that leaves a handler: report it, keep the window.
+        ui_.ShowMessage(error.what(), "Setup", platform::MessageIcon::Error, platform::MessageButtons::Ok);
+    } catch (...) {
+        ui_.ShowMessage("Unexpected error.", "Setup", platform::MessageIcon::Error, platform::MessageButtons::Ok);
+    }
+    busy_ = false;
+    Render();
+    if (form_->Terminated) ::DestroyWindow(Handle());
+}
+
+void SetupWindow::OnCommand(int id, int code) {
+    if (code != BN_CLICKED) return;
+    const bool mainPage = shownPage_ == TSetupPage::Main;
+    switch (id) {
+        case ids::kInstall:
+            if (mainPage && ::IsWindowEnabled(installButton_)) Run([](TSetupForm& form) { form.OKBtnClick(); });
+            return;
+        case ids::kCancel:  // also Esc; on the finish page there is nothing to cancel
+            if (mainPage) Run([](TSetupForm& form) { form.CancelBtnClick(); });
+            return;
+        case ids::kInfo:
+            if (mainPage) Run([](TSetupForm& form) { form.InfoBtnClick(); });
+            return;
+        case ids::kClose:
+            if (!mainPage) Run([](TSetupForm& form) { form.CloseBtnClick(); });
+            return;
+        default:
+            break;
+    }
+    if (mainPage && id >= ids::kGroupBrowse && id < ids::kGroupBrowse + ids::kGroupCount) {
+        const int tag = id - ids::kGroupBrowse + 1;
+        Run([tag](TSetupForm& form) { form.BrowseBtnClick(tag); });
+    }
+}
+
+LRESULT SetupWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (lParam != 0) OnCommand(LOWORD(wParam), HIWORD(wParam));
+            else if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) OnCommand(LOWORD(wParam), BN_CLICKED);
+            return 0;
+        case DM_GETDEFID:  // Enter presses the default button of the page shown
+            return MAKELRESULT(shownPage_ == TSetupPage::Main ? ids::kInstall : ids::kClose, DC_HASDEFID);
+        case WM_ACTIVATE:
+            // Back to the control that had the keyboard when the window was left.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = ::GetFocus();
+                if (focus != nullptr && ::IsChild(Handle(), focus)) lastFocus_ = focus;
+            } else if (lastFocus_ != nullptr && ::IsWindowVisible(lastFocus_) && ::IsWindowEnabled(lastFocus_)) {
+                ::SetFocus(lastFocus_);
+            }
+            return 0;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_CLOSE:
+            // The close box ends the program like the page's own button.
+            OnCommand(shownPage_ == TSetupPage::Main ? ids::kCancel : ids::kClose, BN_CLICKED);
+            if (form_ == nullptr) ::DestroyWindow(Handle());
+            return 0;
+        case kDpiChangedMessage: {
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                           suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            ApplyDpi(HIWORD(wParam));
+            return 0;
+        }
+        case WM_DESTROY:
+            ui_.SetOwner(nullptr);
+            ::PostQuitMessage(form_ != nullptr ? static_cast<int>(form_->ExitCode) : 0);
+            return 0;
+        default:
+            return Window::HandleMessage(message, wParam, lParam);
+    }
+}
+
+int RunSetupMessageLoop(HWND window) {
+    MSG message{};
+    for (;;) {
+        const BOOL result = ::GetMessageW(&message, nullptr, 0, 0);
+        if (result == 0) return static_cast<int>(message.wParam);
+        if (result == -1) return static_cast<int>(TExitCode::Failed);
+        // Tab, arrows, Enter and Esc between the window's controls.
+        if (window != nullptr && ::IsWindow(window) && ::IsDialogMessageW(window, &message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+}  // namespace orvik::app

@@ -1,0 +1,97 @@
+// The setup window: the Win32 view of TSetupForm. It lays out the designed
+// form at the screen's dpi, renders the form's state into the controls, and
+// forwards the clicks to the form's handlers, after copying the user's edits
+// (ticks, folder and palette texts) into the form.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/DpiScale.h"
+#include "app/SideImage.h"
+#include "app/Window.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32UserInterface.h"
+#include "setup/SetupForm.h"
+
+namespace orvik::app {
+
+class SetupWindow final : public Window {
+public:
+    // The form as designed at 120 dpi.
+    static constexpr int kDesignClientWidth = 572;
+    static constexpr int kDesignClientHeight = 503;
+
+    explicit SetupWindow(platform::win32::Win32UserInterface& ui) : ui_(ui) {}
+    ~SetupWindow() override;
+
+    // Creates the window hidden and centred, with the controls in their design
+    // state; the user interface gets it as the owner of its boxes.
+    bool Create();
+    // The logic whose state this window shows from now on.
+    void Attach(TSetupForm& form) { form_ = &form; }
+    // Changed, MoveOffScreen and FitSideImage for the form.
+    SetupFormHooks Hooks();
+
+    // Controls from the form's state.
+    void Render();
+    void Show(int showCommand);
+
+private:
+    struct ComboView {
+        HWND handle = nullptr;
+        std::vector<std::string> items;  // as last rendered
+    };
+    struct GroupView {
+        HWND check = nullptr;
+        ComboView edit;
+        HWND browse = nullptr;
+    };
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void CreateControls();
+    void Layout();
+    void ApplyDpi(int dpi);
+    RECT ImagePanel() const;  // in client coordinates
+    void Paint();
+    void OnCommand(int id, int code);
+    // The user's edits into the form, the handler, the state back onto the screen.
+    template <class Handler>
+    void Run(Handler handler);
+    void CollectEdits();
+    void RenderCombo(ComboView& view, const TComboBox& state);
+    void ShowPage(TSetupPage page);
+    void MoveOffScreen();
+    void FitSideImage();
+
+    platform::win32::Win32UserInterface& ui_;
+    TSetupForm* form_ = nullptr;
+    int dpi_ = kDesignDpi;
+    bool busy_ = false;
+    bool fitted_ = false;
+    TSetupPage shownPage_ = TSetupPage::Main;
+    bool pageShown_ = false;
+
+    platform::win32::UniqueGdiObject font_;
+    platform::win32::UniqueGdiObject finishFont_;
+    SideImage sideImage_;
+
+    HWND statusBar_ = nullptr;
+    HWND tooltip_ = nullptr;
+    HWND paletteLabel_ = nullptr;
+    ComboView paletteEdit_;
+    std::array<GroupView, 7> groups_{};
+    HWND installButton_ = nullptr;
+    HWND cancelButton_ = nullptr;
+    HWND infoButton_ = nullptr;
+    HWND finishLabel_ = nullptr;
+    HWND closeButton_ = nullptr;
+    HWND lastFocus_ = nullptr;  // restored when the window is activated again
+    std::string statusText_;
+};
+
+// Runs the message loop until WM_QUIT; returns its exit code.
+int RunSetupMessageLoop(HWND window);
+
+}  // namespace orvik::app

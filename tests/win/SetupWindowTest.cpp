@@ -1,0 +1,660 @@
+// The real Setup.exe under Wine, driven through its windows: the licence
+// dialog (rich text and plain text, agreed and declined), the main window
+// (layout, ticks and typed folders, Install, the finish page, Close), remove
+// mode answered Yes, and the unattended mode. The distribution is the sample
+// one of the end-to-end fixtures, laid out in a scratch folder whose name has
+// a blank; the simulated Delphi XE7 is seeded into the prefix's registry for
+// the test and deleted afterwards.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/ControlIds.h"
+#include "common/Text.h"
+#include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Text.h"
+#include "settings/EasyRegistry.h"
+#include "win/Sandbox.h"
+#include "win/SetupDriver.h"
+
+#ifndef ORVIK_SETUP_EXE
+#define ORVIK_SETUP_EXE "Setup.exe"
+#endif
+
+namespace orvik::wintest {
+namespace {
+
+namespace pw = platform::win32;
+namespace ids = app::ids;
+
+constexpr const char* kMainCaption = "Orvik 3.2 - Setup";
+constexpr const char* kLicenceCaption = "License Agreement";
+constexpr const char* kIdeKey = "Software\\Embarcadero\\BDS\\15.0";
+constexpr const char* kChoicesKey = "Software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7";
+constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik for Delphi XE7";
+// Marks the IDE keys as this test's own, so a leftover of an aborted run is
+// cleared while a real installation's keys are never touched.
+constexpr const char* kSeedMarker = "OrvikWindowTestSeed";
+constexpr const char* kGroupFolders[7] = {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"};
+
+std::string ProgramFolder() {
+    pw::Win32Shell shell;
+    return ExtractFilePath(shell.ProgramPath());
+}
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
+        ::CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+    }
+    ::CreateDirectoryA(path.c_str(), nullptr);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// tests\e2e\fixtures of the source tree: the build folder lies below it.
+std::string FixturesFolder() {
+    std::string folder = RemoveBackslash(ProgramFolder());
+    while (folder.size() > 3) {
+        const std::string candidate = folder + "\\tests\\e2e\\fixtures";
+        if (Exists(candidate + "\\Setup.ini")) return candidate;
+        folder = folder.substr(0, folder.find_last_of('\\'));
+    }
+    return {};
+}
+
+HKEY Root(const std::string& name) { return name == "HKEY_LOCAL_MACHINE" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+// The product reads and writes HKLM\SOFTWARE in the 32-bit view.
+REGSAM View(HKEY root) { return root == HKEY_LOCAL_MACHINE ? KEY_WOW64_32KEY : 0; }
+
+bool KeyExists(HKEY root, const std::string& path) {
+    pw::UniqueHKey key;
+    return ::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | View(root), key.Receive()) == ERROR_SUCCESS;
+}
+
+std::string ReadValue(HKEY root, const std::string& path, const std::string& name) {
+    pw::UniqueHKey key;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | View(root), key.Receive()) != ERROR_SUCCESS) return {};
+    char data[2048] = {};
+    DWORD size = sizeof data - 1;
+    DWORD type = 0;
+    if (::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ) {
+        return {};
+    }
+    return std::string(data, ::strnlen(data, size));
+}
+
+void DeleteTree(HKEY root, const std::string& path) {
+    const size_t slash = path.find_last_of('\\');
+    pw::UniqueHKey parent;
+    if (::RegOpenKeyExA(root, path.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | View(root), parent.Receive()) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+    ::RegDeleteTreeA(parent.Get(), path.substr(slash + 1).c_str());
+    ::RegDeleteKeyExA(parent.Get(), path.substr(slash + 1).c_str(), View(root), 0);
+}
+
+void SetValue(HKEY root, const std::string& path, const std::string& name, const std::string& value) {
+    pw::UniqueHKey key;
+    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE | View(root), nullptr, key.Receive(), nullptr) ==
+        ERROR_SUCCESS) {
+        ::RegSetValueExA(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>(value.size() + 1));
+    }
+}
+
+// A .reg file's keys and text values ("name"="value", \\ and \" escaped).
+void ImportRegFile(const std::string& text, const std::string& rootDir) {
+    std::istringstream lines(text);
+    std::string line;
+    HKEY root = nullptr;
+    std::string path;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            std::string full = line.substr(1, line.size() - 2);
+            root = Root(TextBefore(full, "\\"));
+            path = TextAfter(full, "\\");
+            const std::string wow = "SOFTWARE\\Wow6432Node\\";
+            if (path.rfind(wow, 0) == 0) path = "SOFTWARE\\" + path.substr(wow.size());
+            continue;
+        }
+        if (root == nullptr || line.size() < 5 || line.front() != '"') continue;
+        std::string parsed[2];
+        size_t at = 0;
+        for (std::string& part : parsed) {
+            while (at < line.size() && line[at] != '"') ++at;
+            for (++at; at < line.size() && line[at] != '"'; ++at) {
+                if (line[at] == '\\' && at + 1 < line.size()) ++at;
+                part += line[at];
+            }
+            ++at;
+        }
+        if (parsed[0] == "RootDir") parsed[1] = rootDir;
+        SetValue(root, path, parsed[0], parsed[1]);
+    }
+}
+
+HWND FindChildOfClass(HWND parent, const char* className) {
+    struct Search {
+        const char* className;
+        HWND found;
+    } search{className, nullptr};
+    ::EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(data);
+            char name[64] = {};
+            ::GetClassNameA(child, name, sizeof name);
+            if (lstrcmpiA(name, search->className) != 0) return TRUE;
+            search->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The text of a tree view's selected item in another process: the item is read
+// through a buffer allocated in that process.
+std::string SelectedTreeText(HWND tree) {
+    const auto item = static_cast<LPARAM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (item == 0) return {};
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(tree, &processId);
+    pw::UniqueKernelHandle process(::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+    if (!process) return {};
+    struct Remote {
+        TVITEMW item;
+        wchar_t text[MAX_PATH];
+    };
+    void* remote = ::VirtualAllocEx(process.Get(), nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE);
+    if (remote == nullptr) return {};
+    Remote local{};
+    local.item.mask = TVIF_TEXT;
+    local.item.hItem = reinterpret_cast<HTREEITEM>(item);
+    local.item.pszText = reinterpret_cast<Remote*>(remote)->text;
+    local.item.cchTextMax = MAX_PATH;
+    std::string text;
+    if (::WriteProcessMemory(process.Get(), remote, &local, sizeof local, nullptr) &&
+        ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+        ::ReadProcessMemory(process.Get(), remote, &local, sizeof local, nullptr)) {
+        local.text[MAX_PATH - 1] = L'\0';
+        text = pw::WideToAnsi(local.text);
+    }
+    ::VirtualFreeEx(process.Get(), remote, 0, MEM_RELEASE);
+    return text;
+}
+
+// BFFM_SETSELECTIONW for a folder dialog of another process (the path is passed in its memory).
+void SelectFolderIn(HWND dialog, const std::string& folder) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(dialog, &processId);
+    pw::UniqueKernelHandle process(::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
+    if (!process) return;
+    const std::wstring path = pw::AnsiToWide(folder);
+    const size_t bytes = (path.size() + 1) * sizeof(wchar_t);
+    void* remote = ::VirtualAllocEx(process.Get(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+    if (remote == nullptr) return;
+    if (::WriteProcessMemory(process.Get(), remote, path.c_str(), bytes, nullptr)) {
+        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote));
+    }
+    ::VirtualFreeEx(process.Get(), remote, 0, MEM_RELEASE);
+}
+
+int Scaled(int designPixels) {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return ::MulDiv(designPixels, dpi, 120);
+}
+
+// A distribution folder with the sample files of the fixtures, Setup.exe beside
+// them, and the simulated IDE in the registry.
+class SetupWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixtures_ = FixturesFolder();
+        ASSERT_FALSE(fixtures_.empty()) << "tests\\e2e\\fixtures not found above " << ProgramFolder();
+        if (KeyExists(HKEY_CURRENT_USER, kIdeKey) && ReadValue(HKEY_CURRENT_USER, kIdeKey, kSeedMarker).empty()) {
+            GTEST_SKIP() << "this Wine prefix holds a Delphi XE7 of its own; run the tests in a fresh prefix";
+        }
+        ClearRegistry();
+        dist_ = scratch_.Path() + "\\Orvik Dist";
+        ide_ = scratch_.Path() + "\\IDE";
+        target_ = scratch_.Path() + "\\Installed";
+        MakeFolders(dist_);
+        for (const char* sub : {"bin", "lib\\win32\\release", "include", "source\\rtl"}) MakeFolders(ide_ + "\\" + sub);
+        ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", WithCrLf(ReadText(fixtures_ + "\\Setup.ini"))));
+        ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.txt", WithCrLf(ReadText(fixtures_ + "\\Setup.txt"))));
+        ASSERT_TRUE(::CopyFileA((ProgramFolder() + ORVIK_SETUP_EXE).c_str(), (dist_ + "\\Setup.exe").c_str(), FALSE));
+        // The groups' files; the Help group ships nothing but a version-control folder.
+        const std::vector<std::pair<std::string, std::string>> files = {
+            {"Package\\OrvikR210.bpl", "MZ runtime"}, {"Package\\OrvikD210.bpl", "MZ design"},
+            {"Units\\Orvik.Grid.dcu", "dcu"},         {"Units\\Win64\\Orvik.Grid.dcu", "dcu64"},
+            {"Include\\Orvik.Grid.hpp", "// hpp"},    {"Source\\Orvik.Grid.pas", "unit Orvik.Grid;"},
+            {"Demos\\GridDemo\\GridDemo.dpr", "program GridDemo;"},
+            {"Help\\.svn\\entries", "not shipped"},   {"Doc\\ReadMe.txt", "See Orvik.pdf."}};
+        for (const auto& [name, bytes] : files) {
+            const std::string path = dist_ + "\\" + name;
+            MakeFolders(path.substr(0, path.find_last_of('\\')));
+            ASSERT_TRUE(WriteBytes(path, bytes + "\r\n"));
+        }
+        // Windows always has the Programs and Features key; a prefix made by Wine's 64-bit loader
+        // alone lacks its 32-bit view, where the program writes its entry.
+        pw::UniqueHKey uninstall;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                                    nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, uninstall.Receive(), nullptr),
+                  ERROR_SUCCESS);
+        std::string reg = ReadText(fixtures_ + "\\ide-xe7.reg");
+        ASSERT_FALSE(reg.empty());
+        ImportRegFile(reg, AddBackslash(ide_));
+        SetValue(HKEY_CURRENT_USER, kIdeKey, kSeedMarker, "1");
+        ASSERT_EQ(ReadValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Embarcadero\\BDS\\15.0", "RootDir"), AddBackslash(ide_));
+    }
+
+    void TearDown() override {
+        if (!dist_.empty()) ClearRegistry();
+    }
+
+    static void ClearRegistry() {
+        DeleteTree(HKEY_CURRENT_USER, kIdeKey);
+        DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Embarcadero\\BDS\\15.0");
+        DeleteTree(HKEY_CURRENT_USER, kChoicesKey);
+        DeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    }
+
+    std::string Licence(const char* name, const std::string& bytes) {
+        const std::string path = dist_ + "\\" + name;
+        EXPECT_TRUE(WriteBytes(path, bytes));
+        return path;
+    }
+    void FixtureLicence() { Licence("license.rtf", ReadText(fixtures_ + "\\license.rtf")); }
+
+    std::string SetupExe() const { return dist_ + "\\Setup.exe"; }
+    std::string TargetOf(int group) const { return target_ + "\\" + kGroupFolders[group]; }
+
+    // Agrees to the licence and returns the main window (null on failure, with the failure recorded).
+    HWND AgreeAndGetWindow(SetupProcess& setup) {
+        HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
+        EXPECT_NE(licence, nullptr) << "no licence dialog";
+        if (licence == nullptr) return nullptr;
+        Click(::GetDlgItem(licence, IDOK));
+        HWND window = setup.WaitForWindow(kMainCaption);
+        EXPECT_NE(window, nullptr) << "no main window after I Agree";
+        return window;
+    }
+
+    // Types the scratch folders, unticks the demo projects, installs and waits for the finish page.
+    std::string InstallThroughWindow(HWND window) {
+        for (int group = 0; group < ids::kGroupCount; ++group) {
+            SetTextOf(::GetDlgItem(window, ids::GroupEdit(group)), TargetOf(group));
+        }
+        Click(::GetDlgItem(window, ids::GroupCheck(4)));
+        EXPECT_TRUE(WaitUntil([&] { return !IsChecked(::GetDlgItem(window, ids::GroupCheck(4))); }));
+        Click(::GetDlgItem(window, ids::kInstall));
+        HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 60000)) << "no finish page";
+        return TextOf(finish);
+    }
+
+    std::string fixtures_;
+    // On C:\ rather than in %TEMP%: Wine's folder dialog cannot open folders below its hidden Temp folder.
+    ScratchFolder scratch_{"OrvikWindow", "C:\\"};
+    std::string dist_;
+    std::string ide_;
+    std::string target_;
+};
+
+TEST_F(SetupWindowTest, RichTextLicenceAgreedThenTickTypeInstallAndClose) {
+    FixtureLicence();
+    SetupProcess setup(SetupExe(), "", dist_);
+    ASSERT_TRUE(setup.Started());
+
+    // The licence dialog: no title bar, the designed size, the agreement shown formatted.
+    HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
+    ASSERT_NE(licence, nullptr);
+    EXPECT_TRUE(setup.WaitForWindow(kMainCaption, nullptr, 0) == nullptr) << "main window shown before the licence";
+    EXPECT_EQ(::GetWindowLongW(licence, GWL_STYLE) & WS_CAPTION, 0);
+    RECT frame{};
+    ::GetWindowRect(licence, &frame);
+    EXPECT_EQ(frame.right - frame.left, Scaled(792));
+    EXPECT_EQ(frame.bottom - frame.top, Scaled(600));
+    const std::string agreement = TextOf(::GetDlgItem(licence, 100));
+    EXPECT_NE(agreement.find("Orvik Licence Agreement"), std::string::npos) << agreement;
+    EXPECT_EQ(agreement.find("\\rtf"), std::string::npos) << "rich text shown as source: " << agreement;
+    EXPECT_EQ(agreement.find("\\par"), std::string::npos) << agreement;
+    HWND agree = ::GetDlgItem(licence, IDOK);
+    HWND decline = ::GetDlgItem(licence, IDCANCEL);
+    EXPECT_EQ(TextOf(agree), "I &Agree");
+    EXPECT_EQ(TextOf(decline), "I &Don't Agree");
+    EXPECT_EQ(::GetWindowLongW(agree, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    const RECT agreeBox = ChildRect(agree);
+    const RECT declineBox = ChildRect(decline);
+    // Inside the 4-pixel frame, on the bottom panel of height 41: 8,6 89x29 and 104,6 121x29.
+    EXPECT_NEAR(agreeBox.left, Scaled(4) + Scaled(8), 1);
+    EXPECT_NEAR(agreeBox.right - agreeBox.left, Scaled(89), 1);
+    EXPECT_NEAR(agreeBox.bottom - agreeBox.top, Scaled(29), 1);
+    EXPECT_NEAR(declineBox.left, Scaled(4) + Scaled(104), 1);
+    EXPECT_NEAR(declineBox.right - declineBox.left, Scaled(121), 1);
+    EXPECT_NEAR(agreeBox.top, Scaled(600) - Scaled(4) - Scaled(41) + Scaled(6), 1);
+    EXPECT_NE(::GetWindowLongW(::GetDlgItem(licence, 100), GWL_STYLE) & ES_READONLY, 0);
+
+    Click(agree);
+    HWND window = setup.WaitForWindow(kMainCaption);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(::IsWindow(licence) && ::IsWindowVisible(licence));
+
+    // The main page as start-up left it.
+    RECT client{};
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, Scaled(572));
+    EXPECT_EQ(client.bottom, Scaled(503));
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::kStatusBar)), "Delphi XE7");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::GroupCheck(0))), "Packages");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::GroupCheck(1))), "Unit && Libraries (dcu, obj, dfm)");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::GroupCheck(6))), "Documentation (PDF)");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::GroupBrowse(0))), "...");
+    HWND palette = ::GetDlgItem(window, ids::kPaletteEdit);
+    EXPECT_EQ(TextOf(palette), "Data Access");  // a BDS IDE
+    EXPECT_FALSE(::IsWindowEnabled(palette));
+    for (int group = 0; group < ids::kGroupCount; ++group) {
+        SCOPED_TRACE(kGroupFolders[group]);
+        const bool ships = group != 5;  // Help holds only ".svn"
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(window, ids::GroupCheck(group))) != FALSE, ships);
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(window, ids::GroupEdit(group))) != FALSE, ships);
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(window, ids::GroupBrowse(group))) != FALSE, ships);
+        EXPECT_TRUE(IsChecked(::GetDlgItem(window, ids::GroupCheck(group))));
+        // Check box 280 wide, combo box 389 wide 17 below it, a 20 x 20 "..." right of the combo box.
+        const RECT check = ChildRect(::GetDlgItem(window, ids::GroupCheck(group)));
+        const RECT combo = ChildRect(::GetDlgItem(window, ids::GroupEdit(group)));
+        const RECT browse = ChildRect(::GetDlgItem(window, ids::GroupBrowse(group)));
+        EXPECT_NEAR(check.right - check.left, Scaled(280), 1);
+        EXPECT_NEAR(combo.right - combo.left, Scaled(389), 1);
+        EXPECT_NEAR(combo.top - check.top, Scaled(17), 1);
+        EXPECT_NEAR(browse.right - browse.left, Scaled(20), 1);
+        EXPECT_NEAR(browse.bottom - browse.top, Scaled(20), 1);
+        EXPECT_GT(browse.left, combo.right - 1);
+        if (group > 0) {
+            const RECT above = ChildRect(::GetDlgItem(window, ids::GroupCheck(group - 1)));
+            EXPECT_NEAR(check.top - above.top, Scaled(52), 1);
+        }
+    }
+    HWND install = ::GetDlgItem(window, ids::kInstall);
+    EXPECT_EQ(TextOf(install), "Install");
+    EXPECT_EQ(::GetWindowLongW(install, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::kCancel)), "Cancel");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::kInfo)), "Info...");
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, ids::kClose)));
+
+    const std::string finish = InstallThroughWindow(window);
+    EXPECT_EQ(finish.rfind("Installing Orvik for Delphi XE7\r\n\r\n", 0), 0u) << finish;
+    EXPECT_NE(finish.find("All files copied successfully"), std::string::npos) << finish;
+    EXPECT_NE(finish.find("Orvik 3.2 is installed."), std::string::npos) << finish;
+    EXPECT_NE(finish.find("You can uninstall the components via 'Programs and Features' in the Control Panel"),
+              std::string::npos)
+        << finish;
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::kStatusBar)), "Done");
+    // The finish page replaced the main page; Close is its default button.
+    EXPECT_FALSE(::IsWindowVisible(install));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, ids::GroupEdit(0))));
+    HWND close = ::GetDlgItem(window, ids::kClose);
+    EXPECT_TRUE(::IsWindowVisible(close));
+    EXPECT_EQ(::GetWindowLongW(close, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+
+    // Copied where typed; the unticked demo projects and the empty help group nowhere.
+    EXPECT_TRUE(Exists(TargetOf(0) + "\\OrvikD210.bpl"));
+    EXPECT_TRUE(Exists(TargetOf(1) + "\\Orvik.Grid.dcu"));
+    EXPECT_TRUE(Exists(TargetOf(1) + "\\Win64\\Orvik.Grid.dcu"));
+    EXPECT_TRUE(Exists(TargetOf(3) + "\\Orvik.Grid.pas"));
+    EXPECT_TRUE(Exists(TargetOf(6) + "\\ReadMe.txt"));
+    EXPECT_FALSE(Exists(TargetOf(4)));
+    EXPECT_FALSE(Exists(TargetOf(5)));
+    // Programs and Features removes through this program, its path quoted.
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), "\"" + SetupExe() + "\" /Remove");
+    // What the user typed is remembered as typed.
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, kChoicesKey, "SetupUnitPath"), TargetOf(1));
+
+    // Enter presses the finish page's default button.
+    PressKey(window, VK_RETURN);
+    EXPECT_EQ(setup.WaitForExit(), 0);
+}
+
+TEST_F(SetupWindowTest, RemoveAnsweredYesRemovesFromAnOffScreenWindowWithoutLicence) {
+    FixtureLicence();
+    {
+        SetupProcess setup(SetupExe(), "", dist_);
+        HWND window = AgreeAndGetWindow(setup);
+        ASSERT_NE(window, nullptr);
+        InstallThroughWindow(window);
+        Click(::GetDlgItem(window, ids::kClose));
+        ASSERT_EQ(setup.WaitForExit(), 0);
+    }
+    ASSERT_TRUE(Exists(TargetOf(1) + "\\Orvik.Grid.dcu"));
+    ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+
+    SetupProcess remove(SetupExe(), "/Remove", dist_);
+    HWND question = remove.WaitForWindow("Confirm", "#32770");
+    ASSERT_NE(question, nullptr) << "no removal question";
+    // No licence in remove mode; the window waits out of sight beyond the screen's right edge.
+    EXPECT_EQ(remove.WaitForWindow(kLicenceCaption, nullptr, 0), nullptr);
+    HWND window = remove.WaitForWindow(kMainCaption, nullptr, 5000);
+    if (window != nullptr) {
+        RECT frame{};
+        ::GetWindowRect(window, &frame);
+        EXPECT_EQ(frame.left, ::GetSystemMetrics(SM_CXSCREEN) + 10);
+        RECT designed{0, 0, Scaled(572), Scaled(503)};
+        ::AdjustWindowRectEx(&designed, static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE)));
+        EXPECT_EQ(frame.right - frame.left, designed.right - designed.left);
+    } else {
+        ADD_FAILURE() << "no off-screen window during the question";
+    }
+    Answer(question, IDYES);
+    HWND done = remove.WaitForWindow("Info", "#32770", 60000);
+    ASSERT_NE(done, nullptr) << "no closing message";
+    Answer(done, IDOK);
+    EXPECT_EQ(remove.WaitForExit(), 0);
+
+    EXPECT_FALSE(Exists(TargetOf(1) + "\\Orvik.Grid.dcu"));
+    EXPECT_FALSE(Exists(TargetOf(0) + "\\OrvikD210.bpl"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+}
+
+struct DeclineCase {
+    const char* name;
+    const char* file;
+    bool richText;
+    bool byEscape;  // Esc instead of "I Don't Agree"
+};
+
+class SetupLicenceDeclineTest : public SetupWindowTest, public ::testing::WithParamInterface<DeclineCase> {};
+
+TEST_P(SetupLicenceDeclineTest, DecliningEndsWithExitCode3AndNothingInstalled) {
+    const DeclineCase& c = GetParam();
+    // The plain text has rich-text-like braces that must show as they are.
+    const std::string text = "{\\b Orvik} plain licence\r\nSecond line: nothing is bold here.\r\n";
+    if (c.richText) FixtureLicence();
+    else Licence(c.file, text);
+
+    SetupProcess setup(SetupExe(), "", dist_);
+    HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
+    ASSERT_NE(licence, nullptr);
+    const std::string shown = TextOf(::GetDlgItem(licence, 100));
+    if (c.richText) {
+        EXPECT_NE(shown.find("Orvik Licence Agreement"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("{\\"), std::string::npos) << shown;
+    } else {
+        EXPECT_NE(shown.find("{\\b Orvik} plain licence"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Second line"), std::string::npos) << shown;
+    }
+    if (c.byEscape) {
+        PressKey(licence, VK_ESCAPE);
+    } else {
+        Click(::GetDlgItem(licence, IDCANCEL));
+    }
+    EXPECT_EQ(setup.WaitForExit(), 3);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(Exists(TargetOf(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Licences, SetupLicenceDeclineTest,
+                         ::testing::Values(DeclineCase{"TextByButton", "license.txt", false, false},
+                                           DeclineCase{"RichTextByEscape", "license.rtf", true, true}),
+                         [](const ::testing::TestParamInfo<DeclineCase>& info) { return std::string(info.param.name); });
+
+struct NotepadSearch {
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK FindNotepad(HWND window, LPARAM data) {
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    if (lstrcmpiA(name, "Notepad") == 0 && ::IsWindowVisible(window)) {
+        reinterpret_cast<NotepadSearch*>(data)->found.push_back(window);
+    }
+    return TRUE;
+}
+
+TEST_F(SetupWindowTest, PlainTextLicenceAgreedThenInfoShowsTheReadMeAndEscCancels) {
+    Licence("license.txt", "Orvik licence in plain text.\r\n");
+    SetupProcess setup(SetupExe(), "", dist_);
+    HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
+    ASSERT_NE(licence, nullptr);
+    EXPECT_NE(TextOf(::GetDlgItem(licence, 100)).find("Orvik licence in plain text."), std::string::npos);
+    Click(::GetDlgItem(licence, IDOK));
+    HWND window = setup.WaitForWindow(kMainCaption);
+    ASSERT_NE(window, nullptr);
+
+    // "Info..." opens Setup.txt beside the program in Notepad.
+    Click(::GetDlgItem(window, ids::kInfo));
+    NotepadSearch notepads;
+    EXPECT_TRUE(WaitUntil([&] {
+        notepads.found.clear();
+        ::EnumWindows(FindNotepad, reinterpret_cast<LPARAM>(&notepads));
+        for (HWND notepad : notepads.found) {
+            if (TextOf(notepad).find("Setup") != std::string::npos) return true;
+        }
+        return false;
+    })) << "no Notepad with Setup.txt";
+    for (HWND notepad : notepads.found) ::PostMessageW(notepad, WM_CLOSE, 0, 0);
+
+    // Esc is the main page's cancel button: the program ends, nothing installed.
+    ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == window || ::SetForegroundWindow(window); }));
+    PressKey(window, VK_ESCAPE);
+    EXPECT_EQ(setup.WaitForExit(), 3);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string(kChoicesKey) + "\\Log"));
+}
+
+TEST_F(SetupWindowTest, BrowseButtonsPutTheChosenFolderIntoTheirOwnGroup) {
+    SetupProcess setup(SetupExe(), "", dist_);  // no licence file: no licence step
+    HWND window = setup.WaitForWindow(kMainCaption);
+    ASSERT_NE(window, nullptr);
+    std::vector<std::string> before;
+    for (int group = 0; group < ids::kGroupCount; ++group) before.push_back(TextOf(::GetDlgItem(window, ids::GroupEdit(group))));
+
+    // The third group's "..." (tag 3) opens the folder dialog at the folder typed into its box; OK
+    // takes that folder, shown with the IDE's root macro because it lies inside the IDE's folder.
+    const std::string typed = ide_ + "\\include";
+    SetTextOf(::GetDlgItem(window, ids::GroupEdit(2)), typed);
+    Click(::GetDlgItem(window, ids::GroupBrowse(2)));
+    HWND browser = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND candidate : setup.VisibleWindows()) {
+            if (candidate != window && FindChildOfClass(candidate, "SysTreeView32") != nullptr) browser = candidate;
+        }
+        return browser != nullptr;
+    })) << "no folder dialog";
+    // Wine's dialog does not always stay on the start folder it was given (its tree fills in
+    // later), so the folder is selected once more, the way the program selects it, before OK.
+    HWND tree = FindChildOfClass(browser, "SysTreeView32");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        if (SelectedTreeText(tree) == "include") return true;
+        SelectFolderIn(browser, typed);
+        return false;
+    })) << SelectedTreeText(tree);
+    Answer(browser, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(window, ids::GroupEdit(2))) != typed; }));
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::GroupEdit(2))), "$(BDS)\\include");
+    before[2] = "$(BDS)\\include";
+    for (int group = 0; group < ids::kGroupCount; ++group) {
+        EXPECT_EQ(TextOf(::GetDlgItem(window, ids::GroupEdit(group))), before[static_cast<size_t>(group)]);
+    }
+
+    // Cancelling the dialog changes nothing.
+    Click(::GetDlgItem(window, ids::GroupBrowse(6)));
+    browser = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND candidate : setup.VisibleWindows()) {
+            if (candidate != window && FindChildOfClass(candidate, "SysTreeView32") != nullptr) browser = candidate;
+        }
+        return browser != nullptr;
+    }));
+    Answer(browser, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(browser) || !::IsWindowVisible(browser); }));
+    EXPECT_EQ(TextOf(::GetDlgItem(window, ids::GroupEdit(6))), before[6]);
+
+    Click(::GetDlgItem(window, ids::kCancel));
+    EXPECT_EQ(setup.WaitForExit(), 3);
+}
+
+TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
+    FixtureLicence();  // never shown unattended
+    {
+        // Remembered folders in the scratch folder, as an earlier run in the window would leave them.
+        pw::Win32Platform real;
+        TRegistry settings(real.Get());
+        settings.SetCompanyName("Marrowind");
+        settings.SetProductName("Orvik\\Install");
+        settings.SetSection("DelphiDelphi XE7");
+        const char* names[7] = {"Package", "Unit", "Header", "Source", "Demo", "Help", "Doc"};
+        for (int group = 0; group < 7; ++group) {
+            settings.WriteString(std::string("Setup") + names[group] + "Path", TargetOf(group));
+        }
+    }
+    const std::string log = scratch_.Path() + "\\install log.txt";
+    SetupProcess setup(SetupExe(), "/SILENT /LOG=\"" + log + "\"", dist_);
+    ASSERT_TRUE(setup.Started());
+    bool windowSeen = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        windowSeen = windowSeen || !setup.VisibleWindows().empty();
+        return !setup.Running();
+    }, 120000));
+    EXPECT_FALSE(windowSeen);
+    EXPECT_EQ(setup.WaitForExit(), 0);
+    const std::string written = ReadText(log);
+    EXPECT_NE(written.find("status: Done"), std::string::npos) << written;
+    EXPECT_NE(written.find("finish: All files copied successfully"), std::string::npos) << written;
+    EXPECT_EQ(written.find("License"), std::string::npos) << written;
+    EXPECT_TRUE(Exists(TargetOf(1) + "\\Orvik.Grid.dcu"));
+    EXPECT_TRUE(Exists(TargetOf(4) + "\\GridDemo\\GridDemo.dpr"));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+
+    SetupProcess remove(SetupExe(), "/REMOVE /SILENT", dist_);
+    EXPECT_EQ(remove.WaitForExit(), 0);
+    EXPECT_FALSE(Exists(TargetOf(1) + "\\Orvik.Grid.dcu"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+}
+
+}  // namespace
+}  // namespace orvik::wintest
