@@ -1,6 +1,7 @@
 // The in-memory file tree, its path rules and wildcard matching, and its seeding
 // and inspection API.
 #include <cstdio>
+#include <vector>
 
 #include "common/DosTime.h"
 #include "support/FakeNodes.h"
@@ -125,36 +126,57 @@ constexpr char kDosStar = '<';  // "*" before ".": any run that does not pass th
 constexpr char kDosQm = '>';    // "?": one character, or nothing at a dot or the end
 constexpr char kDosDot = '"';   // "." before a wildcard or at the end: a dot, or the end of the name
 
-bool Match(std::string_view name, size_t n, const std::string& expr, size_t p, size_t lastDot) {
+// A backtracking matcher; `failed` remembers every (name position, expression
+// position) already known not to match, so a mask full of stars stays
+// polynomial instead of exponential.
+struct MatchState {
+    std::string_view name;
+    const std::string& expr;
+    size_t lastDot;
+    std::vector<bool> failed;
+};
+
+bool Match(MatchState& s, size_t n, size_t p) {
+    const size_t key = n * (s.expr.size() + 1) + p;
+    if (s.failed[key]) return false;
+    const std::string_view name = s.name;
+    const std::string& expr = s.expr;
+    const size_t lastDot = s.lastDot;
+    const size_t startN = n;
+    const size_t startP = p;
+    const auto fail = [&] {
+        s.failed[startN * (expr.size() + 1) + startP] = true;
+        return false;
+    };
     while (p < expr.size()) {
         const char c = expr[p];
         if (c == '*' || c == kDosStar) {
             size_t limit = name.size();
             if (c == kDosStar && lastDot != std::string_view::npos && lastDot >= n) limit = lastDot;
             for (size_t k = n; k <= limit; ++k)
-                if (Match(name, k, expr, p + 1, lastDot)) return true;
-            return false;
+                if (Match(s, k, p + 1)) return true;
+            return fail();
         }
         if (c == '?') {
-            if (n >= name.size()) return false;
+            if (n >= name.size()) return fail();
             ++n;
         } else if (c == kDosQm) {
             if (n < name.size() && name[n] != '.') ++n;
         } else if (c == kDosDot) {
             if (n < name.size()) {
-                if (name[n] != '.') return false;
+                if (name[n] != '.') return fail();
                 ++n;
             }
         } else {
-            if (n >= name.size()) return false;
+            if (n >= name.size()) return fail();
             if (cp1252::FoldCase(cp1252::ToUnicode(static_cast<unsigned char>(name[n]))) !=
                 cp1252::FoldCase(cp1252::ToUnicode(static_cast<unsigned char>(c))))
-                return false;
+                return fail();
             ++n;
         }
         ++p;
     }
-    return n == name.size();
+    return n == name.size() || fail();
 }
 
 }  // namespace
@@ -174,7 +196,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
         else
             expr.push_back(c);
     }
-    return Match(name, 0, expr, 0, name.rfind('.'));
+    MatchState state{name, expr, name.rfind('.'), std::vector<bool>((name.size() + 1) * (expr.size() + 1), false)};
+    return Match(state, 0, 0);
 }
 
 bool IsValidDosTime(std::uint32_t dosTime) {
