@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 
 #include "platform/win32/Handles.h"
+#include "platform/win32/LongPath.h"
 #include "platform/win32/Win32Text.h"
 
 namespace orvik::platform::win32 {
@@ -51,14 +52,20 @@ private:
 
 long Result(BOOL ok) { return ok ? kErrorSuccess : LastErrorOr(kErrorAccessDenied); }
 
+// Every call takes the wide function with the path in LongPathForm: the ...A
+// functions stop at MAX_PATH whatever form the path has.
+using WidePath = std::wstring;
+
+DWORD AttributesOf(const WidePath& path) { return ::GetFileAttributesW(path.c_str()); }
+
 // Windows refuses to overwrite, replace or open for writing a file marked
 // read-only. Wine keeps that mark in the Unix permission bits, which a
 // process running as root writes through; asking first keeps the Windows
 // answer everywhere.
-bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const WidePath& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
-bool IsReadOnlyFile(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+bool IsReadOnlyFile(const WidePath& path) {
+    const DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
            (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
@@ -70,72 +77,82 @@ constexpr DWORD kCopiedAttributes =
 
 std::vector<FindEntry> Win32FileSystem::Find(const std::string& pattern) {
     std::vector<FindEntry> entries;
-    WIN32_FIND_DATAA data{};
-    UniqueFindHandle find(::FindFirstFileA(pattern.c_str(), &data));
+    WIN32_FIND_DATAW data{};
+    UniqueFindHandle find(::FindFirstFileW(LongPatternForm(pattern).c_str(), &data));
     if (!find) return entries;
     do {
         FindEntry entry;
-        entry.name = data.cFileName;
+        entry.name = WideToAnsi(data.cFileName);
         entry.attributes = data.dwFileAttributes;
         entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         entry.dosTime = ToDosTime(data.ftLastWriteTime).value_or(0);
         entries.push_back(std::move(entry));
-    } while (::FindNextFileA(find.Get(), &data));
+    } while (::FindNextFileW(find.Get(), &data));
     return entries;
 }
 
 bool Win32FileSystem::FileExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = AttributesOf(LongPathForm(path));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool Win32FileSystem::FolderExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = AttributesOf(LongPathForm(path));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::uint32_t Win32FileSystem::GetAttributes(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str());
+    return AttributesOf(LongPathForm(path));
 }
 
 bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
-    return ::SetFileAttributesA(path.c_str(), attributes) != FALSE;
+    return ::SetFileAttributesW(LongPathForm(path).c_str(), attributes) != FALSE;
 }
 
 long Win32FileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+    const WidePath source = LongPathForm(from);
+    const WidePath target = LongPathForm(to);
     // A missing source is reported first, as Windows opens the source first.
-    if (overwrite && IsReadOnlyFile(to) && Exists(from)) return kErrorAccessDenied;
-    if (!::CopyFileA(from.c_str(), to.c_str(), overwrite ? FALSE : TRUE)) return LastErrorOr(kErrorAccessDenied);
+    if (overwrite && IsReadOnlyFile(target) && Exists(source)) return kErrorAccessDenied;
+    if (!::CopyFileW(source.c_str(), target.c_str(), overwrite ? FALSE : TRUE)) return LastErrorOr(kErrorAccessDenied);
     // The copy carries the source's attributes; Wine leaves those of a file it
     // overwrote in place, so they are set again where they differ.
-    const DWORD source = ::GetFileAttributesA(from.c_str());
-    const DWORD target = ::GetFileAttributesA(to.c_str());
-    if (source != INVALID_FILE_ATTRIBUTES && target != INVALID_FILE_ATTRIBUTES &&
-        (source & kCopiedAttributes) != (target & kCopiedAttributes)) {
-        ::SetFileAttributesA(to.c_str(), (target & ~kCopiedAttributes) | (source & kCopiedAttributes));
+    const DWORD sourceAttributes = AttributesOf(source);
+    const DWORD targetAttributes = AttributesOf(target);
+    if (sourceAttributes != INVALID_FILE_ATTRIBUTES && targetAttributes != INVALID_FILE_ATTRIBUTES &&
+        (sourceAttributes & kCopiedAttributes) != (targetAttributes & kCopiedAttributes)) {
+        ::SetFileAttributesW(target.c_str(),
+                             (targetAttributes & ~kCopiedAttributes) | (sourceAttributes & kCopiedAttributes));
     }
     return kErrorSuccess;
 }
 
-long Win32FileSystem::DeleteFile(const std::string& path) { return Result(::DeleteFileA(path.c_str())); }
+long Win32FileSystem::DeleteFile(const std::string& path) { return Result(::DeleteFileW(LongPathForm(path).c_str())); }
 
 long Win32FileSystem::ReplaceFile(const std::string& from, const std::string& to) {
-    if (IsReadOnlyFile(to) && Exists(from)) return kErrorAccessDenied;
-    return Result(::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    const WidePath source = LongPathForm(from);
+    const WidePath target = LongPathForm(to);
+    if (IsReadOnlyFile(target) && Exists(source)) return kErrorAccessDenied;
+    return Result(::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
-long Win32FileSystem::CreateFolder(const std::string& path) { return Result(::CreateDirectoryA(path.c_str(), nullptr)); }
+long Win32FileSystem::CreateFolder(const std::string& path) {
+    return Result(::CreateDirectoryW(LongPathForm(path).c_str(), nullptr));
+}
 
-long Win32FileSystem::RemoveFolder(const std::string& path) { return Result(::RemoveDirectoryA(path.c_str())); }
+long Win32FileSystem::RemoveFolder(const std::string& path) {
+    return Result(::RemoveDirectoryW(LongPathForm(path).c_str()));
+}
 
 std::unique_ptr<FileHandle> Win32FileSystem::OpenForUpdate(const std::string& path, long& error) {
     // No sharing while the file is open for update, as a read-write open of the
     // original tool does; others may still read it afterwards.
-    if (IsReadOnlyFile(path)) {
+    const WidePath wide = LongPathForm(path);
+    if (IsReadOnlyFile(wide)) {
         error = kErrorAccessDenied;
         return nullptr;
     }
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    UniqueFile file(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         error = LastErrorOr(kErrorAccessDenied);
@@ -147,7 +164,7 @@ std::unique_ptr<FileHandle> Win32FileSystem::OpenForUpdate(const std::string& pa
 
 long Win32FileSystem::ReadFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    UniqueFile file(::CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return LastErrorOr(kErrorFileNotFound);
     LARGE_INTEGER size{};
@@ -171,8 +188,9 @@ long Win32FileSystem::ReadFile(const std::string& path, std::string& bytes) {
 }
 
 long Win32FileSystem::WriteFile(const std::string& path, const std::string& bytes) {
-    if (IsReadOnlyFile(path)) return kErrorAccessDenied;
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const WidePath wide = LongPathForm(path);
+    if (IsReadOnlyFile(wide)) return kErrorAccessDenied;
+    UniqueFile file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return LastErrorOr(kErrorAccessDenied);
     size_t done = 0;
     while (done < bytes.size()) {

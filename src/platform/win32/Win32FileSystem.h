@@ -1,4 +1,5 @@
-// The file system seam over the Win32 ...A file functions.
+// The file system seam over the Win32 wide file functions: paths come in the
+// system code page and go to Windows in LongPathForm (LongPath.h).
 #pragma once
 
 #include "platform/FileSystem.h"
