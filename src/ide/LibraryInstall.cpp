@@ -153,6 +153,24 @@ std::string TComponentInstall::ReadString(RootKey root, const std::string& key, 
     return ReadValueText(registry_, root, QualifyKey(key), valueName);
 }
 
+TComponentInstall::ReadOutcome TComponentInstall::TryReadString(RootKey root, const std::string& key,
+                                                                const std::string& valueName, std::string& text) const {
+    text.clear();
+    const auto missing = [](long error) {
+        return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+    };
+    platform::RegKey handle;
+    const long opened = registry_.OpenKey(root, QualifyKey(key), KeyAccess::Read, handle);
+    if (missing(opened)) return ReadOutcome::KeyMissing;
+    if (opened != platform::kErrorSuccess || !handle) return ReadOutcome::Failed;
+    platform::RegValue value;
+    const long queried = registry_.QueryValue(*handle, valueName, value);
+    if (missing(queried)) return ReadOutcome::ValueMissing;
+    if (queried != platform::kErrorSuccess) return ReadOutcome::Failed;
+    text = UpToZero(value.data);
+    return ReadOutcome::Read;
+}
+
 StringList TComponentInstall::ReadValueNames(RootKey root, const std::string& key) const {
     StringList names;
     platform::RegKey handle;

@@ -54,6 +54,12 @@ public:
     // The whole value (any type, any length) up to its first zero byte; empty
     // when the key or value is missing.
     std::string ReadString(platform::RootKey root, const std::string& key, const std::string& valueName) const;
+    // As ReadString, but telling a missing key or value from one that is there
+    // and could not be read (Failed, Text empty): a caller that writes the value
+    // back must not do so then.
+    enum class ReadOutcome { KeyMissing, ValueMissing, Read, Failed };
+    ReadOutcome TryReadString(platform::RootKey root, const std::string& key, const std::string& valueName,
+                              std::string& text) const;
     // Names of the key's values in enumeration order, the unnamed default left
     // out; empty when the key is missing.
     StringList ReadValueNames(platform::RootKey root, const std::string& key) const;
@@ -82,6 +88,11 @@ public:
     std::string GetLibraryPath64() const;
     std::string GetIncludePath64() const;
     std::string GetBrowsingPath() const;
+    // One of those paths with the outcome of its read; KeyMissing too where this
+    // IDE keeps no such path. Whoever adds to a path reads it so, since writing
+    // back a list whose read Failed would replace the user's entries.
+    enum class IdePath { Library, Library64, Include64, Browsing };
+    ReadOutcome ReadPath(IdePath Which, std::string& Paths) const;
     // Written only where the IDE keeps them (an empty include path is not
     // written, an empty browsing path is); missing keys are not created.
     void SetIncludePath64(const std::string& Paths) const;

@@ -33,41 +33,72 @@ const char* SearchPathName(const TComponentInstall& ide) {
     return ide.IsDelphi && ide.Version == 3 ? "SearchPath" : "Search Path";
 }
 
+// Where this kind and version of IDE keeps a path; no name where it keeps none.
+struct PathValue {
+    const char* key = nullptr;
+    const char* name = nullptr;
+};
+
+PathValue PathValueOf(const TComponentInstall& ide, TComponentInstall::IdePath which) {
+    using IdePath = TComponentInstall::IdePath;
+    const bool cpp = IsCppKind(ide);
+    const int version = ide.Version;
+    switch (which) {
+        case IdePath::Library:
+            if (cpp && version <= 8) return {"\\C++\\Paths", "LibraryPath"};
+            if (cpp) return {"\\C++\\Paths\\Win32", version >= 20 ? "LibraryPath_Clang32" : "LibraryPath"};
+            return {version <= 8 ? "\\Library" : "\\Library\\Win32", SearchPathName(ide)};
+        case IdePath::Library64:
+            if (version < 9) return {};
+            if (cpp) return {"\\C++\\Paths\\Win64", "LibraryPath"};
+            return {"\\Library\\Win64", SearchPathName(ide)};
+        case IdePath::Include64:
+            if (!cpp || version < 9) return {};
+            return {"\\C++\\Paths\\Win64", "IncludePath"};
+        case IdePath::Browsing:
+            if (version <= 3) return {};
+            return {"\\Library", "Browsing Path"};
+    }
+    return {};
+}
+
 }  // namespace
 
-std::string TComponentInstall::GetLibraryPath() const {
-    if (IsCppKind(*this)) {
-        if (Version <= 8) return ReadString(RootKey::CurrentUser, "\\C++\\Paths", "LibraryPath");
-        return ReadString(RootKey::CurrentUser, "\\C++\\Paths\\Win32", Version >= 20 ? "LibraryPath_Clang32" : "LibraryPath");
+TComponentInstall::ReadOutcome TComponentInstall::ReadPath(IdePath Which, std::string& Paths) const {
+    const PathValue value = PathValueOf(*this, Which);
+    if (value.name == nullptr) {
+        Paths.clear();
+        return ReadOutcome::KeyMissing;
     }
-    return ReadString(RootKey::CurrentUser, Version <= 8 ? "\\Library" : "\\Library\\Win32", SearchPathName(*this));
+    return TryReadString(RootKey::CurrentUser, value.key, value.name, Paths);
 }
 
-std::string TComponentInstall::GetLibraryPath64() const {
-    if (Version < 9) return {};
-    if (IsCppKind(*this)) return ReadString(RootKey::CurrentUser, "\\C++\\Paths\\Win64", "LibraryPath");
-    return ReadString(RootKey::CurrentUser, "\\Library\\Win64", SearchPathName(*this));
+namespace {
+
+std::string PathText(const TComponentInstall& ide, TComponentInstall::IdePath which) {
+    std::string paths;
+    ide.ReadPath(which, paths);
+    return paths;
 }
 
-std::string TComponentInstall::GetIncludePath64() const {
-    if (!IsCppKind(*this) || Version < 9) return {};
-    return ReadString(RootKey::CurrentUser, "\\C++\\Paths\\Win64", "IncludePath");
+// Writes a path where the IDE keeps it; nothing where it keeps none.
+void WritePath(const TComponentInstall& ide, TComponentInstall::IdePath which, const std::string& paths) {
+    const PathValue value = PathValueOf(ide, which);
+    if (value.name != nullptr) ide.WriteString(RootKey::CurrentUser, value.key, value.name, paths);
 }
+
+}  // namespace
+
+std::string TComponentInstall::GetLibraryPath() const { return PathText(*this, IdePath::Library); }
+std::string TComponentInstall::GetLibraryPath64() const { return PathText(*this, IdePath::Library64); }
+std::string TComponentInstall::GetIncludePath64() const { return PathText(*this, IdePath::Include64); }
+std::string TComponentInstall::GetBrowsingPath() const { return PathText(*this, IdePath::Browsing); }
 
 void TComponentInstall::SetIncludePath64(const std::string& Paths) const {
-    if (!IsCppKind(*this) || Version < 9 || Paths.empty()) return;
-    WriteString(RootKey::CurrentUser, "\\C++\\Paths\\Win64", "IncludePath", Paths);
+    if (!Paths.empty()) WritePath(*this, IdePath::Include64, Paths);
 }
 
-std::string TComponentInstall::GetBrowsingPath() const {
-    if (Version <= 3) return {};
-    return ReadString(RootKey::CurrentUser, "\\Library", "Browsing Path");
-}
-
-void TComponentInstall::SetBrowsingPath(const std::string& Paths) const {
-    if (Version <= 3) return;
-    WriteString(RootKey::CurrentUser, "\\Library", "Browsing Path", Paths);
-}
+void TComponentInstall::SetBrowsingPath(const std::string& Paths) const { WritePath(*this, IdePath::Browsing, Paths); }
 
 void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                                        const std::string& Win64Paths) const {
@@ -75,20 +106,8 @@ void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
     const std::string dropped32 = DroppedEntries(GetLibraryPath(), Win32Paths);
     const std::string dropped64 = DroppedEntries(GetLibraryPath64(), Win64Paths);
 
-    if (IsCppKind(*this)) {
-        if (Version <= 8) {
-            WriteString(RootKey::CurrentUser, "\\C++\\Paths", "LibraryPath", Win32Paths);
-        } else {
-            WriteString(RootKey::CurrentUser, "\\C++\\Paths\\Win32", Version >= 20 ? "LibraryPath_Clang32" : "LibraryPath",
-                        Win32Paths);
-            if (!Win64Paths.empty()) WriteString(RootKey::CurrentUser, "\\C++\\Paths\\Win64", "LibraryPath", Win64Paths);
-        }
-    } else if (Version <= 8) {
-        WriteString(RootKey::CurrentUser, "\\Library", SearchPathName(*this), Win32Paths);
-    } else {
-        WriteString(RootKey::CurrentUser, "\\Library\\Win32", SearchPathName(*this), Win32Paths);
-        if (!Win64Paths.empty()) WriteString(RootKey::CurrentUser, "\\Library\\Win64", SearchPathName(*this), Win64Paths);
-    }
+    WritePath(*this, IdePath::Library, Win32Paths);
+    if (!Win64Paths.empty()) WritePath(*this, IdePath::Library64, Win64Paths);
 
     // Only BDS IDEs keep an EnvOptions.proj; the one of the same number under
     // CodeGear belongs to another IDE (Delphi 7 is not Delphi 2010).

@@ -112,7 +112,9 @@ bool TComponentInstall::AddToPalette(const std::string& PageName, const std::str
     // The unnamed value is no palette page.
     if (PageName.empty()) return false;
     const std::string entry = PaletteEntryFor(Version, ClassName);
-    std::string current = ReadString(RootKey::CurrentUser, "\\Palette", PageName);
+    // Written back after a failed read, the page would hold this class alone.
+    std::string current;
+    if (TryReadString(RootKey::CurrentUser, "\\Palette", PageName, current) == ReadOutcome::Failed) return false;
     if (PaletteListHolds(current, entry)) return true;
     if (!current.empty() && current.back() != ';') current += ';';
     current += entry + ";";

@@ -95,6 +95,8 @@ bool TRegistry::OpenSection(bool canCreate) {
 TValue TRegistry::ReadValue(const std::string& name, const TValue& defaultValue) {
     if (!OpenSection(false)) return defaultValue;
     const std::wstring wideName = Wide(name);
+    // A name that did not convert must never stand for the unnamed default value.
+    if (wideName.empty() && !name.empty()) return defaultValue;
     if (!reg_.ValueExists(wideName)) return defaultValue;
     if (defaultValue.IsIntegerKind()) return TValue::Integer(reg_.ReadInteger(wideName));
     if (defaultValue.IsFloatKind()) return TValue::Double(reg_.ReadFloat(wideName));
@@ -123,6 +125,7 @@ void TRegistry::WriteValue(const std::string& name, const TValue& value) {
         }
     }
     const std::wstring wideName = Wide(name);
+    if (wideName.empty() && !name.empty()) throw ERegistryException(ERegistryException::Reason::SetData, name);
     if (value.IsIntegerKind()) {
         reg_.WriteInteger(wideName, value.AsInteger());
     } else if (value.IsFloatKind()) {
@@ -132,7 +135,11 @@ void TRegistry::WriteValue(const std::string& name, const TValue& value) {
     } else if (value.Kind() == TValueKind::WideText) {
         reg_.WriteString(wideName, value.WideValue());
     } else if (value.Kind() == TValueKind::Text) {
-        reg_.WriteString(wideName, Wide(value.TextValue()));
+        // A text that did not convert is refused rather than stored empty.
+        const std::wstring text = Wide(value.TextValue());
+        if (text.empty() && !value.TextValue().empty())
+            throw ERegistryException(ERegistryException::Reason::SetData, name);
+        reg_.WriteString(wideName, text);
     } else if (value.Kind() == TValueKind::Boolean) {
         reg_.WriteBool(wideName, value.AsBoolean());
     }

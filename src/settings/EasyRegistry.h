@@ -66,7 +66,8 @@ public:
     TValue ReadValue(const std::string& name, const TValue& defaultValue);
     // Stores Value under Name in the current section, creating missing keys. When
     // the section cannot be opened the user is told twice and nothing is written.
-    // A refused write raises ERegistryException.
+    // A refused write, or a name or text the system code page cannot convert,
+    // raises ERegistryException.
     void WriteValue(const std::string& name, const TValue& value);
     // Section := NewSection; that key is deleted with everything in it and created again empty.
     void ClearSection(const std::string& newSection);

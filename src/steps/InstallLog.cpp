@@ -133,6 +133,12 @@ std::vector<std::string> InstallLog::ReadLogEntries(const std::string& prefix) {
     return entries;
 }
 
+std::string InstallLog::LogKeyPath() {
+    registry_.SetSection(LogSection());
+    const std::string& path = registry_.KeyPath();
+    return !path.empty() && path[0] == '\\' ? path.substr(1) : path;
+}
+
 void InstallLog::ClearLog() { registry_.ClearSection(LogSection()); }
 
 }  // namespace orvik

@@ -42,6 +42,9 @@ public:
     const std::string& ChoicesSection() const { return choicesSection_; }
     void SetChoicesSection(std::string section) { choicesSection_ = std::move(section); }
     std::string LogSection() const { return choicesSection_ + "\\Log"; }
+    // The log section's key below HKEY_CURRENT_USER, without a leading "\\", for
+    // readers that must tell a missing value from one that could not be read.
+    std::string LogKeyPath();
 
     // Creates Folder with its missing parents (a failure is not reported), then
     // logs it as the next Dir entry.

@@ -15,17 +15,33 @@ bool Holds(const StringList& list, const std::string& entry) {
     return false;
 }
 
-// Appends Entry to the semicolon list kept under Name in the log section.
-void Record(SetupSession& session, const std::string& name, const std::string& entry) {
-    std::string old;
+StringList Recorded(SetupSession& session, const std::string& name) {
     try {
-        old = session.Log.ReadLogText(name);
+        return SplitList(session.Log.ReadLogText(name));
     } catch (const ERegistryException&) {
-        // A value of another type (a hand edit) is replaced.
+        return {};  // a value of another type (a hand edit) is replaced
     }
-    StringList recorded = SplitList(old);
+}
+
+// Appends Entry to the semicolon list kept under Name in the log section. It is
+// recorded before the IDE's path changes, so that a run ended in between leaves
+// nothing the removal does not know of.
+void Record(SetupSession& session, const std::string& name, const std::string& entry) {
+    StringList recorded = Recorded(session, name);
     recorded.Add(entry);
     session.Log.WriteLogText(name, JoinList(recorded));
+}
+
+// Takes back the last record of Entry when the IDE did not keep it after all.
+void Unrecord(SetupSession& session, const std::string& name, const std::string& entry) {
+    StringList recorded = Recorded(session, name);
+    for (int i = recorded.Count() - 1; i >= 0; --i) {
+        if (recorded.Get(i) == entry) {
+            recorded.Delete(i);
+            session.Log.WriteLogText(name, JoinList(recorded));
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -37,25 +53,36 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     if (Trim(folder).empty()) return false;
     TComponentInstall& ide = session.Install;
 
-    StringList win32 = SplitList(ide.GetLibraryPath());
-    StringList win64 = SplitList(ide.GetLibraryPath64());
+    using IdePath = TComponentInstall::IdePath;
+    using ReadOutcome = TComponentInstall::ReadOutcome;
+    // A path that could not be read is left alone: written back, the list
+    // would hold the new folder only.
+    std::string win32Text, win64Text;
+    const bool readable = ide.ReadPath(IdePath::Library, win32Text) != ReadOutcome::Failed &&
+                          ide.ReadPath(IdePath::Library64, win64Text) != ReadOutcome::Failed;
+    StringList win32 = SplitList(win32Text);
+    StringList win64 = SplitList(win64Text);
     const bool found = Holds(win32, folder);
-    if (!found) {
+    if (!found && readable) {
         win32.Add(folder);
         win64.Add(Win64FolderFor(folder));
-        ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
         Record(session, kSearchPathValue, folder);
+        ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
     }
 
-    // Only once: every reinstallation would otherwise add another copy. Recorded
-    // only when the IDE keeps the entry now (IDEs without a C++ Win64 include
-    // path write nothing), so that the removal takes out just what was added.
+    // Only once: every reinstallation would otherwise add another copy. IDEs
+    // without a C++ Win64 include path are left out; a record the IDE did not
+    // keep is taken back, so that the removal takes out just what was added.
     const std::string include64Entry = Win64FolderFor(folder);
-    StringList include64 = SplitList(ide.GetIncludePath64());
-    if (!Holds(include64, include64Entry)) {
+    std::string include64Text;
+    const ReadOutcome includeRead = ide.ReadPath(IdePath::Include64, include64Text);
+    const bool includeKept = includeRead == ReadOutcome::Read || includeRead == ReadOutcome::ValueMissing;
+    StringList include64 = SplitList(include64Text);
+    if (includeKept && !Holds(include64, include64Entry)) {
         include64.Add(include64Entry);
+        Record(session, kIncludePath64Value, include64Entry);
         ide.SetIncludePath64(JoinList(include64));
-        if (Holds(SplitList(ide.GetIncludePath64()), include64Entry)) Record(session, kIncludePath64Value, include64Entry);
+        if (!Holds(SplitList(ide.GetIncludePath64()), include64Entry)) Unrecord(session, kIncludePath64Value, include64Entry);
     }
     return found;
 }
@@ -65,12 +92,15 @@ bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
     if (Trim(folder).empty()) return false;
     TComponentInstall& ide = session.Install;
 
-    StringList browsing = SplitList(ide.GetBrowsingPath());
+    std::string browsingText;
+    const bool readable =
+        ide.ReadPath(TComponentInstall::IdePath::Browsing, browsingText) != TComponentInstall::ReadOutcome::Failed;
+    StringList browsing = SplitList(browsingText);
     const bool found = Holds(browsing, folder);
-    if (!found) {
+    if (!found && readable) {
         browsing.Add(folder);
-        ide.SetBrowsingPath(JoinList(browsing));
         Record(session, kBrowsePathValue, folder);
+        ide.SetBrowsingPath(JoinList(browsing));
     }
     return found;
 }

@@ -36,16 +36,6 @@ bool IsSourceExtension(const std::string& path) {
     return extension == ".pas" || extension == ".dfm" || extension == ".inc" || extension == ".dpr";
 }
 
-// A text value of the log; a value a hand edit left in another type reads as
-// empty, so that it cannot stop the removal.
-std::string ReadLogTextSafely(InstallLog& log, const std::string& name) {
-    try {
-        return log.ReadLogText(name);
-    } catch (const ERegistryException&) {
-        return {};
-    }
-}
-
 // Blanks every entry of List that equals one of Wanted (upper-cased comparison);
 // true when one did.
 bool BlankEntries(StringList& list, const std::vector<std::string>& wanted) {
@@ -76,27 +66,48 @@ void AddUnique(std::vector<std::string>& paths, const std::string& path) {
     paths.push_back(path);
 }
 
+using IdePath = TComponentInstall::IdePath;
+using ReadOutcome = TComponentInstall::ReadOutcome;
+
+// Whether the IDE's path still holds one of the entries after a write (an
+// unreadable path counts as holding them: the write cannot be confirmed).
+bool PathHolds(const TComponentInstall& ide, IdePath which, const std::vector<std::string>& entries) {
+    std::string text;
+    if (ide.ReadPath(which, text) == ReadOutcome::Failed) return true;
+    StringList list = SplitList(text);
+    return BlankEntries(list, entries);
+}
+
 // The library path entries of SearchPath leave the Win32 path, and their Win64
-// forms the Win64 path; all occurrences go.
-void RemoveSearchPaths(SetupSession& session, const std::vector<std::string>& recorded) {
+// forms the Win64 path; all occurrences go. False when a path could not be
+// read: nothing is written then, since the list would lose the user's entries.
+bool RemoveSearchPaths(SetupSession& session, const std::vector<std::string>& recorded) {
     TComponentInstall& ide = session.Install;
-    StringList win32 = SplitList(ide.GetLibraryPath());
-    StringList win64 = SplitList(ide.GetLibraryPath64());
+    std::string win32Text, win64Text;
+    if (ide.ReadPath(IdePath::Library, win32Text) == ReadOutcome::Failed ||
+        ide.ReadPath(IdePath::Library64, win64Text) == ReadOutcome::Failed)
+        return false;
+    StringList win32 = SplitList(win32Text);
+    StringList win64 = SplitList(win64Text);
     std::vector<std::string> recorded64;
     for (const std::string& folder : recorded) recorded64.push_back(Win64FolderFor(folder));
     BlankEntries(win32, recorded);
     BlankEntries(win64, recorded64);
     ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
+    return !PathHolds(ide, IdePath::Library, recorded) && !PathHolds(ide, IdePath::Library64, recorded64);
 }
 
-void RemoveIncludePaths64(SetupSession& session, const std::vector<std::string>& recorded) {
-    StringList include64 = SplitList(session.Install.GetIncludePath64());
-    if (BlankEntries(include64, recorded)) session.Install.SetIncludePath64(JoinList(include64));
-}
-
-void RemoveBrowsingPaths(SetupSession& session, const std::vector<std::string>& recorded) {
-    StringList browsing = SplitList(session.Install.GetBrowsingPath());
-    if (BlankEntries(browsing, recorded)) session.Install.SetBrowsingPath(JoinList(browsing));
+// The include or browsing path without the recorded entries; false when it could not be read.
+bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<std::string>& recorded) {
+    std::string text;
+    if (session.Install.ReadPath(which, text) == ReadOutcome::Failed) return false;
+    StringList list = SplitList(text);
+    if (!BlankEntries(list, recorded)) return true;
+    if (which == IdePath::Include64)
+        session.Install.SetIncludePath64(JoinList(list));
+    else
+        session.Install.SetBrowsingPath(JoinList(list));
+    return !PathHolds(session.Install, which, recorded);
 }
 
 }  // namespace
@@ -126,14 +137,31 @@ void RemoveInstalled(SetupSession& session) {
     for (const std::string& className : log.ReadLogEntries("Component")) RemovePaletteEntries(session, className);
     for (const std::string& package : log.ReadLogEntries("Package")) RemoveKnownPackage(session, package);
 
-    if (const std::string searchPath = ReadLogTextSafely(log, kSearchPathValue); !searchPath.empty())
-        RemoveSearchPaths(session, NonEmptyEntries(searchPath));
-    if (const std::string includePath = ReadLogTextSafely(log, kIncludePath64Value); !includePath.empty())
-        RemoveIncludePaths64(session, NonEmptyEntries(includePath));
-    if (const std::string browsePath = ReadLogTextSafely(log, kBrowsePathValue); !browsePath.empty())
-        RemoveBrowsingPaths(session, NonEmptyEntries(browsePath));
+    // Path entries that could not be taken out stay recorded for the next
+    // removal: without the record the next installation would find them on the
+    // path, take them for the user's own and leave them there for good.
+    // A record that could not even be read keeps the whole log for the next run.
+    std::vector<std::pair<const char*, std::string>> unfinished;
+    bool recordUnreadable = false;
+    const std::string logKey = log.LogKeyPath();
+    const auto removeRecorded = [&](const char* name, const auto& remove) {
+        std::string recorded;
+        if (session.Install.TryReadString(RootKey::CurrentUser, logKey, name, recorded) == ReadOutcome::Failed) {
+            recordUnreadable = true;
+            return;
+        }
+        if (!recorded.empty() && !remove(NonEmptyEntries(recorded))) unfinished.emplace_back(name, recorded);
+    };
+    removeRecorded(kSearchPathValue, [&](const auto& entries) { return RemoveSearchPaths(session, entries); });
+    removeRecorded(kIncludePath64Value,
+                   [&](const auto& entries) { return RemovePathEntries(session, IdePath::Include64, entries); });
+    removeRecorded(kBrowsePathValue,
+                   [&](const auto& entries) { return RemovePathEntries(session, IdePath::Browsing, entries); });
 
-    log.ClearLog();
+    if (!recordUnreadable) {
+        log.ClearLog();
+        for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
+    }
     log.WriteSetting("InstalledDocPath", "");
     log.WriteSetting("InstalledHelpPath", "");
     session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);

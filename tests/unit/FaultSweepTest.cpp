@@ -64,24 +64,21 @@ std::string Snapshot(const SetupFormWorld& world) {
 
 enum class Fault { Fail, Stop };
 
-// Runs known to leave something behind today, by cause (docs/reliability.md):
-// a failed read of an IDE path taken for an empty path, a failed conversion of a
-// value name, and a stop between changing an IDE path and recording it. The
-// sweep fails as soon as there are more; lower these as the causes are mended.
-constexpr int kKnownFailLeftovers = 55;
-constexpr int kKnownStopLeftovers = 22;
-
 struct SweepResult {
     std::uint64_t calls = 0;
     int leftSomething = 0;
-    std::vector<std::uint64_t> examples;
+    // The first few calls that left something, with the platform operation and its subject.
+    std::vector<std::string> examples;
 };
 
 SweepResult Sweep(Fault fault) {
     SweepResult result;
     SetupFormWorld clean;
+    clean.fake.Faults().RecordLog(true);
     InstallAndRemove(clean);
     result.calls = clean.fake.Faults().Calls();
+    const std::vector<std::string> operations = clean.fake.Faults().Log();
+    const std::vector<std::string> subjects = clean.fake.Faults().Subjects();
     const std::string baseline = [] {
         SetupFormWorld world;
         InstallAndRemove(world);
@@ -102,7 +99,11 @@ SweepResult Sweep(Fault fault) {
         InstallAndRemove(world);
         if (Snapshot(world) != baseline) {
             ++result.leftSomething;
-            if (result.examples.size() < 5) result.examples.push_back(k);
+            if (result.examples.size() < 8) {
+                const size_t i = static_cast<size_t>(k - 1);
+                result.examples.push_back(std::to_string(k) + " " + (i < operations.size() ? operations[i] : "?") + " " +
+                                          (i < subjects.size() ? subjects[i] : ""));
+            }
         }
     }
     return result;
@@ -113,7 +114,7 @@ TEST(FaultSweep, EveryFailedCallIsUndoneByTheNextInstallationAndRemoval) {
     std::cout << "fault sweep (failing call): " << result.calls << " calls swept, " << result.leftSomething
               << " left anything behind\n";
     EXPECT_GT(result.calls, 100u);
-    EXPECT_LE(result.leftSomething, kKnownFailLeftovers) << "first failing calls: " << ::testing::PrintToString(result.examples);
+    EXPECT_EQ(result.leftSomething, 0) << "first failing calls: " << ::testing::PrintToString(result.examples);
 }
 
 TEST(FaultSweep, EveryStopIsUndoneByTheNextInstallationAndRemoval) {
@@ -121,7 +122,7 @@ TEST(FaultSweep, EveryStopIsUndoneByTheNextInstallationAndRemoval) {
     std::cout << "fault sweep (program stopped): " << result.calls << " calls swept, " << result.leftSomething
               << " left anything behind\n";
     EXPECT_GT(result.calls, 100u);
-    EXPECT_LE(result.leftSomething, kKnownStopLeftovers) << "first stopping calls: " << ::testing::PrintToString(result.examples);
+    EXPECT_EQ(result.leftSomething, 0) << "first stopping calls: " << ::testing::PrintToString(result.examples);
 }
 
 }  // namespace
