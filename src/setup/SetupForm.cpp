@@ -155,7 +155,7 @@ void TSetupForm::FormCreate() {
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
         if (commandLine.Silent) {
             RemoveNow();
-            Terminate(TExitCode::Success);
+            Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
         } else {
             StartRemoveMode();
         }
@@ -416,7 +416,10 @@ void TSetupForm::WriteRecord() {
     log_->WriteChoices(choices);
 }
 
-void TSetupForm::CancelBtnClick() { Terminate(TExitCode::Cancelled); }
+// Leaving after a run that failed still tells the caller it failed.
+void TSetupForm::CancelBtnClick() {
+    Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Cancelled);
+}
 
 void TSetupForm::CloseBtnClick() { Terminate(ExitCode); }
 

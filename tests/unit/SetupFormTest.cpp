@@ -197,6 +197,37 @@ TEST(SetupFormRemove, SilentRemovalAsksNothing) {
     for (const auto& message : world.fake.Ui().messages) EXPECT_NE(message.caption, "Confirm");
 }
 
+TEST(SetupFormExitCodes, AnErrorThatEndsARunIsReportedHoweverTheProgramIsLeft) {
+    const auto failWrite = [](SetupFormWorld& world, const char* valueName) {
+        world.fake.Faults().FailWhen([valueName](const std::string& op, const std::string& subject) {
+            return op == "RegSetValue" && subject == valueName;
+        });
+    };
+    {
+        SetupFormWorld world;
+        world.Form().UnitGroup().Edit.Text = "C:\\Orvik\\Units";
+        world.Form().OKBtnClick();
+        failWrite(world, "InstalledDocPath");
+        auto removed = world.NewRun({"/REMOVE", "/SILENT"});
+        EXPECT_TRUE(removed->Terminated);
+        EXPECT_EQ(removed->ExitCode, TExitCode::Failed) << "silent removal";
+    }
+    {
+        SetupFormWorld world;
+        failWrite(world, "DirCount");
+        world.Form().OKBtnClick();
+        EXPECT_EQ(world.Form().ExitCode, TExitCode::Failed);
+        world.Form().CancelBtnClick();
+        EXPECT_TRUE(world.Form().Terminated);
+        EXPECT_EQ(world.Form().ExitCode, TExitCode::Failed) << "window left by Cancel after the failed run";
+    }
+    {
+        SetupFormWorld world;
+        world.Form().CancelBtnClick();
+        EXPECT_EQ(world.Form().ExitCode, TExitCode::Cancelled) << "Cancel without a run";
+    }
+}
+
 TEST(SetupFormButtons, InfoStartsNotepadByFullPathAndBrowseCollapses) {
     SetupFormWorld world;
     TSetupForm& form = world.Form();
