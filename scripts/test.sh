@@ -27,6 +27,8 @@ cmake --build build/win64 -j"$jobs"
 status=0
 echo "== native tests"
 (cd build/native && ctest --output-on-failure -j"$jobs") || status=1
+# The fault sweep's figures (its test prints them; ctest keeps passing tests' output in its log).
+grep -h '^fault sweep' build/native/Testing/Temporary/LastTest.log || echo "fault sweep: no figures (did it run?)"
 
 if [ -f scripts/fuzz.sh ]; then
     echo "== short fuzz runs of every reader of outside input"
