@@ -24,18 +24,7 @@ namespace pw = platform::win32;
 using testing::Rad2009File;
 using testing::RadStudioFile;
 
-// REG_SZ with its terminating zero, as the IDEs store their values (32-bit view).
-void SeedString(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
-    pw::UniqueHKey key;
-    ASSERT_EQ(::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
-                                key.Receive(), nullptr),
-              ERROR_SUCCESS)
-        << path;
-    ASSERT_EQ(::RegSetValueExA(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>(text.size() + 1)),
-              ERROR_SUCCESS)
-        << path << " " << name;
-}
+using wintest::SeedString;
 
 void SeedRaw(HKEY root, const std::string& path, const std::string& name, DWORD type, const std::string& data) {
     pw::UniqueHKey key;
@@ -84,46 +73,8 @@ std::string ReadBytes(const std::string& path) {
 
 bool FileExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// A file below the real APPDATA for the length of a test; what was there
-// before comes back afterwards.
-class AppDataFile {
-public:
-    explicit AppDataFile(const std::string& path) : path_(path) {
-        existed_ = FileExists(path_);
-        if (existed_) before_ = ReadBytes(path_);
-        // Create the folders one level at a time, remembering the new ones.
-        std::string folder;
-        for (const std::string& part : Parts(ExtractFilePath(path_))) {
-            folder += part + "\\";
-            if (::CreateDirectoryA(folder.c_str(), nullptr)) created_.push_back(folder);
-        }
-    }
-    ~AppDataFile() {
-        ::SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (existed_)
-            wintest::WriteBytes(path_, before_);
-        else
-            ::DeleteFileA(path_.c_str());
-        for (auto it = created_.rbegin(); it != created_.rend(); ++it) ::RemoveDirectoryA(it->c_str());
-    }
-    AppDataFile(const AppDataFile&) = delete;
-    AppDataFile& operator=(const AppDataFile&) = delete;
-
-private:
-    static std::vector<std::string> Parts(const std::string& folder) {
-        std::vector<std::string> parts;
-        size_t start = 0;
-        for (size_t at = folder.find('\\'); at != std::string::npos; at = folder.find('\\', start)) {
-            if (at > start) parts.push_back(folder.substr(start, at - start));
-            start = at + 1;
-        }
-        return parts;
-    }
-    std::string path_;
-    bool existed_ = false;
-    std::string before_;
-    std::vector<std::string> created_;
-};
+// A file below the real APPDATA for the length of a test.
+using AppDataFile = wintest::ScopedFile;
 
 class IdePathsWine : public ::testing::Test {
 protected:

@@ -22,18 +22,7 @@ using platform::RootKey;
 
 const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// REG_SZ with its terminating zero, as the IDEs store their values.
-void SeedString(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
-    pw::UniqueHKey key;
-    ASSERT_EQ(::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
-                                key.Receive(), nullptr),
-              ERROR_SUCCESS)
-        << path;
-    ASSERT_EQ(::RegSetValueExA(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>(text.size() + 1)),
-              ERROR_SUCCESS)
-        << path << " " << name;
-}
+using wintest::SeedString;
 
 bool KeyExists(HKEY root, const std::string& path) {
     pw::UniqueHKey key;

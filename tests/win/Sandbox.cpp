@@ -1,5 +1,7 @@
 #include "win/Sandbox.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 
 #include "common/StringList.h"
@@ -124,6 +126,27 @@ ScratchFolder::ScratchFolder(const std::string& prefix, const std::string& base)
 
 ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
 
+ScopedFile::ScopedFile(const std::string& path) : path_(path) {
+    existed_ = ::GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (existed_) before_ = ReadBytes(path_);
+    // One level at a time, remembering the folders that are new.
+    const std::string folder = ExtractFilePath(path_);
+    for (size_t at = folder.find('\\'); at != std::string::npos; at = folder.find('\\', at + 1)) {
+        const std::string level = folder.substr(0, at + 1);
+        if (level.size() > 3 && ::CreateDirectoryA(level.c_str(), nullptr)) created_.push_back(level);
+    }
+}
+
+ScopedFile::~ScopedFile() {
+    ::SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (existed_) {
+        WriteBytes(path_, before_);
+    } else {
+        ::DeleteFileA(path_.c_str());
+    }
+    for (auto it = created_.rbegin(); it != created_.rend(); ++it) ::RemoveDirectoryA(it->c_str());
+}
+
 void RemoveTree(const std::string& path) {
     if (path.size() < 4) return;  // never a drive root
     WIN32_FIND_DATAA data{};
@@ -144,6 +167,18 @@ void RemoveTree(const std::string& path) {
     find.Reset();
     ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::RemoveDirectoryA(path.c_str());
+}
+
+void SeedString(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
+    pw::UniqueHKey key;
+    ASSERT_EQ(::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
+                                key.Receive(), nullptr),
+              ERROR_SUCCESS)
+        << path;
+    ASSERT_EQ(::RegSetValueExA(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS)
+        << path << " " << name;
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {

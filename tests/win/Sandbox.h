@@ -46,8 +46,31 @@ private:
     std::string path_;
 };
 
+// A file outside the scratch folders (in APPDATA, in the IDE's folders) for the
+// length of a test: the folders missing on its path are created, and the
+// destructor brings back what was there before (the old bytes, or no file and
+// none of the folders it created).
+class ScopedFile {
+public:
+    explicit ScopedFile(const std::string& path);
+    ~ScopedFile();
+    ScopedFile(const ScopedFile&) = delete;
+    ScopedFile& operator=(const ScopedFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool existed_ = false;
+    std::string before_;
+    std::vector<std::string> created_;
+};
+
 // Deletes a folder tree, clearing read-only attributes on the way.
 void RemoveTree(const std::string& path);
+
+// A REG_SZ value with its terminating zero, as the IDEs store their values, in
+// the 32-bit view (the key is created); a failure fails the running test.
+void SeedString(HKEY root, const std::string& path, const std::string& name, const std::string& text);
 
 // Writes a file with these bytes; false on failure.
 bool WriteBytes(const std::string& path, const std::string& bytes);
