@@ -13,3 +13,9 @@ if(TARGET orvik_win_tests)
     add_dependencies(orvik_win_tests voRuzedi)
     target_compile_definitions(orvik_win_tests PRIVATE ORVIK_VORUZEDI_EXE="$<TARGET_FILE_NAME:voRuzedi>")
 endif()
+
+# regdump.exe: a faithful dump of registry keys for the demo's before/after comparison.
+add_executable(regdump ${CMAKE_SOURCE_DIR}/tools/regdump/main.cpp ${CMAKE_SOURCE_DIR}/tests/win/RegistrySnapshot.cpp)
+target_include_directories(regdump PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(regdump PRIVATE ${ORVIK_WARNINGS})
+target_link_libraries(regdump PRIVATE orvik_win32)
