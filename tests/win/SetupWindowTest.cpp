@@ -7,152 +7,19 @@
 // the test and deleted afterwards.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/ControlIds.h"
 #include "common/Text.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Text.h"
-#include "settings/EasyRegistry.h"
 #include "win/Sandbox.h"
 #include "win/SetupDriver.h"
-
-#ifndef ORVIK_SETUP_EXE
-#define ORVIK_SETUP_EXE "Setup.exe"
-#endif
+#include "win/SetupFixture.h"
 
 namespace orvik::wintest {
 namespace {
 
 namespace pw = platform::win32;
 namespace ids = app::ids;
-
-constexpr const char* kMainCaption = "Orvik 3.2 - Setup";
-constexpr const char* kLicenceCaption = "License Agreement";
-constexpr const char* kIdeKey = "Software\\Embarcadero\\BDS\\15.0";
-constexpr const char* kChoicesKey = "Software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7";
-constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik for Delphi XE7";
-// Marks the IDE keys as this test's own, so a leftover of an aborted run is
-// cleared while a real installation's keys are never touched.
-constexpr const char* kSeedMarker = "OrvikWindowTestSeed";
-constexpr const char* kGroupFolders[7] = {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"};
-
-std::string ProgramFolder() {
-    pw::Win32Shell shell;
-    return ExtractFilePath(shell.ProgramPath());
-}
-
-bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('\\', 3); slash != std::string::npos; slash = path.find('\\', slash + 1)) {
-        ::CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
-    }
-    ::CreateDirectoryA(path.c_str(), nullptr);
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
-    }
-    return out;
-}
-
-// tests\e2e\fixtures of the source tree: the build folder lies below it.
-std::string FixturesFolder() {
-    std::string folder = RemoveBackslash(ProgramFolder());
-    while (folder.size() > 3) {
-        const std::string candidate = folder + "\\tests\\e2e\\fixtures";
-        if (Exists(candidate + "\\Setup.ini")) return candidate;
-        folder = folder.substr(0, folder.find_last_of('\\'));
-    }
-    return {};
-}
-
-HKEY Root(const std::string& name) { return name == "HKEY_LOCAL_MACHINE" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
-// The product reads and writes HKLM\SOFTWARE in the 32-bit view.
-REGSAM View(HKEY root) { return root == HKEY_LOCAL_MACHINE ? KEY_WOW64_32KEY : 0; }
-
-bool KeyExists(HKEY root, const std::string& path) {
-    pw::UniqueHKey key;
-    return ::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | View(root), key.Receive()) == ERROR_SUCCESS;
-}
-
-std::string ReadValue(HKEY root, const std::string& path, const std::string& name) {
-    pw::UniqueHKey key;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | View(root), key.Receive()) != ERROR_SUCCESS) return {};
-    char data[2048] = {};
-    DWORD size = sizeof data - 1;
-    DWORD type = 0;
-    if (::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return {};
-    }
-    return std::string(data, ::strnlen(data, size));
-}
-
-void DeleteTree(HKEY root, const std::string& path) {
-    const size_t slash = path.find_last_of('\\');
-    pw::UniqueHKey parent;
-    if (::RegOpenKeyExA(root, path.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | View(root), parent.Receive()) !=
-        ERROR_SUCCESS) {
-        return;
-    }
-    ::RegDeleteTreeA(parent.Get(), path.substr(slash + 1).c_str());
-    ::RegDeleteKeyExA(parent.Get(), path.substr(slash + 1).c_str(), View(root), 0);
-}
-
-void SetValue(HKEY root, const std::string& path, const std::string& name, const std::string& value) {
-    pw::UniqueHKey key;
-    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE | View(root), nullptr, key.Receive(), nullptr) ==
-        ERROR_SUCCESS) {
-        ::RegSetValueExA(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                         static_cast<DWORD>(value.size() + 1));
-    }
-}
-
-// A .reg file's keys and text values ("name"="value", \\ and \" escaped).
-void ImportRegFile(const std::string& text, const std::string& rootDir) {
-    std::istringstream lines(text);
-    std::string line;
-    HKEY root = nullptr;
-    std::string path;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
-            std::string full = line.substr(1, line.size() - 2);
-            root = Root(TextBefore(full, "\\"));
-            path = TextAfter(full, "\\");
-            const std::string wow = "SOFTWARE\\Wow6432Node\\";
-            if (path.rfind(wow, 0) == 0) path = "SOFTWARE\\" + path.substr(wow.size());
-            continue;
-        }
-        if (root == nullptr || line.size() < 5 || line.front() != '"') continue;
-        std::string parsed[2];
-        size_t at = 0;
-        for (std::string& part : parsed) {
-            while (at < line.size() && line[at] != '"') ++at;
-            for (++at; at < line.size() && line[at] != '"'; ++at) {
-                if (line[at] == '\\' && at + 1 < line.size()) ++at;
-                part += line[at];
-            }
-            ++at;
-        }
-        if (parsed[0] == "RootDir") parsed[1] = rootDir;
-        SetValue(root, path, parsed[0], parsed[1]);
-    }
-}
 
 HWND FindChildOfClass(HWND parent, const char* className) {
     struct Search {
@@ -227,102 +94,7 @@ int Scaled(int designPixels) {
     return ::MulDiv(designPixels, dpi, 120);
 }
 
-// A distribution folder with the sample files of the fixtures, Setup.exe beside
-// them, and the simulated IDE in the registry.
-class SetupWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fixtures_ = FixturesFolder();
-        ASSERT_FALSE(fixtures_.empty()) << "tests\\e2e\\fixtures not found above " << ProgramFolder();
-        if (KeyExists(HKEY_CURRENT_USER, kIdeKey) && ReadValue(HKEY_CURRENT_USER, kIdeKey, kSeedMarker).empty()) {
-            GTEST_SKIP() << "this Wine prefix holds a Delphi XE7 of its own; run the tests in a fresh prefix";
-        }
-        ClearRegistry();
-        dist_ = scratch_.Path() + "\\Orvik Dist";
-        ide_ = scratch_.Path() + "\\IDE";
-        target_ = scratch_.Path() + "\\Installed";
-        MakeFolders(dist_);
-        for (const char* sub : {"bin", "lib\\win32\\release", "include", "source\\rtl"}) MakeFolders(ide_ + "\\" + sub);
-        ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", WithCrLf(ReadText(fixtures_ + "\\Setup.ini"))));
-        ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.txt", WithCrLf(ReadText(fixtures_ + "\\Setup.txt"))));
-        ASSERT_TRUE(::CopyFileA((ProgramFolder() + ORVIK_SETUP_EXE).c_str(), (dist_ + "\\Setup.exe").c_str(), FALSE));
-        // The groups' files; the Help group ships nothing but a version-control folder.
-        const std::vector<std::pair<std::string, std::string>> files = {
-            {"Package\\OrvikR210.bpl", "MZ runtime"}, {"Package\\OrvikD210.bpl", "MZ design"},
-            {"Units\\Orvik.Grid.dcu", "dcu"},         {"Units\\Win64\\Orvik.Grid.dcu", "dcu64"},
-            {"Include\\Orvik.Grid.hpp", "// hpp"},    {"Source\\Orvik.Grid.pas", "unit Orvik.Grid;"},
-            {"Demos\\GridDemo\\GridDemo.dpr", "program GridDemo;"},
-            {"Help\\.svn\\entries", "not shipped"},   {"Doc\\ReadMe.txt", "See Orvik.pdf."}};
-        for (const auto& [name, bytes] : files) {
-            const std::string path = dist_ + "\\" + name;
-            MakeFolders(path.substr(0, path.find_last_of('\\')));
-            ASSERT_TRUE(WriteBytes(path, bytes + "\r\n"));
-        }
-        // Windows always has the Programs and Features key; a prefix made by Wine's 64-bit loader
-        // alone lacks its 32-bit view, where the program writes its entry.
-        pw::UniqueHKey uninstall;
-        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                                    nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, uninstall.Receive(), nullptr),
-                  ERROR_SUCCESS);
-        std::string reg = ReadText(fixtures_ + "\\ide-xe7.reg");
-        ASSERT_FALSE(reg.empty());
-        ImportRegFile(reg, AddBackslash(ide_));
-        SetValue(HKEY_CURRENT_USER, kIdeKey, kSeedMarker, "1");
-        ASSERT_EQ(ReadValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Embarcadero\\BDS\\15.0", "RootDir"), AddBackslash(ide_));
-    }
-
-    void TearDown() override {
-        if (!dist_.empty()) ClearRegistry();
-    }
-
-    static void ClearRegistry() {
-        DeleteTree(HKEY_CURRENT_USER, kIdeKey);
-        DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Embarcadero\\BDS\\15.0");
-        DeleteTree(HKEY_CURRENT_USER, kChoicesKey);
-        DeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
-    }
-
-    std::string Licence(const char* name, const std::string& bytes) {
-        const std::string path = dist_ + "\\" + name;
-        EXPECT_TRUE(WriteBytes(path, bytes));
-        return path;
-    }
-    void FixtureLicence() { Licence("license.rtf", ReadText(fixtures_ + "\\license.rtf")); }
-
-    std::string SetupExe() const { return dist_ + "\\Setup.exe"; }
-    std::string TargetOf(int group) const { return target_ + "\\" + kGroupFolders[group]; }
-
-    // Agrees to the licence and returns the main window (null on failure, with the failure recorded).
-    HWND AgreeAndGetWindow(SetupProcess& setup) {
-        HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
-        EXPECT_NE(licence, nullptr) << "no licence dialog";
-        if (licence == nullptr) return nullptr;
-        Click(::GetDlgItem(licence, IDOK));
-        HWND window = setup.WaitForWindow(kMainCaption);
-        EXPECT_NE(window, nullptr) << "no main window after I Agree";
-        return window;
-    }
-
-    // Types the scratch folders, unticks the demo projects, installs and waits for the finish page.
-    std::string InstallThroughWindow(HWND window) {
-        for (int group = 0; group < ids::kGroupCount; ++group) {
-            SetTextOf(::GetDlgItem(window, ids::GroupEdit(group)), TargetOf(group));
-        }
-        Click(::GetDlgItem(window, ids::GroupCheck(4)));
-        EXPECT_TRUE(WaitUntil([&] { return !IsChecked(::GetDlgItem(window, ids::GroupCheck(4))); }));
-        Click(::GetDlgItem(window, ids::kInstall));
-        HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
-        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 60000)) << "no finish page";
-        return TextOf(finish);
-    }
-
-    std::string fixtures_;
-    // On C:\ rather than in %TEMP%: Wine's folder dialog cannot open folders below its hidden Temp folder.
-    ScratchFolder scratch_{"OrvikWindow", "C:\\"};
-    std::string dist_;
-    std::string ide_;
-    std::string target_;
-};
+class SetupWindowTest : public SetupFixture {};
 
 TEST_F(SetupWindowTest, RichTextLicenceAgreedThenTickTypeInstallAndClose) {
     FixtureLicence();
@@ -620,18 +392,8 @@ TEST_F(SetupWindowTest, BrowseButtonsPutTheChosenFolderIntoTheirOwnGroup) {
 
 TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
     FixtureLicence();  // never shown unattended
-    {
-        // Remembered folders in the scratch folder, as an earlier run in the window would leave them.
-        pw::Win32Platform real;
-        TRegistry settings(real.Get());
-        settings.SetCompanyName("Marrowind");
-        settings.SetProductName("Orvik\\Install");
-        settings.SetSection("DelphiDelphi XE7");
-        const char* names[7] = {"Package", "Unit", "Header", "Source", "Demo", "Help", "Doc"};
-        for (int group = 0; group < 7; ++group) {
-            settings.WriteString(std::string("Setup") + names[group] + "Path", TargetOf(group));
-        }
-    }
+    // Remembered folders in the scratch folder, as an earlier run in the window would leave them.
+    RememberChoices(TargetOf(1), true);
     const std::string log = scratch_.Path() + "\\install log.txt";
     SetupProcess setup(SetupExe(), "/SILENT /LOG=\"" + log + "\"", dist_);
     ASSERT_TRUE(setup.Started());
