@@ -12,7 +12,8 @@ packages=(cmake make g++ googletest libgtest-dev file
           g++-mingw-w64-i686 binutils-mingw-w64-i686
           g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine64 xvfb xauth x11-apps imagemagick
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          hyperfine libbenchmark-dev valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,19 @@
-// Times Stretch on a large picture and writes the pictures as BMP files, so
-// that the same resize can be run through another tool and compared.
-//   ResampleBench [srcW srcH dstW dstH [filter [repeats [outdir]]]]
-#include <chrono>
-#include <ctime>
+// Stretch with Lanczos3 on a large picture, under Google Benchmark: a reduction
+// 4000 x 3000 -> 1000 x 750 and an enlargement 1000 x 750 -> 3000 x 2250.
+//   ResampleBench [Google Benchmark flags]
+//   ResampleBench --write-images=DIR
+//       writes the two source pictures (large.bmp, small.bmp) and Stretch's
+//       results (stretch-down.bmp, stretch-up.bmp), so that another tool can
+//       resize the very same pictures and its results can be compared.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "imaging/Bmp.h"
@@ -16,8 +23,18 @@ using namespace orvik::imaging;
 
 namespace {
 
-// A picture with smooth areas, hard edges and fine detail: a colour ramp,
-// a grid of sharp lines and a pseudo-random noise.
+struct Resize {
+    const char* name;
+    int srcW, srcH, dstW, dstH;
+};
+
+constexpr Resize kResizes[] = {
+    {"down", 4000, 3000, 1000, 750},
+    {"up", 1000, 750, 3000, 2250},
+};
+
+// A picture with smooth areas, hard edges and fine detail: a colour ramp, a
+// grid of sharp lines and a pseudo-random noise. The same for every run.
 TBitmap24 TestPicture(int width, int height) {
     TBitmap24 bitmap(width, height);
     unsigned noise = 12345;
@@ -34,6 +51,31 @@ TBitmap24 TestPicture(int width, int height) {
     return bitmap;
 }
 
+const TBitmap24& Picture(int width, int height) {
+    static std::map<std::pair<int, int>, TBitmap24> pictures;
+    auto found = pictures.find({width, height});
+    if (found == pictures.end()) found = pictures.emplace(std::pair{width, height}, TestPicture(width, height)).first;
+    return found->second;
+}
+
+const TFilter& Lanczos3() {
+    for (const TFilter& filter : FilterTable)
+        if (filter.Name == "Lanczos3") return filter;
+    return FilterTable.front();
+}
+
+void BM_Stretch(benchmark::State& state, Resize resize) {
+    const TBitmap24& src = Picture(resize.srcW, resize.srcH);
+    TBitmap24 dst(resize.dstW, resize.dstH);
+    const TFilter& filter = Lanczos3();
+    for (auto _ : state) {
+        Stretch(src, dst, filter.Kernel, filter.Support);
+        benchmark::DoNotOptimize(dst.ScanLine(0));
+        benchmark::ClobberMemory();
+    }
+    state.counters["src_pixels"] = static_cast<double>(resize.srcW) * resize.srcH;
+}
+
 bool Save(const std::string& path, const TBitmap24& bitmap) {
     const std::vector<std::uint8_t> bytes = WriteBmpFile(bitmap);
     std::ofstream out(path, std::ios::binary);
@@ -41,45 +83,39 @@ bool Save(const std::string& path, const TBitmap24& bitmap) {
     return static_cast<bool>(out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int srcW = argc > 1 ? std::atoi(argv[1]) : 4000;
-    const int srcH = argc > 2 ? std::atoi(argv[2]) : 3000;
-    const int dstW = argc > 3 ? std::atoi(argv[3]) : 1000;
-    const int dstH = argc > 4 ? std::atoi(argv[4]) : 750;
-    const std::string filterName = argc > 5 ? argv[5] : "Lanczos3";
-    const int repeats = argc > 6 ? std::atoi(argv[6]) : 5;
-    const std::string outDir = argc > 7 ? argv[7] : "";
-
-    const TFilter* filter = nullptr;
-    for (const TFilter& f : FilterTable)
-        if (f.Name == filterName)
-            filter = &f;
-    if (filter == nullptr) {
-        std::fprintf(stderr, "unknown filter %s\n", filterName.c_str());
-        return 2;
-    }
-
-    const TBitmap24 src = TestPicture(srcW, srcH);
-    TBitmap24 dst(dstW, dstH);
-    // Wall time, and processor time for a machine busy with other work.
-    double best = 1e30;
-    double bestCpu = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::clock_t cpuStart = std::clock();
-        Stretch(src, dst, filter->Kernel, filter->Support);
-        const std::clock_t cpuEnd = std::clock();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-        bestCpu = std::min(bestCpu, static_cast<double>(cpuEnd - cpuStart) / CLOCKS_PER_SEC);
-    }
-    std::printf("Stretch %dx%d -> %dx%d %s: best of %d: %.1f ms wall, %.1f ms cpu\n", srcW, srcH, dstW, dstH,
-                filterName.c_str(), repeats, best * 1000.0, bestCpu * 1000.0);
-    if (!outDir.empty() && !(Save(outDir + "/source.bmp", src) && Save(outDir + "/stretch.bmp", dst))) {
-        std::fprintf(stderr, "cannot write to %s\n", outDir.c_str());
-        return 1;
+int WriteImages(const std::string& dir) {
+    const TFilter& filter = Lanczos3();
+    for (const Resize& resize : kResizes) {
+        const TBitmap24& src = Picture(resize.srcW, resize.srcH);
+        TBitmap24 dst(resize.dstW, resize.dstH);
+        Stretch(src, dst, filter.Kernel, filter.Support);
+        const std::string sourceName = std::string(resize.name) == "down" ? "large.bmp" : "small.bmp";
+        if (!Save(dir + "/" + sourceName, src) || !Save(dir + "/stretch-" + resize.name + ".bmp", dst)) {
+            std::fprintf(stderr, "cannot write to %s\n", dir.c_str());
+            return 1;
+        }
     }
     return 0;
+}
+
+}  // namespace
+
+// Google Benchmark's own main under another name, so that --write-images comes first.
+#define main GoogleBenchmarkMain
+BENCHMARK_MAIN();
+#undef main
+
+int main(int argc, char** argv) {
+    constexpr std::string_view kWrite = "--write-images=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.substr(0, kWrite.size()) == kWrite) return WriteImages(std::string(argument.substr(kWrite.size())));
+    }
+    for (const Resize& resize : kResizes) {
+        const std::string name = std::string("Stretch/Lanczos3/") + resize.name + "/" + std::to_string(resize.srcW) +
+                                 "x" + std::to_string(resize.srcH) + "->" + std::to_string(resize.dstW) + "x" +
+                                 std::to_string(resize.dstH);
+        benchmark::RegisterBenchmark(name.c_str(), BM_Stretch, resize)->Unit(benchmark::kMillisecond);
+    }
+    return GoogleBenchmarkMain(argc, argv);
 }

@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# Benchmarks Orvik Setup against the baselines users know and prints the ratios, measured side by
+# side in one run (not part of the test command; the full run takes a good half hour):
+#   1. install:  Setup.exe /SILENT into a simulated Delphi XE7 against xcopy /E /I /Q /K of the same trees
+#   2. removal:  Setup.exe /REMOVE /SILENT against rmdir /S /Q of the same folders
+#   3. start-up: Setup.exe /SMOKE against a minimal Win32 program showing an empty window (EmptyWindow /SMOKE)
+#   4. resampling: Stretch (Lanczos3) against ImageMagick's Lanczos resize, one thread each, natively
+#   5. memory: the peak working set of the install run
+# plus the registry calls per logged file, counted from a traced install and removal.
+#
+# Usage: scripts/bench.sh [--quick] [--rounds N] [--files N --folders N --bytes N] [--only install|startup|resample]
+#   default distribution: 10,000 bulk files in 400 folders of 15,000 bytes each (150 MB) besides the
+#   sample library, 5 rounds; --quick: 1,000 files in 40 folders, 3 rounds.
+# Builds in build/bench-*, uses the Wine prefix build/wine-bench; the figures go to build/bench-results/.
+# BENCH_SETUP_EXE=path measures that Setup.exe (an x86_64 build) instead of this checkout's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+files=10000 folders=400 bytes=15000 rounds=5 startup_rounds=15 only=all
+while [ $# -gt 0 ]; do
+    case $1 in
+        --quick) files=1000 folders=40 rounds=3 startup_rounds=9 ;;
+        --rounds) rounds=$2; shift ;;
+        --files) files=$2; shift ;;
+        --folders) folders=$2; shift ;;
+        --bytes) bytes=$2; shift ;;
+        --only) only=$2; shift ;;
+        *) echo "usage: $0 [--quick] [--rounds N] [--files N --folders N --bytes N] [--only install|startup|resample]" >&2
+           exit 2 ;;
+    esac
+    shift
+done
+
+# Windows need a display: without one, the whole run goes under a virtual one.
+if [ -z "${DISPLAY:-}" ] && [ "$only" != resample ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@" --files "$files" --folders "$folders" \
+        --bytes "$bytes" --rounds "$rounds" --only "$only"
+fi
+
+bash scripts/bootstrap.sh >/dev/null
+export ORVIK_BUILD_ROOT="$root/build"
+results="$root/build/bench-results"
+mkdir -p "$results"
+summary="$results/summary.txt"
+: > "$summary"
+say() { echo "$*" | tee -a "$summary"; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+range() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+verdict() { awk -v r="$1" -v bound="$2" 'BEGIN { print (r + 0 <= bound + 0 ? "meets" : "misses") }'; }
+
+say "== Orvik Setup benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+say "   commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo ' with uncommitted changes in src'); Setup.exe: ${BENCH_SETUP_EXE:-built from this checkout}"
+
+# ---------------------------------------------------------------- resampling, natively
+run_resample() {
+    echo "== building ResampleBench (Release, Google Benchmark)"
+    cmake -S bench -B build/bench-native -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build/bench-native -j2 --target ResampleBench >/dev/null
+    local img="$results/images"
+    mkdir -p "$img"
+    build/bench-native/ResampleBench --write-images="$img"
+    build/bench-native/ResampleBench --benchmark_repetitions=7 --benchmark_report_aggregates_only=true \
+        --benchmark_min_time=0.5 --benchmark_out="$results/stretch.csv" --benchmark_out_format=csv 2>/dev/null \
+        | tee "$results/stretch.txt"
+    local im
+    for im in convert-im6.q16 magick convert; do command -v "$im" >/dev/null 2>&1 && break; done
+    export MAGICK_THREAD_LIMIT=1
+    local -A source=([down]=large.bmp [up]=small.bmp) size=([down]=1000x750 [up]=3000x2250)
+    local compare
+    compare=$(command -v compare-im6.q16 || command -v compare || true)
+    for kind in down up; do
+        # ImageMagick's resize alone: the same command without the resize, subtracted.
+        hyperfine -N --warmup 1 --runs 7 --export-csv "$results/magick-$kind.csv" \
+            "$im -limit thread 1 $img/${source[$kind]} -filter Lanczos -resize ${size[$kind]}! null:" \
+            "$im -limit thread 1 $img/${source[$kind]} null:" >/dev/null
+        "$im" -limit thread 1 "$img/${source[$kind]}" -filter Lanczos -resize "${size[$kind]}!" "BMP3:$img/magick-$kind.bmp"
+        # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,...; the name is quoted.
+        local ours_wall ours_cpu
+        ours_wall=$(grep "/$kind/.*_median\"" "$results/stretch.csv" | cut -d, -f3)
+        ours_cpu=$(grep "/$kind/.*_median\"" "$results/stretch.csv" | cut -d, -f4)
+        # hyperfine's CSV: command,mean,stddev,median,user,system,min,max (seconds).
+        local magick_wall magick_cpu
+        # Wall times on a busy machine: the fastest run of each, as the median may go below zero.
+        magick_wall=$(awk -F, 'NR == 2 { full = $7 } NR == 3 { print (full - $7) * 1000 }' "$results/magick-$kind.csv")
+        magick_cpu=$(awk -F, 'NR == 2 { full = $5 + $6 } NR == 3 { print (full - $5 - $6) * 1000 }' "$results/magick-$kind.csv")
+        local psnr="(compare not found)"
+        [ -n "$compare" ] && psnr="$("$compare" -metric PSNR "$img/stretch-$kind.bmp" "$img/magick-$kind.bmp" null: 2>&1 || true) dB"
+        say "resample $kind (${source[$kind]} -> ${size[$kind]}): Stretch ${ours_wall} ms wall / ${ours_cpu} ms cpu;" \
+            "ImageMagick resize alone $(printf %.1f "$magick_wall") ms wall / $(printf %.1f "$magick_cpu") ms cpu;" \
+            "ratio Stretch/ImageMagick wall $(ratio "$ours_wall" "$magick_wall"), cpu $(ratio "$ours_cpu" "$magick_cpu")" \
+            "(bound < 1: $(verdict "$(ratio "$ours_cpu" "$magick_cpu")" 0.999) on cpu); difference PSNR $psnr"
+    done
+}
+
+# ---------------------------------------------------------------- Wine: install, removal, start-up
+prepare_wine() {
+    echo "== building Setup.exe (Release, x86_64: this machine's Wine runs 64-bit programs only) and the tools"
+    cmake -S . -B build/bench-win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+          -DORVIK_PRODUCT_ONLY=ON >/dev/null
+    cmake --build build/bench-win64 -j2 --target Setup voRuzedi >/dev/null
+    cmake -S bench -B build/bench-tools -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null
+    cmake --build build/bench-tools -j2 >/dev/null
+
+    echo "== the Wine prefix build/wine-bench with a simulated Delphi XE7"
+    # shellcheck source=scripts/wine-env.sh
+    source scripts/wine-env.sh bench
+    # The seeding waits for the server to end, so a server kept from an earlier run goes first.
+    wineserver -k 2>/dev/null || true
+    bash tests/e2e/fixtures/seed-ide.sh
+    wineserver -p   # then one server for the whole run, not one start per program
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    drive="$WINEPREFIX/drive_c"
+    work="$drive/OrvikBench"
+    mkdir -p "$work"
+    # One distribution per size, kept: laying out 10,000 files takes minutes.
+    if [ ! -f "$work/$dist/.bench-complete" ]; then
+        echo "== a distribution with $files bulk files in $folders folders of $bytes bytes (takes minutes)"
+        bash tests/e2e/fixtures/make-dist.sh "$work/$dist" "$files" "$folders" "$bytes"
+        touch "$work/$dist/.bench-complete"
+    fi
+    # BENCH_SETUP_EXE: another Setup.exe (x86_64) to measure in place of this checkout's, to compare a change.
+    cp "${BENCH_SETUP_EXE:-build/bench-win64/Setup.exe}" "$work/$dist/Setup.exe"
+    cp build/bench-win64/voRuzedi.exe "$work/$dist/tessel/voRuzedi.exe"
+    cp build/bench-tools/BenchLauncher.exe build/bench-tools/EmptyWindow.exe build/bench-tools/StepCost.exe "$work/"
+    groups=(Package Units Include Source Demos Help Doc)
+    { printf '@echo off\r\n'
+      for g in "${groups[@]}"; do
+          printf 'xcopy "C:\\OrvikBench\\%s\\%s" "C:\\OrvikBench\\xcopy\\%s" /E /I /Q /K >NUL\r\n' "$dist" "$g" "$g"
+      done; } > "$work/xcopy.bat"
+    { printf '@echo off\r\n'
+      for g in "${groups[@]}"; do printf 'rmdir /S /Q "C:\\OrvikBench\\xcopy\\%s"\r\n' "$g"; done; } > "$work/rmdir.bat"
+}
+
+wine() { /usr/lib/wine/wine64 "$@"; }
+dist="dist-$files-$folders-$bytes"
+setup="C:\\OrvikBench\\$dist\\Setup.exe"
+logkey='HKCU\software\Marrowind\Orvik\Install\DelphiDelphi XE7\Log'
+# One measured run through the launcher: prints "wall_ms exit peak_ws_kb".
+measure() {
+    local line
+    line=$(wine 'C:\OrvikBench\BenchLauncher.exe' run "$@" | tr -d '\r' | grep wall_ms=)
+    sed -E 's/.*wall_ms=([0-9.]+) exit=([0-9]+) peak_ws_kb=([0-9]+).*/\1 \2 \3/' <<< "$line"
+}
+check_exit() {  # $1: what, $2: exit code
+    if [ "$2" != 0 ]; then echo "bench: $1 ended with exit code $2" >&2; exit 1; fi
+}
+installed_files() { find "$drive/users/Public/Documents/RAD Studio/15.0" "$drive/users/$(ls "$drive/users" | grep -v Public | head -1)/Documents/RAD Studio/Projects" "$drive/Program Files (x86)/Embarcadero/Studio/15.0/include/windows" -type f 2>/dev/null | wc -l; }
+
+run_install() {
+    echo "== install and removal: warming up (the first run also installs the add-on)"
+    wine "$setup" /REMOVE /SILENT >/dev/null 2>&1 || true
+    rm -rf "$work/xcopy"
+    local r
+    r=$(measure "$setup" /SILENT); check_exit "install (warm-up)" "$(cut -d' ' -f2 <<< "$r")"
+    local logged
+    logged=$(( $(wine reg query "$logkey" /v FileCount 2>/dev/null | tr -d '\r' | awk '/FileCount/ { print $3 }') ))
+    local copied
+    copied=$(installed_files)
+    r=$(measure "$setup" /REMOVE /SILENT); check_exit "removal (warm-up)" "$(cut -d' ' -f2 <<< "$r")"
+    r=$(measure cmd /c 'C:\OrvikBench\xcopy.bat'); check_exit "xcopy (warm-up)" "$(cut -d' ' -f2 <<< "$r")"
+    local xcopied
+    xcopied=$(find "$work/xcopy" -type f | wc -l)
+    r=$(measure cmd /c 'C:\OrvikBench\rmdir.bat'); check_exit "rmdir (warm-up)" "$(cut -d' ' -f2 <<< "$r")"
+    say "install: Setup logs $logged files (it copies $copied into the IDE's folders, the add-on aside); xcopy copies $xcopied"
+
+    : > "$results/rounds.txt"
+    local i install xcopy remove rmdir
+    for ((i = 1; i <= rounds; i++)); do
+        install=$(measure "$setup" /SILENT); check_exit install "$(cut -d' ' -f2 <<< "$install")"
+        xcopy=$(measure cmd /c 'C:\OrvikBench\xcopy.bat'); check_exit xcopy "$(cut -d' ' -f2 <<< "$xcopy")"
+        remove=$(measure "$setup" /REMOVE /SILENT); check_exit removal "$(cut -d' ' -f2 <<< "$remove")"
+        rmdir=$(measure cmd /c 'C:\OrvikBench\rmdir.bat'); check_exit rmdir "$(cut -d' ' -f2 <<< "$rmdir")"
+        echo "round $i: install ${install%% *} ms, xcopy ${xcopy%% *} ms, remove ${remove%% *} ms," \
+             "rmdir ${rmdir%% *} ms, install peak working set $(cut -d' ' -f3 <<< "$install") KB, load $(cut -d' ' -f1 /proc/loadavg)" \
+            | tee -a "$results/rounds.txt"
+        echo "$install $xcopy $remove $rmdir" >> "$results/rounds.raw"
+    done
+    local raw="$results/rounds.raw.now"
+    tail -n "$rounds" "$results/rounds.raw" > "$raw"
+    local mi mx mr md
+    mi=$(awk '{ print $1 }' "$raw" | median); mx=$(awk '{ print $4 }' "$raw" | median)
+    mr=$(awk '{ print $7 }' "$raw" | median); md=$(awk '{ print $10 }' "$raw" | median)
+    local ri rr
+    ri=$(ratio "$mi" "$mx"); rr=$(ratio "$mr" "$md")
+    local per_round_i per_round_r
+    per_round_i=$(awk '{ printf "%.2f\n", $1 / $4 }' "$raw" | range)
+    per_round_r=$(awk '{ printf "%.2f\n", $7 / $10 }' "$raw" | range)
+    say "install: Setup /SILENT median $mi ms (range $(awk '{ print $1 }' "$raw" | range)), xcopy median $mx ms" \
+        "(range $(awk '{ print $4 }' "$raw" | range)); ratio $ri (per round $per_round_i; bound 1.3: $(verdict "$ri" 1.3))"
+    say "removal: Setup /REMOVE /SILENT median $mr ms (range $(awk '{ print $7 }' "$raw" | range)), rmdir median $md ms" \
+        "(range $(awk '{ print $10 }' "$raw" | range)); ratio $rr (per round $per_round_r; bound 1.3: $(verdict "$rr" 1.3))"
+    say "memory: peak working set of the install run median $(awk '{ print $3 }' "$raw" | median) KB" \
+        "(range $(awk '{ print $3 }' "$raw" | range)); of the removal $(awk '{ print $9 }' "$raw" | median) KB"
+
+    echo "== registry calls per logged file (WINEDEBUG=+reg: every registry call reaching Wine's ntdll)"
+    WINEDEBUG=+reg wine "$setup" /SILENT 2> "$results/reg-install.trace" >/dev/null || true
+    WINEDEBUG=+reg wine "$setup" /REMOVE /SILENT 2> "$results/reg-remove.trace" >/dev/null || true
+    local kind
+    for kind in install remove; do
+        grep -oE 'trace:reg:Nt[A-Za-z]+ \(' "$results/reg-$kind.trace" | sed 's/trace:reg://; s/ (//' | sort | uniq -c \
+            | sort -rn > "$results/reg-$kind.counts"
+        local total
+        total=$(awk '{ s += $1 } END { print s + 0 }' "$results/reg-$kind.counts")
+        say "registry ($kind): $total calls, $(ratio "$total" "$logged") per logged file;" \
+            "$(awk -v n="$logged" '{ printf "%s %.2f, ", $2, $1 / n }' "$results/reg-$kind.counts" | sed 's/, $//')"
+    done
+    rm -f "$results"/reg-*.trace
+    echo "== what one installed file costs, call by call (StepCost, 2,000 files in folders of 25)"
+    wine 'C:\OrvikBench\StepCost.exe' 'C:\OrvikBench\probe' 2000 "$bytes" | tr -d '\r' | tee "$results/stepcost.txt"
+}
+
+run_startup() {
+    echo "== start-up: Setup.exe /SMOKE against EmptyWindow.exe /SMOKE, alternating, $startup_rounds rounds"
+    wine 'C:\OrvikBench\BenchLauncher.exe' alternate "$startup_rounds" "$setup" /SMOKE -- \
+        'C:\OrvikBench\EmptyWindow.exe' /SMOKE | tr -d '\r' | tee "$results/startup.txt"
+    local line
+    line=$(grep median_a_ms "$results/startup.txt")
+    local a b
+    a=$(sed -E 's/.*median_a_ms=([0-9.]+).*/\1/' <<< "$line"); b=$(sed -E 's/.*median_b_ms=([0-9.]+).*/\1/' <<< "$line")
+    local rs
+    rs=$(ratio "$a" "$b")
+    say "start-up: Setup /SMOKE median $a ms (range $(grep '^A ' "$results/startup.txt" | sed -E 's/.*wall_ms=([0-9.]+).*/\1/' | range))," \
+        "empty window median $b ms (range $(grep '^B ' "$results/startup.txt" | sed -E 's/.*wall_ms=([0-9.]+).*/\1/' | range));" \
+        "ratio $rs (bound 1.5: $(verdict "$rs" 1.5)); peak working set $(grep '^A ' "$results/startup.txt" | sed -E 's/.*peak_ws_kb=([0-9]+).*/\1/' | median) KB" \
+        "against $(grep '^B ' "$results/startup.txt" | sed -E 's/.*peak_ws_kb=([0-9]+).*/\1/' | median) KB"
+}
+
+rm -f "$results/rounds.raw"
+case $only in
+    all) run_resample; prepare_wine; run_startup; run_install ;;
+    resample) run_resample ;;
+    startup) prepare_wine; run_startup ;;
+    install) prepare_wine; run_install ;;
+    *) echo "unknown part $only" >&2; exit 2 ;;
+esac
+say "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "================ Ratios ================"
+cat "$summary"
