@@ -23,6 +23,7 @@
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
 #include "win/Sandbox.h"
+#include "win/SetupFixture.h"
 
 namespace orvik {
 namespace {
@@ -381,6 +382,51 @@ TEST_F(Win32LongPathSteps, DeepTreesAreCopiedLoggedAndRemoved) {
     EXPECT_EQ(state.RecycledCount, 0);
     EXPECT_TRUE(log->ReadLogEntries("File").empty());
     EXPECT_TRUE(OnDiskExists(source + targets.back().substr(target.size())));  // the distribution stays
+}
+
+// The real Setup.exe, unattended, with a demo tree whose installed files reach
+// 259, 260 and 400 characters: everything arrives, and the removal gives the
+// IDE and the target folder back as they were.
+class Win32LongPathSetup : public wintest::SeededIdeFixture {
+protected:
+    void TearDown() override {
+        // The sandbox's own removal stops at MAX_PATH: the deep trees go first.
+        for (const std::string& deep : deepRoots) DiskRemoveTree(deep);
+        SeededIdeFixture::TearDown();
+    }
+    std::vector<std::string> deepRoots;
+};
+
+TEST_F(Win32LongPathSetup, UnattendedSetupInstallsAndRemovesADeepDemoTree) {
+    const std::string demos = TargetOf(4);
+    const std::string shipped = dist_ + "\\Demos";
+    deepRoots = {shipped + "\\Deep", demos + "\\Deep"};
+    RememberChoices(TargetOf(1), true);
+    const wintest::IdeState before = Capture();
+
+    std::vector<std::string> targets;
+    for (const LengthRow& row : kRows) {
+        const std::string target = PathOfLength(demos + "\\Deep", row.length, row.letter, ".pas");
+        const std::string source = shipped + target.substr(demos.size());
+        ASSERT_TRUE(DiskMakeFolders(shipped, RemoveBackslash(ExtractFilePath(source))));
+        ASSERT_TRUE(DiskWrite(source, "unit " + std::to_string(row.length) + ";"));
+        targets.push_back(target);
+    }
+
+    ASSERT_EQ(Run("/SILENT"), 0);
+    std::vector<std::string> logged;
+    const std::string logKey = std::string(wintest::kChoicesKey) + "\\Log";
+    for (long n = 1; n <= LogCount("FileCount"); ++n)
+        logged.push_back(wintest::ReadValue(HKEY_CURRENT_USER, logKey, "File" + std::to_string(n)));
+    for (const std::string& target : targets) {
+        EXPECT_EQ(DiskContent(target), "unit " + std::to_string(target.size()) + ";");
+        EXPECT_NE(std::find(logged.begin(), logged.end(), target), logged.end()) << target.size();
+    }
+
+    ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
+    for (const std::string& target : targets) EXPECT_FALSE(OnDiskExists(target)) << target.size();
+    EXPECT_FALSE(OnDiskExists(demos + "\\Deep"));
+    ExpectIdeAsBefore(before, Capture(), "removed", TargetOf(1));
 }
 
 }  // namespace
