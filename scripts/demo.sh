@@ -2,19 +2,26 @@
 # The main job: builds Setup.exe, seeds a simulated Delphi XE7 into a private Wine prefix, lays out a
 # sample Orvik distribution, installs it for real (in the window when a display is there, unattended
 # otherwise), reports what changed, then removes it again and shows that the IDE is as it was.
+# Exits non-zero when an installation or removal fails or the IDE differs afterwards in anything but
+# what the setup changes on purpose.
+#
+# Build folders: $ORVIK_BUILD_ROOT (default ./build)/win32 and /win64, or ORVIK_WIN32_BUILD and
+# ORVIK_WIN64_BUILD when set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh >/dev/null
-export ORVIK_BUILD_ROOT="$PWD/build"
+export ORVIK_BUILD_ROOT="${ORVIK_BUILD_ROOT:-$PWD/build}"
+win32="${ORVIK_WIN32_BUILD:-$ORVIK_BUILD_ROOT/win32}"
+win64="${ORVIK_WIN64_BUILD:-$ORVIK_BUILD_ROOT/win64}"
 jobs=$(nproc)
 
 echo "== building Setup.exe (32-bit product, and the 64-bit build this machine's Wine runs)"
-cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+cmake -S . -B "$win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
       -DORVIK_PRODUCT_ONLY=ON >/dev/null
-cmake --build build/win32 -j"$jobs" --target Setup >/dev/null
-cmake -S . -B build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
-cmake --build build/win64 -j"$jobs" --target Setup voRuzedi >/dev/null
-file build/win32/Setup.exe
+cmake --build "$win32" -j"$jobs" --target Setup >/dev/null
+cmake -S . -B "$win64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
+cmake --build "$win64" -j"$jobs" --target Setup voRuzedi regdump >/dev/null
+file "$win32/Setup.exe"
 
 echo "== a fresh Wine prefix with a simulated Delphi XE7"
 # shellcheck source=scripts/wine-env.sh
@@ -22,21 +29,36 @@ source scripts/wine-env.sh demo fresh
 wine() { scripts/wine64.sh "$@"; }
 bash tests/e2e/fixtures/seed-ide.sh
 drive="$WINEPREFIX/drive_c"
+user=$(ls "$drive/users" | grep -v '^Public$' | head -1)
 dist="$drive/Orvik Dist"
 bash tests/e2e/fixtures/make-dist.sh "$dist"
-cp build/win64/Setup.exe "$dist/Setup.exe"
-cp build/win64/voRuzedi.exe "$dist/tessel/voRuzedi.exe"
+cp "$win64/Setup.exe" "$dist/Setup.exe"
+cp "$win64/voRuzedi.exe" "$dist/tessel/voRuzedi.exe"
 report="$ORVIK_BUILD_ROOT/demo"
+rm -rf "$report"
 mkdir -p "$report"
 
+# The IDE as a removal must give it back: its keys (regdump reads string values with their stored
+# length; reg.exe's export cuts the last character of values the IDE model writes without a
+# terminating zero), EnvOptions.proj, and the files and folders of its folders.
+ide_keys=('HKCU\Software\Embarcadero' 'HKLM\SOFTWARE\Embarcadero')
+ide_folders=("Program Files (x86)/Embarcadero/Studio/15.0" "users/Public/Documents/RAD Studio"
+             "users/$user/Documents/RAD Studio")
+envoptions="$drive/users/$user/AppData/Roaming/Embarcadero/BDS/15.0/EnvOptions.proj"
+regdump() { wine "$win64/regdump.exe" "$@" | tr -d '\r'; }
 snapshot() {  # $1: name
-    wine reg export 'HKCU\Software\Embarcadero' "C:\\ide-$1.reg" /y >/dev/null 2>&1 || true
-    iconv -f UTF-16LE -t UTF-8 "$drive/ide-$1.reg" 2>/dev/null | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' \
-        > "$report/ide-$1.txt" || true
-    rm -f "$drive/ide-$1.reg"
-    local env="$drive/users/$(ls "$drive/users" | grep -v Public | head -1)/AppData/Roaming/Embarcadero/BDS/15.0/EnvOptions.proj"
-    cp "$env" "$report/EnvOptions-$1.proj"
+    regdump "${ide_keys[@]}" > "$report/ide-$1.txt"
+    regdump 'HKCU\Software\Marrowind' > "$report/marrowind-$1.txt"
+    cp "$envoptions" "$report/EnvOptions-$1.proj"
+    for folder in "${ide_folders[@]}"; do
+        [ -d "$drive/$folder" ] || continue
+        (cd "$drive/$folder" && find . -mindepth 1 \( -type d -printf "C:/$folder/%P/\n" \) \
+                                                -o \( -type f -printf "C:/$folder/%P  (%s bytes)\n" \))
+    done | LC_ALL=C sort > "$report/folders-$1.txt"
 }
+# Lines of $1 not in $2 (both sorted).
+only_in() { LC_ALL=C comm -23 "$1" "$2"; }
+indent() { sed 's/^/   /'; }
 snapshot before
 
 setup_exe="C:\\Orvik Dist\\Setup.exe"
@@ -55,24 +77,23 @@ echo "   exit code $status"
 echo
 echo "================ Report of the installation ================"
 echo "-- what Setup said (C:\\install.log)"
-sed 's/^/   /' "$drive/install.log" 2>/dev/null || echo "   (no log written)"
-echo "-- files installed"
-for d in "$drive/users/Public/Documents/RAD Studio/15.0/Orvik" "$drive/users/Public/Documents/RAD Studio/15.0/Bpl" \
-         "$drive/users/Public/Documents/RAD Studio/15.0/Dcp"; do
-    [ -d "$d" ] && (cd "$d" && find . -type f | sort | sed "s|^\.|   ${d#$drive/}|")
-done
-echo "   ($(grep -c '^finish\|^status' "$drive/install.log" 2>/dev/null || echo 0) log lines)"
-echo "-- IDE settings: before -> after (HKCU\\Software\\Embarcadero)"
-diff "$report/ide-before.txt" "$report/ide-after.txt" | grep '^[<>]' | sed 's/^/   /' || true
-echo "-- EnvOptions.proj: before -> after"
+tr -d '\r' < "$drive/install.log" 2>/dev/null | indent || echo "   (no log written)"
+echo "-- files installed ($(only_in "$report/folders-after.txt" "$report/folders-before.txt" | grep -c 'bytes)$' || true) files)"
+only_in "$report/folders-after.txt" "$report/folders-before.txt" | grep 'bytes)$' | indent || true
+echo "-- IDE settings before -> after (- before, + after)"
+only_in "$report/ide-before.txt" "$report/ide-after.txt" | sed 's/^/   - /'
+only_in "$report/ide-after.txt" "$report/ide-before.txt" | sed 's/^/   + /'
+echo "-- EnvOptions.proj before -> after"
 diff <(tr -d '\r' < "$report/EnvOptions-before.proj") <(tr -d '\r' < "$report/EnvOptions-after.proj") \
-    | grep '^[<>]' | sed 's/^/   /' || true
-echo "-- the install log (HKCU\\software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7\\Log)"
-wine reg query 'HKCU\software\Marrowind\Orvik\Install\DelphiDelphi XE7\Log' 2>/dev/null | tr -d '\r' | sed 's/^/   /' | head -60
-echo "-- Programs and Features entry"
-wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvik for Delphi XE7' /reg:32 2>/dev/null \
-    | tr -d '\r' | sed 's/^/   /'
-echo "-- to remove it again:  wine \"$setup_exe\" /Remove   (or unattended: /REMOVE /SILENT)"
+    | grep '^[<>]' | indent || true
+echo "-- the install log and the remembered choices (HKCU\\Software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7)"
+regdump 'HKCU\Software\Marrowind\Orvik\Install\DelphiDelphi XE7' \
+    | sed 's/^HKCU\\Software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7//' | indent
+echo "-- Programs and Features entries"
+regdump 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' | grep -iE 'Orvik|Tessel' \
+    | sed 's/^HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\//' | indent
+echo "-- to remove Orvik again:  wine \"$setup_exe\" /Remove   (or unattended: /REMOVE /SILENT)"
+echo "   (the add-on Tessel has its own entry and remover, voRuzedi.exe; removing Orvik leaves it)"
 
 echo
 echo "== removing unattended: Setup.exe /REMOVE /SILENT /LOG=\"C:\\remove.log\""
@@ -81,16 +102,63 @@ wine "$setup_exe" /REMOVE /SILENT /LOG="C:\\remove.log" || rstatus=$?
 wineserver -w
 snapshot removed
 echo "   exit code $rstatus"
-sed 's/^/   /' "$drive/remove.log" 2>/dev/null || true
-echo "-- IDE settings after removal compared with before the installation"
-if diff -q "$report/ide-before.txt" "$report/ide-removed.txt" >/dev/null \
-   && diff -q "$report/EnvOptions-before.proj" "$report/EnvOptions-removed.proj" >/dev/null; then
-    echo "   identical: the IDE's keys and EnvOptions.proj are as they were"
-else
-    diff "$report/ide-before.txt" "$report/ide-removed.txt" | sed 's/^/   /' || true
-    diff "$report/EnvOptions-before.proj" "$report/EnvOptions-removed.proj" | sed 's/^/   /' || true
+tr -d '\r' < "$drive/remove.log" 2>/dev/null | indent || true
+
+echo
+echo "================ The IDE after removal compared with before the installation ================"
+differences=0
+# On purpose: [DELETE] PACKAGE=OrvikOld takes every Known Packages value whose name holds "OrvikOld"
+# (an older Orvik the installer replaces); nothing else of the IDE may differ.
+known_old='^HKCU\\Software\\Embarcadero\\BDS\\15\.0\\Known Packages : "[^"]*[Oo][Rr][Vv][Ii][Kk][Oo][Ll][Dd]'
+intended=$(only_in "$report/ide-before.txt" "$report/ide-removed.txt" | grep -E "$known_old" || true)
+unexpected=$( { only_in "$report/ide-before.txt" "$report/ide-removed.txt" | grep -vE "$known_old" | sed 's/^/- /'
+                only_in "$report/ide-removed.txt" "$report/ide-before.txt" | sed 's/^/+ /'; } || true)
+echo "-- IDE keys (${ide_keys[*]})"
+if [ -n "$intended" ]; then
+    echo "   intended: the old version's package left Known Packages ([DELETE] PACKAGE=OrvikOld):"
+    sed 's/^/     - /' <<< "$intended"
 fi
-left=$(find "$drive/users/Public/Documents/RAD Studio/15.0/Orvik" -type f 2>/dev/null | wc -l)
-echo "-- files left in the Orvik folder: $left"
+if [ -n "$unexpected" ]; then
+    echo "   DIFFERENT:"; indent <<< "$unexpected"; differences=1
+else
+    echo "   otherwise identical"
+fi
+echo "-- EnvOptions.proj"
+if cmp -s "$report/EnvOptions-before.proj" "$report/EnvOptions-removed.proj"; then
+    echo "   identical, byte for byte"
+else
+    echo "   DIFFERENT:"; diff "$report/EnvOptions-before.proj" "$report/EnvOptions-removed.proj" | indent || true
+    differences=1
+fi
+echo "-- the IDE's folders (${#ide_folders[@]} trees, $(wc -l < "$report/folders-before.txt") entries before)"
+folder_changes=$( { only_in "$report/folders-before.txt" "$report/folders-removed.txt" | sed 's/^/- /'
+                    only_in "$report/folders-removed.txt" "$report/folders-before.txt" | sed 's/^/+ /'; } || true)
+if [ -n "$folder_changes" ]; then
+    echo "   DIFFERENT:"; indent <<< "$folder_changes"; differences=1
+else
+    echo "   identical: every file and folder as before, the IDE's own files in Bpl and Dcp included"
+fi
+echo "-- kept on purpose (HKCU\\Software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7)"
+choices='HKCU\Software\Marrowind\Orvik\Install\DelphiDelphi XE7'
+log_values=$(grep -cF "$choices\\Log : " "$report/marrowind-removed.txt" || true)
+if grep -qxF "$choices\\Log" "$report/marrowind-removed.txt" && [ "$log_values" -eq 0 ]; then
+    echo "   the log key is there and empty"
+else
+    echo "   DIFFERENT: the log key is missing or holds $log_values values"; differences=1
+fi
+echo "   the remembered choices: $(grep -cF "$choices : \"Setup" "$report/marrowind-removed.txt" || true) values"
+if grep -F "$choices : \"Installed" "$report/marrowind-removed.txt" | grep -vq 'REG_SZ ""$'; then
+    echo "   DIFFERENT: InstalledHelpPath / InstalledDocPath not emptied"; differences=1
+fi
+if regdump 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvik for Delphi XE7' | grep -q .; then
+    echo "   DIFFERENT: the Programs and Features entry of Orvik is still there"; differences=1
+fi
 wineserver -k 2>/dev/null || true
-[ "$status" -eq 0 ] && [ "$rstatus" -eq 0 ]
+
+echo
+if [ "$status" -eq 0 ] && [ "$rstatus" -eq 0 ] && [ "$differences" -eq 0 ]; then
+    echo "== done: installed (exit 0), removed (exit 0), the IDE is as it was"
+    exit 0
+fi
+echo "== FAILED: install exit $status, removal exit $rstatus, differences: $differences (see $report)"
+exit 1
