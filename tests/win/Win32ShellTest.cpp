@@ -167,5 +167,26 @@ TEST_F(Win32ShellTest, RecycledFileGoesToTheBinEvenFromARelativePath) {
     EXPECT_FALSE(Sh().RecycleFile(""));
 }
 
+TEST_F(Win32ShellTest, AChangedSourceDeepInATreeStillGoesToTheBin) {
+    ScratchFolder scratch("OrvikRecycleDeep");
+    WineTrash trash;
+    if (!trash.Usable()) GTEST_SKIP() << "the bin is only inspected under Wine";
+    // Folders of 50 characters down to a path of well over MAX_PATH.
+    std::string folder = scratch.Path();
+    std::vector<std::string> folders;
+    while (folder.size() < 300) {
+        folder += "\\" + std::string(49, 'd') + std::to_string(folders.size() % 10);
+        ASSERT_EQ(Fs().CreateFolder(folder), platform::kErrorSuccess) << folder.size();
+        folders.push_back(folder);
+    }
+    const std::string file = folder + "\\Changed.pas";
+    ASSERT_EQ(Fs().WriteFile(file, "unit Changed;"), platform::kErrorSuccess);
+    EXPECT_TRUE(Sh().RecycleFile(file)) << file.size() << " characters";
+    EXPECT_FALSE(Fs().FileExists(file));
+    EXPECT_TRUE(trash.Holds(folder, "Changed.pas"));
+    trash.Purge(folder);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) Fs().RemoveFolder(*it);
+}
+
 }  // namespace
 }  // namespace orvik::wintest

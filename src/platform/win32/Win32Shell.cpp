@@ -33,22 +33,26 @@ std::string WithoutTrailingBackslash(std::string path) {
 
 bool Win32Shell::RecycleFile(const std::string& path) {
     if (path.empty()) return false;
-    // The recycle bin takes full paths only; a relative one would be deleted outright.
-    std::string full(MAX_PATH, '\0');
-    DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    // The recycle bin takes full paths only; a relative one would be deleted
+    // outright. Wide throughout: the 8-bit functions stop at MAX_PATH, so a
+    // changed source deep in a tree could not be recycled and would be deleted.
+    const std::wstring wide = AnsiToWide(path);
+    if (wide.empty()) return false;
+    std::wstring full(wide.size() + MAX_PATH, L'\0');
+    DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length >= full.size()) {
-        full.assign(length + 1, '\0');
-        length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        full.assign(length + 1, L'\0');
+        length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     }
     if (length == 0 || length >= full.size()) return false;
     full.resize(length);
-    full.push_back('\0');  // the list ends with two zeros: this one and c_str()'s
+    full.push_back(L'\0');  // the list ends with two zeros: this one and c_str()'s
 
-    SHFILEOPSTRUCTA operation{};
+    SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = full.c_str();
     operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    return ::SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted;
+    return ::SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
 }
 
 bool Win32Shell::FindTopWindow(const std::string& title) { return ::FindWindowA(nullptr, title.c_str()) != nullptr; }
