@@ -21,6 +21,7 @@
 #include "steps/Registration.h"
 #include "steps/Removal.h"
 #include "win/Sandbox.h"
+#include "win/StepsSession.h"
 
 namespace orvik {
 namespace {
@@ -33,7 +34,7 @@ const std::uint32_t k1437 = PackDosTime({2024, 3, 5, 14, 37, 22});
 const std::uint32_t kMidnight = PackDosTime({2024, 3, 5, 0, 0, 0});
 const std::uint32_t k1015 = PackDosTime({2024, 3, 5, 10, 15, 0});
 
-class StepsCycle : public ::testing::Test {
+class StepsCycle : public ::testing::Test, protected wintest::StepsSession {
 protected:
     StepsCycle() : scratch("OrvikSteps") {}
 
@@ -80,16 +81,7 @@ protected:
         config.Add("COMPONENT=TQuarryAlpha");
         config.Add("PACKAGE=dclOrvik.bpl Orvik Components");
 
-        install = std::make_unique<TComponentInstall>(platform.Get().registryA, state, "C++Builder", 15,
-                                                      "C++Builder XE7", true);
-        registry = std::make_unique<TRegistry>(platform.Get());
-        registry->SetCompanyName("Marrowind");
-        registry->SetProductName("Orvik\\Install");
-        log = std::make_unique<InstallLog>(*registry, state, platform.Get().files,
-                                           install->LanguageName + install->VersionName);
-        session = std::make_unique<SetupSession>(platform.Get(), state, *install, *registry, *log, config);
-        session->SetupDir = dist;
-        session->InstallName = "Orvik Library for C++Builder XE7";
+        OpenSession("C++Builder", 15, "C++Builder XE7", "Orvik Library for C++Builder XE7", dist);
         session->DplOutputDir = root + "Bpl";
         session->PackageFolder = root + "Lib\\Package";
         state.MessageHook = [this](const std::string& text) { paragraphs.push_back(text); };
@@ -170,17 +162,9 @@ protected:
         ASSERT_TRUE(registry->WriteUninstallEntry(session->InstallName, "\"" + session->SetupDir + "Setup.exe\" /Remove", ""));
     }
 
-    wintest::RegistrySandbox sandbox;
     wintest::ScratchFolder scratch;
     wintest::WineTrash trash;
-    pw::Win32Platform platform;
     std::string root;
-    SetupState state;
-    StringList config;
-    std::unique_ptr<TComponentInstall> install;
-    std::unique_ptr<TRegistry> registry;
-    std::unique_ptr<InstallLog> log;
-    std::unique_ptr<SetupSession> session;
     std::vector<std::string> paragraphs;
 };
 

@@ -19,6 +19,7 @@
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
 #include "win/Sandbox.h"
+#include "win/StepsSession.h"
 
 namespace orvik {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 namespace pw = platform::win32;
 using Strings = std::vector<std::string>;
 
-class Win32BadFiles : public ::testing::Test {
+class Win32BadFiles : public ::testing::Test, protected wintest::StepsSession {
 protected:
     Win32BadFiles() : scratch("OrvikBadFiles") {}
 
@@ -36,16 +37,8 @@ protected:
         target = scratch.Path() + "\\Orvik\\Units";
         for (const std::string& folder : {scratch.Path() + "\\Dist", source, scratch.Path() + "\\Orvik", target})
             ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-        install = std::make_unique<TComponentInstall>(platform.Get().registryA, state, "Delphi", 15, "Delphi XE7", true);
-        registry = std::make_unique<TRegistry>(platform.Get());
-        registry->SetCompanyName("Marrowind");
-        registry->SetProductName("Orvik\\Install");
-        log = std::make_unique<InstallLog>(*registry, state, platform.Get().files,
-                                           install->LanguageName + install->VersionName);
-        session = std::make_unique<SetupSession>(platform.Get(), state, *install, *registry, *log, config);
-        session->SetupDir = scratch.Path() + "\\Dist\\";
+        OpenSession("Delphi", 15, "Delphi XE7", "Orvik for Delphi XE7", scratch.Path() + "\\Dist\\");
         session->SourceDir = session->SetupDir;
-        session->InstallName = "Orvik for Delphi XE7";
         log->ResetCounters();
     }
 
@@ -75,17 +68,9 @@ protected:
         return names;
     }
 
-    wintest::RegistrySandbox sandbox;
     wintest::ScratchFolder scratch;
-    pw::Win32Platform platform;
-    SetupState state;
-    StringList config;
     std::string source;
     std::string target;
-    std::unique_ptr<TComponentInstall> install;
-    std::unique_ptr<TRegistry> registry;
-    std::unique_ptr<InstallLog> log;
-    std::unique_ptr<SetupSession> session;
 };
 
 TEST_F(Win32BadFiles, AReadOnlyTargetFileFailsItsCopyAndStopsTheTree) {

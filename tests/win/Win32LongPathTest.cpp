@@ -23,6 +23,7 @@
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
 #include "win/Sandbox.h"
+#include "win/StepsSession.h"
 #include "win/SetupFixture.h"
 
 namespace orvik {
@@ -306,20 +307,13 @@ TEST_F(Win32LongPath, LongPathsWithSlashesAndDotPartsReachTheirNormalPlace) {
 // A whole copy and removal through the installation steps: the deep files
 // arrive, the log records them in their normal form, and the removal takes
 // every one of them and every folder.
-class Win32LongPathSteps : public Win32LongPath {
+class Win32LongPathSteps : public Win32LongPath, protected wintest::StepsSession {
 protected:
     void SetUp() override {
         Win32LongPath::SetUp();
         ASSERT_TRUE(sandbox.Ready());
-        install = std::make_unique<TComponentInstall>(platform.Get().registryA, state, "Delphi", 15, "Delphi XE7", true);
-        registry = std::make_unique<TRegistry>(platform.Get());
-        registry->SetCompanyName("Marrowind");
-        registry->SetProductName("Orvik\\Install");
-        log = std::make_unique<InstallLog>(*registry, state, platform.Get().files,
-                                           install->LanguageName + install->VersionName);
-        session = std::make_unique<SetupSession>(platform.Get(), state, *install, *registry, *log, config);
-        session->SetupDir = base + "\\Dist\\";  // the distribution: its files are never removed
-        session->InstallName = "Orvik for Delphi XE7";
+        // The distribution: its files are never removed.
+        OpenSession("Delphi", 15, "Delphi XE7", "Orvik for Delphi XE7", base + "\\Dist\\");
     }
 
     std::vector<std::string> Logged(const std::string& prefix) {
@@ -327,15 +321,6 @@ protected:
         std::sort(entries.begin(), entries.end());
         return entries;
     }
-
-    wintest::RegistrySandbox sandbox;
-    pw::Win32Platform platform;
-    SetupState state;
-    StringList config;
-    std::unique_ptr<TComponentInstall> install;
-    std::unique_ptr<TRegistry> registry;
-    std::unique_ptr<InstallLog> log;
-    std::unique_ptr<SetupSession> session;
 };
 
 TEST_F(Win32LongPathSteps, DeepTreesAreCopiedLoggedAndRemoved) {
