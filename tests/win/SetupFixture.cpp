@@ -361,8 +361,7 @@ IdeState SeededIdeFixture::Capture() const {
     return state;
 }
 
-std::vector<std::string> SeededIdeFixture::UnexpectedAfterRemoval(const IdeState& before,
-                                                                 const IdeState& after) const {
+std::vector<std::string> UnexpectedAfterRemoval(const IdeState& before, const IdeState& after) {
     std::vector<std::string> unexpected;
     const std::string knownPackages = std::string("HKCU\\") + kIdeKey + "\\Known Packages : ";
     const std::string choices = std::string("HKCU\\") + kChoicesKey;
@@ -451,14 +450,15 @@ void SeededIdeFixture::ExpectOneInstallation(const IdeState& state, const char* 
     }
     // Where the IDE needs them: the library paths of both platforms and EnvOptions.proj.
     const std::string library = std::string("HKCU\\") + kIdeKey + "\\Library";
-    auto holdsOnce = [&](const std::string& key, const std::string& entry) {
+    auto holdsOnce = [&](const std::string& key, const std::string& name, const std::string& entry) {
         for (const std::string& value : ValuesOf(state.registry, key)) {
-            if (value.rfind("\"Search Path\" = ", 0) == 0) return MaxOccurrences(value, Escaped(entry)) == 1;
+            if (value.rfind("\"" + name + "\" = ", 0) == 0) return MaxOccurrences(value, Escaped(entry)) == 1;
         }
         return false;
     };
-    EXPECT_TRUE(holdsOnce(library + "\\Win32", units)) << JoinLines(ValuesOf(state.registry, library + "\\Win32"));
-    EXPECT_TRUE(holdsOnce(library + "\\Win64", units64)) << JoinLines(ValuesOf(state.registry, library + "\\Win64"));
+    EXPECT_TRUE(holdsOnce(library + "\\Win32", "Search Path", units)) << JoinLines(state.registry);
+    EXPECT_TRUE(holdsOnce(library + "\\Win64", "Search Path", units64)) << JoinLines(state.registry);
+    EXPECT_TRUE(holdsOnce(library, "Browsing Path", sources)) << JoinLines(state.registry);
     int envEntries = 0;
     for (const std::string& line : TextLines(state.envOptions)) envEntries += MaxOccurrences(line, units);
     EXPECT_GE(envEntries, 1) << state.envOptions;

@@ -99,6 +99,12 @@ std::string Escaped(const std::string& text);
 // line's quoted texts cut at ";", or an EnvOptions.proj element's text.
 int MaxOccurrences(const std::string& text, const std::string& entry);
 
+// The differences of a state after a removal from the state before the first
+// installation, except those made on purpose: the old package [DELETE] takes
+// out of Known Packages, the remembered choices and the emptied log key. Empty
+// when there are none.
+std::vector<std::string> UnexpectedAfterRemoval(const IdeState& before, const IdeState& after);
+
 // SetupFixture with the whole simulated IDE: also the EnvOptions.proj RAD Studio
 // keeps in APPDATA, the Windows value the IDE's common folder comes from, and
 // the IDE's package output folders Bpl and Dcp holding a file of the IDE's own.
@@ -108,11 +114,6 @@ protected:
     void TearDown() override;
 
     IdeState Capture() const;
-    // The differences of a state after a removal from the state before the first
-    // installation, except those made on purpose: the old package [DELETE]
-    // takes out of Known Packages, the remembered choices and the emptied log
-    // key. Empty when there are none.
-    std::vector<std::string> UnexpectedAfterRemoval(const IdeState& before, const IdeState& after) const;
     // Setup.exe with these arguments, waited for; its exit code (-1 when it did not end in time).
     long Run(const std::string& arguments, int milliseconds = 120000) const;
     // A log count (REG_DWORD), -1 when missing.
