@@ -6,6 +6,21 @@
 
 namespace orvik {
 
+namespace {
+
+// Whether a fresh copy of a file with these attributes has them already, so that
+// setting them again would change nothing: the copy carries the source's
+// attributes and gains the archive mark, so this holds for an archived source
+// that is not read-only and has no attribute beyond hidden and system. Setting
+// attributes costs a file open under Wine; most files of a library need none.
+bool CopyHasAttributes(std::uint32_t source) {
+    constexpr std::uint32_t kCarried =
+        platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive | platform::kAttrNormal;
+    return (source & platform::kAttrArchive) != 0 && (source & ~kCarried) == 0;
+}
+
+}  // namespace
+
 std::uint16_t FileTimeOfDay(platform::FileSystem& files, const std::string& path, bool keepTime) {
     if (!files.FileExists(path)) return 0;
     long error = 0;
@@ -54,7 +69,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // The copy is writable; hidden, system and archive stay as the source has them.
         std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
         if (attributes == 0) attributes = platform::kAttrNormal;
-        files.SetAttributes(destination, attributes);
+        if (!CopyHasAttributes(entry.attributes)) files.SetAttributes(destination, attributes);
         FileTimeOfDay(files, destination, false);
     }
     return result;
