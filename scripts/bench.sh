@@ -165,7 +165,7 @@ run_install() {
     local xcopied
     xcopied=$(find "$work/xcopy" -type f | wc -l)
     r=$(measure cmd /c 'C:\OrvikBench\rmdir.bat'); check_exit "rmdir (warm-up)" "$(cut -d' ' -f2 <<< "$r")"
-    say "install: Setup logs $logged files (it copies $copied into the IDE's folders, the add-on aside); xcopy copies $xcopied"
+    say "install: Setup logs $logged files ($copied files in the IDE's folders afterwards); xcopy copies $xcopied"
 
     : > "$results/rounds.txt"
     local i install xcopy remove rmdir
