@@ -14,3 +14,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
     wineserver -w
 fi
+# Wine links the user's Documents, Desktop and the like to the Unix home folder. The prefix
+# must keep what the installer writes there to itself: what one prefix installs into
+# Documents would otherwise land in $HOME and show up in every other prefix.
+for orvik_link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$orvik_link" ]; then
+        rm -f "$orvik_link" && mkdir -p "$orvik_link"
+    fi
+done
+unset orvik_link
