@@ -85,10 +85,19 @@ void TRegistry::BuildKeyPath() {
 }
 
 bool TRegistry::OpenSection(bool canCreate) {
-    reg_.CloseKey();
     // A path that did not convert must never stand for the root key itself.
     const std::wstring path = Wide(keyPath_);
-    if (path.empty() && !keyPath_.empty()) return false;
+    if (path.empty() && !keyPath_.empty()) {
+        reg_.CloseKey();
+        return false;
+    }
+    // The section's key stays open from one value to the next: opening it anew
+    // for each costs more than writing the value, in a log of thousands of
+    // entries. Whatever moves the wrapper to another key or root, or deletes
+    // this one, closes it first.
+    if (path.size() > 1 && path.front() == L'\\' && reg_.HasCurrentKey() && reg_.CurrentPath() == path.substr(1))
+        return true;
+    reg_.CloseKey();
     return reg_.OpenKey(path, canCreate);
 }
 

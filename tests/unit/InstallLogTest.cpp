@@ -134,18 +134,37 @@ TEST_F(InstallLogTest, WriteSettingWritesIntoTheChoicesSectionAndLeavesItSet) {
 }
 
 TEST_F(InstallLogTest, AFailedEntryWriteShowsBothMessagesAndLeavesAGap) {
-    log.LogItem("File", state.FileCount, "C:\\T\\a.pas");
+    // The log key cannot be opened for the first entry; it can for the next ones.
     fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "RegCreateKey"; });
-    log.LogItem("File", state.FileCount, "C:\\T\\b.pas");
+    log.LogItem("File", state.FileCount, "C:\\T\\a.pas");
     fake.Faults().Clear();
+    log.LogItem("File", state.FileCount, "C:\\T\\b.pas");
     log.LogItem("File", state.FileCount, "C:\\T\\c.pas");
 
     ASSERT_EQ(fake.Ui().messages.size(), 2u);
-    EXPECT_EQ(fake.Ui().messages[0].text, "Open section File2 failed, retrying");
-    EXPECT_EQ(fake.Ui().messages[1].text, "Open section File2 failed again");
+    EXPECT_EQ(fake.Ui().messages[0].text, "Open section File1 failed, retrying");
+    EXPECT_EQ(fake.Ui().messages[1].text, "Open section File1 failed again");
     EXPECT_EQ(state.FileCount, 3);
-    EXPECT_EQ(LogNames(), (Strings{"File1", "File3"}));
-    EXPECT_EQ(log.ReadLogEntries("File"), (Strings{"C:\\T\\c.pas", "C:\\T\\a.pas"}));
+    EXPECT_EQ(LogNames(), (Strings{"File2", "File3"}));
+    EXPECT_EQ(log.ReadLogEntries("File"), (Strings{"C:\\T\\c.pas", "C:\\T\\b.pas"}));
+}
+
+TEST_F(InstallLogTest, EntriesOfOneSectionAreWrittenThroughOneOpenKey) {
+    log.LogItem("File", state.FileCount, "C:\\T\\a.pas");
+    fake.Faults().Clear();
+    fake.Faults().RecordLog(true);
+    for (int i = 0; i < 50; ++i) log.LogItem("File", state.FileCount, "C:\\T\\f" + std::to_string(i) + ".pas");
+    int opens = 0;
+    for (const std::string& operation : fake.Faults().Log())
+        if (operation == "RegCreateKey" || operation == "RegOpenKey") ++opens;
+    EXPECT_EQ(opens, 0);
+    EXPECT_EQ(log.ReadLogEntries("File").size(), 51u);
+    // Another section, and back: each is opened again, and the writes land where they belong.
+    log.WriteSetting("InstalledDocPath", "C:\\Doc");
+    log.LogItem("File", state.FileCount, "C:\\T\\last.pas");
+    EXPECT_EQ(log.ReadLogEntries("File").front(), "C:\\T\\last.pas");
+    EXPECT_EQ(store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7", "InstalledDocPath"),
+              "C:\\Doc");
 }
 
 // ---- counts and choices
@@ -295,6 +314,8 @@ TEST_F(InstallLogTest, StoredCountsDoNotLimitOrStretchTheReading) {
         store().SetString(RootKey::CurrentUser, kLog, "Dir2", "C:\\a\\b");
         store().SetString(RootKey::CurrentUser, kLog, "Dir3", "C:\\a\\b\\c");
         store().SetValue(RootKey::CurrentUser, kLog, "DirCount", c.type, c.data);
+        // The log was made anew behind the store's back: the key it holds open is gone, as for a new run.
+        registry.Reg().CloseKey();
         fake.Faults().Clear();
         EXPECT_EQ(log.ReadLogEntries("Dir"), (Strings{"C:\\a\\b\\c", "C:\\a\\b", "C:\\a"})) << c.label;
         EXPECT_LT(fake.Faults().Calls(), 60u) << c.label;  // bounded by the values present, not the count
