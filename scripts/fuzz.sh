@@ -57,7 +57,11 @@ for name in "${targets[@]}"; do
     fi
     dict=()
     [ -f "fuzz/dict/$name.dict" ] && dict=(-dict="$root/fuzz/dict/$name.dict")
-    if "$exe" "${inputs[@]}" "${dict[@]}" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    # Short runs (the test command's) start from a fixed seed, so a clean checkout explores the same inputs
+    # on every machine, a slower one just fewer of them; longer runs explore from a random seed.
+    seed=()
+    if [ "$seconds" -le 30 ]; then seed=(-seed="${ORVIK_FUZZ_SEED:-1}"); fi
+    if "$exe" "${inputs[@]}" "${dict[@]}" "${seed[@]}" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
         cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
