@@ -21,13 +21,31 @@ std::string UpToZero(const std::string& data) {
 
 // The platform hands back the whole value whatever its size: long library
 // paths must survive a read and write-back untouched.
+TComponentInstall::ReadOutcome ReadValueChecked(platform::RegistryA& registry, RootKey root, const std::string& key,
+                                                const std::string& valueName, std::string& text) {
+    using ReadOutcome = TComponentInstall::ReadOutcome;
+    text.clear();
+    const auto missing = [](long error) {
+        return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+    };
+    platform::RegKey handle;
+    const long opened = registry.OpenKey(root, key, KeyAccess::Read, handle);
+    if (missing(opened)) return ReadOutcome::KeyMissing;
+    if (opened != platform::kErrorSuccess || !handle) return ReadOutcome::Failed;
+    platform::RegValue value;
+    const long queried = registry.QueryValue(*handle, valueName, value);
+    if (missing(queried)) return ReadOutcome::ValueMissing;
+    if (queried != platform::kErrorSuccess) return ReadOutcome::Failed;
+    text = UpToZero(value.data);
+    return ReadOutcome::Read;
+}
+
+// Empty whatever kept the value from being read.
 std::string ReadValueText(platform::RegistryA& registry, RootKey root, const std::string& key,
                           const std::string& valueName) {
-    platform::RegKey handle;
-    if (registry.OpenKey(root, key, KeyAccess::Read, handle) != platform::kErrorSuccess || !handle) return {};
-    platform::RegValue value;
-    if (registry.QueryValue(*handle, valueName, value) != platform::kErrorSuccess) return {};
-    return UpToZero(value.data);
+    std::string text;
+    ReadValueChecked(registry, root, key, valueName, text);
+    return text;
 }
 
 std::string DocumentsDir(platform::RegistryA& registry, RootKey root, const char* valueName) {
@@ -155,20 +173,7 @@ std::string TComponentInstall::ReadString(RootKey root, const std::string& key, 
 
 TComponentInstall::ReadOutcome TComponentInstall::TryReadString(RootKey root, const std::string& key,
                                                                 const std::string& valueName, std::string& text) const {
-    text.clear();
-    const auto missing = [](long error) {
-        return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
-    };
-    platform::RegKey handle;
-    const long opened = registry_.OpenKey(root, QualifyKey(key), KeyAccess::Read, handle);
-    if (missing(opened)) return ReadOutcome::KeyMissing;
-    if (opened != platform::kErrorSuccess || !handle) return ReadOutcome::Failed;
-    platform::RegValue value;
-    const long queried = registry_.QueryValue(*handle, valueName, value);
-    if (missing(queried)) return ReadOutcome::ValueMissing;
-    if (queried != platform::kErrorSuccess) return ReadOutcome::Failed;
-    text = UpToZero(value.data);
-    return ReadOutcome::Read;
+    return ReadValueChecked(registry_, root, QualifyKey(key), valueName, text);
 }
 
 StringList TComponentInstall::ReadValueNames(RootKey root, const std::string& key) const {

@@ -49,6 +49,13 @@ const char* const kPathKeys[] = {"\\Library", "\\Library\\Win32", "\\Library\\Wi
 const char* const kPathNames[] = {"Search Path", "SearchPath", "LibraryPath", "LibraryPath_Clang32",
                                   "IncludePath", "Browsing Path"};
 
+// Every place any IDE keeps a path, each value naming its own place ("key|name").
+void SeedPlaces(testing::FakePlatform& world, const TComponentInstall& ide) {
+    for (const char* key : kPathKeys)
+        for (const char* name : kPathNames)
+            world.Registry().SetString(RootKey::CurrentUser, ide.RegKey + key, name, std::string(key) + "|" + name);
+}
+
 class IdePaths : public ::testing::Test {
 protected:
     testing::FakePlatform fake;
@@ -65,12 +72,7 @@ protected:
     bool HasValue(const TComponentInstall& ide, const std::string& key, const std::string& name) {
         return fake.Registry().HasValue(RootKey::CurrentUser, ide.RegKey + key, name);
     }
-    // Every place any IDE keeps a path gets a value naming that place.
-    void SeedEveryPlace(const TComponentInstall& ide) {
-        for (const char* key : kPathKeys)
-            for (const char* name : kPathNames)
-                fake.Registry().SetString(RootKey::CurrentUser, ide.RegKey + key, name, std::string(key) + "|" + name);
-    }
+    void SeedEveryPlace(const TComponentInstall& ide) { SeedPlaces(fake, ide); }
 };
 
 struct PlaceCase {
@@ -109,9 +111,7 @@ TEST_F(IdePaths, EachKindAndVersionReadsItsOwnPlaces) {
     for (const PlaceCase& c : kPlaces) {
         testing::FakePlatform world;
         const TComponentInstall ide(world.Platform().registryA, state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
-        for (const char* key : kPathKeys)
-            for (const char* name : kPathNames)
-                world.Registry().SetString(RootKey::CurrentUser, ide.RegKey + key, name, std::string(key) + "|" + name);
+        SeedPlaces(world, ide);
         EXPECT_EQ(ide.GetLibraryPath(), c.lib32) << c.what;
         EXPECT_EQ(ide.GetLibraryPath64(), c.lib64) << c.what;
         EXPECT_EQ(ide.GetIncludePath64(), c.include64) << c.what;
@@ -123,9 +123,7 @@ TEST_F(IdePaths, EachKindAndVersionWritesOnlyItsOwnPlaces) {
     for (const PlaceCase& c : kPlaces) {
         testing::FakePlatform world;
         const TComponentInstall ide(world.Platform().registryA, state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
-        for (const char* key : kPathKeys)
-            for (const char* name : kPathNames)
-                world.Registry().SetString(RootKey::CurrentUser, ide.RegKey + key, name, std::string(key) + "|" + name);
+        SeedPlaces(world, ide);
         ide.SetLibraryPath(world.Platform(), "new32", "new64");
         ide.SetIncludePath64("newInclude");
         ide.SetBrowsingPath("newBrowsing");
