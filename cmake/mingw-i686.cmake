@@ -8,5 +8,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# This machine kind cannot run 32-bit code under Wine; the tests use the x86_64 build.
+# SSE arithmetic: float sums (the image resampler's) are single precision as on x86_64; the x87
+# unit would keep them in 80 bits and round differently. Every CPU Windows 8 and later runs on has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# 32-bit Wine: where the kernel runs no 32-bit code (scripts/runs-32bit-code.sh), the tests use the x86_64 build.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

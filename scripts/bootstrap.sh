@@ -6,14 +6,25 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-# The product is a 32-bit program (i686); the tests run the x86_64 build of the same sources under
-# Wine's 64-bit loader, because these machines' kernels run no 32-bit code (ia32 emulation is off).
+# The product is a 32-bit program (i686). Its tests run under 32-bit Wine where the kernel runs
+# 32-bit code; where it does not (ia32 emulation off), the x86_64 build of the same sources runs
+# under Wine's 64-bit loader instead, and wine32 would be of no use.
 packages=(cmake make g++ googletest libgtest-dev file
           g++-mingw-w64-i686 binutils-mingw-w64-i686
           g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine64 xvfb xauth x11-apps imagemagick
           clang libclang-rt-14-dev
           hyperfine libbenchmark-dev valgrind)
+
+runs_32bit=no
+if bash "$(dirname "$0")/runs-32bit-code.sh"; then runs_32bit=yes; fi
+if [ "$runs_32bit" = yes ]; then
+    packages+=(wine32:i386)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        echo "bootstrap: adding the i386 architecture for wine32"
+        $SUDO dpkg --add-architecture i386
+    fi
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,3 +39,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 echo "bootstrap: all build and test tools present"
+if [ "$runs_32bit" = no ]; then
+    echo "bootstrap: this kernel runs no 32-bit code: no wine32; the Windows tests run the x86_64 build"
+fi

@@ -12,9 +12,14 @@ echo "== native build (sanitizers on)"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug -DORVIK_SANITIZE=ON >/dev/null
 cmake --build build/native -j"$jobs"
 
-echo "== Windows product build (i686, 32-bit Setup.exe)"
+# Where the kernel runs 32-bit code, the product build's own Windows tests run under 32-bit Wine too;
+# elsewhere they are built (so they stay 32-bit clean) and the x86_64 build runs them.
+runs_32bit=no
+if bash scripts/runs-32bit-code.sh && [ -x /usr/lib/wine/wine ]; then runs_32bit=yes; fi
+
+echo "== Windows product build (i686, 32-bit Setup.exe and its Windows tests)"
 cmake -S . -B build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DORVIK_PRODUCT_ONLY=ON >/dev/null
+      -DORVIK_PRODUCT_ONLY=OFF >/dev/null
 cmake --build build/win32 -j"$jobs"
 setup_kind=$(file build/win32/Setup.exe)
 echo "$setup_kind"
@@ -35,9 +40,19 @@ if [ -f scripts/fuzz.sh ]; then
     bash scripts/fuzz.sh 8 || status=1
 fi
 
-echo "== Windows tests under Wine"
+echo "== Windows tests under Wine (x86_64 build)"
+if [ "$runs_32bit" = no ]; then
+    echo "   (this kernel runs no 32-bit code: the x86_64 build of the same sources stands in for the 32-bit one)"
+fi
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh tests fresh
 (cd build/win64 && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure) || status=1
 wineserver -k 2>/dev/null || true
+
+if [ "$runs_32bit" = yes ]; then
+    echo "== Windows tests of the 32-bit build under 32-bit Wine"
+    ORVIK_WINELOADER=/usr/lib/wine/wine source scripts/wine-env.sh tests32 fresh
+    (cd build/win32 && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure) || status=1
+    wineserver -k 2>/dev/null || true
+fi
 exit $status

@@ -1,9 +1,10 @@
-# Sourced: a private Wine prefix for one purpose ($1 names it), run by Wine's 64-bit loader.
+# Sourced: a private Wine prefix for one purpose ($1 names it), run by Wine's 64-bit loader
+# (ORVIK_WINELOADER=/usr/lib/wine/wine makes it the 32-bit one's).
 # Usage: source scripts/wine-env.sh <name> [fresh]
 orvik_prefix_name=${1:?prefix name}
 export WINEPREFIX="${ORVIK_BUILD_ROOT:-$PWD/build}/wine-$orvik_prefix_name"
 export WINEDEBUG=-all
-export WINELOADER=/usr/lib/wine/wine64
+export WINELOADER=${ORVIK_WINELOADER:-/usr/lib/wine/wine64}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ "${2:-}" = "fresh" ]; then
     wineserver -k 2>/dev/null || true
@@ -11,7 +12,7 @@ if [ "${2:-}" = "fresh" ]; then
 fi
 mkdir -p "$WINEPREFIX"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+    "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
 fi
 # Wine links the user's Documents, Desktop and the like to the Unix home folder. The prefix

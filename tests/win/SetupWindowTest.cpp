@@ -11,6 +11,7 @@
 #include "common/Text.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Text.h"
+#include "win/DialogDriver.h"
 #include "win/Sandbox.h"
 #include "win/SetupDriver.h"
 #include "win/SetupFixture.h"
@@ -20,25 +21,6 @@ namespace {
 
 namespace pw = platform::win32;
 namespace ids = app::ids;
-
-HWND FindChildOfClass(HWND parent, const char* className) {
-    struct Search {
-        const char* className;
-        HWND found;
-    } search{className, nullptr};
-    ::EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* search = reinterpret_cast<Search*>(data);
-            char name[64] = {};
-            ::GetClassNameA(child, name, sizeof name);
-            if (lstrcmpiA(name, search->className) != 0) return TRUE;
-            search->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // The text of a tree view's selected item in another process: the item is read
 // through a buffer allocated in that process.
@@ -352,13 +334,13 @@ TEST_F(SetupWindowTest, BrowseButtonsPutTheChosenFolderIntoTheirOwnGroup) {
     HWND browser = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         for (HWND candidate : setup.VisibleWindows()) {
-            if (candidate != window && FindChildOfClass(candidate, "SysTreeView32") != nullptr) browser = candidate;
+            if (candidate != window && FindChild(candidate, "SysTreeView32") != nullptr) browser = candidate;
         }
         return browser != nullptr;
     })) << "no folder dialog";
     // Wine's dialog does not always stay on the start folder it was given (its tree fills in
     // later), so the folder is selected once more, the way the program selects it, before OK.
-    HWND tree = FindChildOfClass(browser, "SysTreeView32");
+    HWND tree = FindChild(browser, "SysTreeView32");
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(WaitUntil([&] {
         if (SelectedTreeText(tree) == "include") return true;
@@ -378,7 +360,7 @@ TEST_F(SetupWindowTest, BrowseButtonsPutTheChosenFolderIntoTheirOwnGroup) {
     browser = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         for (HWND candidate : setup.VisibleWindows()) {
-            if (candidate != window && FindChildOfClass(candidate, "SysTreeView32") != nullptr) browser = candidate;
+            if (candidate != window && FindChild(candidate, "SysTreeView32") != nullptr) browser = candidate;
         }
         return browser != nullptr;
     }));
