@@ -326,7 +326,7 @@ SetupSession TSetupForm::Session() {
 }
 
 void TSetupForm::OKBtnClick() {
-    if (!created_ || Page != TSetupPage::Main) return;
+    if (!created_ || Terminated || Page != TSetupPage::Main) return;  // an ending program installs nothing
     const std::string language = Language();
     if (!language.empty() && platform_.shell.FindTopWindow(language)) {
         const std::string question = "Setup probably won't be able to remove/install all\r\nfiles while " +

@@ -2,6 +2,8 @@
 // remembered choices, the install run's order and paragraphs, remove mode.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ide/LibraryInstall.h"
 #include "setup/SetupForm.h"
 #include "support/FakePlatform.h"
@@ -61,6 +63,58 @@ TEST(SetupFormStartUp, PreBdsIdeGetsNoProjectsMacroAndAFreePalette) {
     EXPECT_EQ(form.UnitGroup().Edit.Items, (std::vector<std::string>{"C:\\Orvik", "$(DELPHI)\\Lib"}));
     // The root folder is stored without a trailing backslash, so the collapsed form keeps two.
     EXPECT_EQ(form.HelpGroup().Edit.Text, "$(DELPHI)\\\\Help");
+}
+
+// Where the package output folders are read: "\Library\Win32" first from
+// version 9 on, else (and for older IDEs only) "\Library"; a folder that does
+// not exist counts as none.
+TEST(SetupFormStartUp, PackageOutputFoldersComeFromWhereTheIdeKeepsThem) {
+    const std::string win32 = std::string(kXe7Key) + "\\Library\\Win32";
+    const std::string library = std::string(kXe7Key) + "\\Library";
+    const std::string docs = "C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\";
+    struct Case {
+        const char* name;
+        std::function<void(SetupFormWorld&)> seed;
+        std::string dpl, dcp;
+    };
+    const Case cases[] = {
+        {"per-platform key wins over the old one",
+         [&](SetupFormWorld& w) {
+             w.fake.Registry().SetString(RootKey::CurrentUser, library, "Package DPL Output", "C:\\Old\\Bpl");
+             w.fake.Files().AddFolder("C:\\Old\\Bpl");
+         },
+         docs + "Bpl", docs + "Dcp"},
+        {"old key when the per-platform one has nothing",
+         [&](SetupFormWorld& w) {
+             w.fake.Registry().DeleteValue(RootKey::CurrentUser, win32, "Package DPL Output");
+             w.fake.Registry().DeleteValue(RootKey::CurrentUser, win32, "Package DCP Output");
+             w.fake.Registry().SetString(RootKey::CurrentUser, library, "PackageDPLOutputDir", "C:\\Old\\Bpl");
+             w.fake.Registry().SetString(RootKey::CurrentUser, library, "Package DCP Output", "C:\\Old\\Dcp");
+             w.fake.Files().AddFolder("C:\\Old\\Bpl");
+             w.fake.Files().AddFolder("C:\\Old\\Dcp");
+         },
+         "C:\\Old\\Bpl", "C:\\Old\\Dcp"},
+        {"a folder that does not exist is none",
+         [&](SetupFormWorld& w) {
+             w.fake.Files().Remove(docs + "Dcp");
+         },
+         docs + "Bpl", ""},
+    };
+    for (const Case& c : cases) {
+        SetupFormWorld world;
+        c.seed(world);
+        TSetupForm& form = world.Form();
+        EXPECT_EQ(form.DplOutputDir, c.dpl) << c.name;
+        EXPECT_EQ(form.DcpOutputDir, c.dcp) << c.name;
+    }
+    // An IDE before version 9 reads only "\Library".
+    SetupFormWorld d7(false);
+    d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library\\Win32",
+                                 "Package DPL Output", "C:\\D7\\Lib");
+    d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library", "Package DPL Output",
+                                 "$(DELPHI)\\Projects\\Bpl");
+    d7.fake.Files().AddFolder("C:\\D7\\Projects\\Bpl");
+    EXPECT_EQ(d7.Form().DplOutputDir, "C:\\D7\\Projects\\Bpl");
 }
 
 TEST(SetupFormStartUp, RememberedChoicesWinAndCorruptOnesFallBack) {
