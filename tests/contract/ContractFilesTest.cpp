@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/DosTime.h"
+#include "common/StringList.h"
 #include "contract/ContractWorld.h"
 
 namespace orvik::contract {
@@ -346,6 +347,10 @@ TEST_F(ContractFiles, ReadFileReturnsTheBytesExactly) {
         EXPECT_EQ(Read(name), c.bytes);
         EXPECT_EQ(Entry(name).size, c.bytes.size());
     }
+    // Loaded as lines the way the setup configuration is: every line end counts, the last line needs none.
+    StringList lines;
+    lines.SetText(Read("text0.txt"));
+    EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"one", "two", "three", "four"}));
     Write("text0.txt", "short");  // truncates
     EXPECT_EQ(Read("text0.txt"), "short");
     std::string bytes = "untouched";
