@@ -38,4 +38,10 @@ std::string ChangeFileExt(const std::string& path, const std::string& extension)
 // "$", "x" or "0x"; nothing may follow. False (value untouched) when it does not convert.
 bool TryStrToInt(const std::string& text, int& value);
 
+// UTF-16 code units (one per wchar_t, as the platform seam hands them) as UTF-8;
+// an unpaired surrogate (or a value past U+10FFFF) becomes U+FFFD.
+std::string Utf16ToUtf8(const std::wstring& text);
+// Whether every byte is 7-bit ASCII (the same text in every code page and in UTF-8).
+bool IsAscii(std::string_view text);
+
 }  // namespace orvik

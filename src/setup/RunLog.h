@@ -11,9 +11,6 @@
 
 namespace orvik {
 
-// UTF-16 (as wchar_t code units; surrogate pairs joined) to UTF-8.
-std::string WideToUtf8(const std::wstring& text);
-
 class RunLog {
 public:
     RunLog(platform::FileSystem& files, platform::Shell& shell, std::string path);

@@ -216,6 +216,26 @@ TEST_F(EnvOptionsFile, InstallThenRemovalRestoresEveryByteAndTheMark) {
     EXPECT_FALSE(fake.Files().Exists(file + ".orvik-new"));
 }
 
+// The IDE's paths come in the system code page (Windows-1252 here), the file is
+// UTF-8: a folder with "é" must land as C3 A9, be found again as the same entry
+// and go again with the removal. Text the code page cannot convert is not written.
+TEST_F(EnvOptionsFile, FoldersOutsideAsciiAreWrittenInTheFilesEncoding) {
+    const std::string original = "\xEF\xBB\xBF" + RadStudioFile({});
+    fake.Files().AddFile(file, original);
+    const std::string ansi = "C:\\Users\\Jos\xE9\\Orvik \x80";  // "José", "€" in Windows-1252
+    const std::string utf8 = "C:\\Users\\Jos\xC3\xA9\\Orvik \xE2\x82\xAC";
+
+    EXPECT_TRUE(Update("Win32", "$(BDS)\\Imports;" + ansi));
+    EXPECT_EQ(*fake.Files().Content(file), "\xEF\xBB\xBF" + RadStudioFile({{"D:Win32", ";" + utf8}}));
+    EXPECT_FALSE(Update("Win32", "$(BDS)\\Imports;" + ansi)) << "found again: nothing appended";
+    EXPECT_TRUE(Update("Win32", "$(BDS)\\Imports", ansi));
+    EXPECT_EQ(*fake.Files().Content(file), original);
+
+    fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "ToWide"; });
+    EXPECT_FALSE(Update("Win32", ansi));
+    EXPECT_EQ(*fake.Files().Content(file), original);
+}
+
 TEST_F(EnvOptionsFile, MissingFileOrAppDataEditsNothing) {
     fake.Faults().RecordLog(true);
     EXPECT_FALSE(Update("Win32", "C:\\L"));

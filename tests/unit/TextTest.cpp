@@ -115,6 +115,25 @@ TEST(TextInt, ConversionTable) {
     }
 }
 
+TEST(TextUtf8, FromUtf16Table) {
+    const struct {
+        std::wstring utf16;
+        std::string utf8;
+    } cases[] = {
+        {L"", ""},
+        {L"C:\\Orvik", "C:\\Orvik"},
+        {std::wstring{L'J', 0xE9}, "J\xC3\xA9"},                              // two bytes
+        {std::wstring{0x20AC}, "\xE2\x82\xAC"},                               // three bytes
+        {std::wstring{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},                  // a surrogate pair: four bytes
+        {std::wstring{0xD83D, L'x'}, "\xEF\xBF\xBDx"},                        // unpaired high surrogate
+        {std::wstring{0xDE00}, "\xEF\xBF\xBD"},                               // unpaired low surrogate
+        {std::wstring{L'a', 0xD83D}, "a\xEF\xBF\xBD"},                        // high surrogate at the end
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+    EXPECT_TRUE(IsAscii("C:\\Orvik;$(BDS)"));
+    EXPECT_FALSE(IsAscii("Jos\xE9"));
+}
+
 TEST(StringListLoad, LineEndsTable) {
     struct Case {
         std::string bytes;

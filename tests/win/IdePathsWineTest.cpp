@@ -155,6 +155,28 @@ TEST_F(IdePathsWine, EnvOptionsInTheApplicationDataFolder) {
     }
 }
 
+// A folder outside ASCII: the registry gets it in the system code page
+// (Windows-1252 in the test prefix), EnvOptions.proj in UTF-8, and the removal
+// finds it there again.
+TEST_F(IdePathsWine, EnvOptionsGetsFoldersOutsideAsciiInUtf8) {
+    const TComponentInstall ide(platform_.Get().registryA, state_, "Delphi", 15, "Delphi XE7", true);
+    const std::string user = "Software\\Embarcadero\\BDS\\" + ide.VersionKey;
+    const std::string own = "$(BDSLIB)\\$(Platform)\\release";
+    SeedString(HKEY_CURRENT_USER, user + "\\Library\\Win32", "Search Path", own);
+    SeedString(HKEY_CURRENT_USER, user + "\\Library\\Win64", "Search Path", own);
+    const std::string file = AddBackslash(appData_) + "Embarcadero\\BDS\\" + ide.VersionKey + "\\EnvOptions.proj";
+    AppDataFile guard(file);
+    const std::string original = "\xEF\xBB\xBF" + RadStudioFile({});
+    ASSERT_TRUE(wintest::WriteBytes(file, original));
+
+    const std::string ansi = "C:\\Jos\xE9\\Orvik";
+    ide.SetLibraryPath(platform_.Get(), own + ";" + ansi, own);
+    EXPECT_EQ(ide.GetLibraryPath(), own + ";" + ansi);
+    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" + RadStudioFile({{"D:Win32", ";C:\\Jos\xC3\xA9\\Orvik"}}));
+    ide.SetLibraryPath(platform_.Get(), own, own);
+    EXPECT_EQ(ReadBytes(file), original);
+}
+
 // Delphi 7 has no EnvOptions.proj: the one of Delphi 2010 (CodeGear\BDS\7.0)
 // is another IDE's and stays as it is; Delphi 2010 itself edits it.
 TEST_F(IdePathsWine, EnvOptionsOfAnotherIdeIsLeftAlone) {
