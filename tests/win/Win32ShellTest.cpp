@@ -127,6 +127,9 @@ TEST_F(Win32ShellTest, ShortcutCarriesEveryField) {
     EXPECT_TRUE(SameTextAscii(text, spec.workingDir)) << text;
     ASSERT_TRUE(SUCCEEDED(link->GetDescription(text, sizeof text)));
     EXPECT_EQ(std::string(text), spec.description);
+    int show = -1;
+    ASSERT_TRUE(SUCCEEDED(link->GetShowCmd(&show)));
+    EXPECT_EQ(show, SW_SHOWNORMAL);
 
     spec.linkPath = scratch.Path() + "\\Missing\\Orvik Tool.lnk";
     EXPECT_FALSE(Sh().CreateShortcut(spec));

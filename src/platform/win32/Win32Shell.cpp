@@ -80,9 +80,9 @@ bool Win32Shell::CreateShortcut(const ShortcutSpec& spec) {
     if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Receive()))) {
         return false;
     }
-    if (FAILED(link->SetPath(spec.target.c_str())) || FAILED(link->SetArguments(spec.arguments.c_str())) ||
-        FAILED(link->SetWorkingDirectory(spec.workingDir.c_str())) ||
-        FAILED(link->SetDescription(spec.description.c_str()))) {
+    if (FAILED(link->SetPath(spec.target.c_str())) || FAILED(link->SetDescription(spec.description.c_str())) ||
+        FAILED(link->SetArguments(spec.arguments.c_str())) ||
+        FAILED(link->SetWorkingDirectory(spec.workingDir.c_str())) || FAILED(link->SetShowCmd(SW_SHOWNORMAL))) {
         return false;
     }
     ComPtr<IPersistFile> file;
