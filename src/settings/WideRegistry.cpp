@@ -166,9 +166,15 @@ platform::RegValue WideRegistry::QueryChecked(const std::wstring& name) {
 }
 
 void WideRegistry::SetChecked(const std::wstring& name, std::uint32_t type, const std::string& data) {
-    if (!current_ || registry_.SetValue(*current_, name, type, data) != kErrorSuccess) {
-        Fail(ERegistryException::Reason::SetData, name);
+    long rc = current_ ? registry_.SetValue(*current_, name, type, data) : platform::kErrorInvalidHandle;
+    // The key stays open between writes; another writer may have deleted it
+    // meanwhile. Make it again, as opening it for this write would have.
+    if (rc == platform::kErrorKeyDeleted && !currentPath_.empty()) {
+        const std::wstring path = L"\\" + currentPath_;
+        CloseKey();
+        if (OpenKey(path, true)) rc = registry_.SetValue(*current_, name, type, data);
     }
+    if (rc != kErrorSuccess) Fail(ERegistryException::Reason::SetData, name);
 }
 
 std::wstring WideRegistry::ReadString(const std::wstring& name) {

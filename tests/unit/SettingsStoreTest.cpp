@@ -414,6 +414,29 @@ TEST(SettingsClear, AnEmptyKeyPathNeverDeletesTheRootOrTheOpenKey) {
     EXPECT_EQ(fake.Registry().GetValue(RootKey::CurrentUser, "software\\Kept", "v")->data, Dword(1));
 }
 
+// The section's key stays open from one write to the next. When another
+// writer deletes it in between, the next write makes it again, as it would
+// have had the key been opened anew for it; nothing is dropped.
+TEST(SettingsOpenKey, AKeyDeletedByAnotherWriterIsMadeAgainForTheNextWrite) {
+    FakePlatform fake;
+    TRegistry log(fake.Platform());
+    TRegistry other(fake.Platform());
+    log.SetSection("Log");
+    other.SetSection("Log");
+    log.WriteValue("File1", TValue::Text("C:\\a.dcu"));
+    ASSERT_TRUE(log.Reg().HasCurrentKey());
+    other.ClearSection("Log");  // deletes the key under log's open handle, and makes it anew
+    log.WriteValue("File2", TValue::Text("C:\\b.dcu"));
+    EXPECT_EQ(fake.Registry().GetString(RootKey::CurrentUser, "software\\Log", "File2"), "C:\\b.dcu");
+    EXPECT_FALSE(fake.Registry().HasValue(RootKey::CurrentUser, "software\\Log", "File1"));
+
+    other.Reg().DeleteKey(L"\\software\\Log");  // gone altogether this time
+    log.WriteValue("File3", TValue::Text("C:\\c.dcu"));
+    EXPECT_EQ(fake.Registry().GetString(RootKey::CurrentUser, "software\\Log", "File3"), "C:\\c.dcu");
+    EXPECT_EQ(log.ReadString("File3", ""), "C:\\c.dcu");
+    EXPECT_TRUE(fake.Ui().messages.empty());
+}
+
 // ---- roots
 
 TEST_F(SettingsStore, ChangingRootClosesTheKeyAndRedirectsAccess) {
