@@ -223,5 +223,39 @@ TEST_F(IdeWine, DocumentsFolders) {
     EXPECT_EQ(ide.UserDir, deep + "\\RAD Studio");
 }
 
+// Without the sandbox, in the prefix's real HKLM: an IDE's key in the 32-bit
+// view (Wow6432Node, where a 32-bit installer writes it) is found; the same key
+// in the 64-bit view only is not, whatever build runs the model.
+TEST(IdeWineRealHklm, TheIdeIsFoundInThe32BitViewOnly) {
+    const std::string key = "SOFTWARE\\Embarcadero\\BDS\\17.0";
+    const auto remove = [&](REGSAM view) { ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), view, 0); };
+    const auto seed = [&](REGSAM view, const char* rootDir) {
+        pw::UniqueHKey handle;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
+                                    handle.Receive(), nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(::RegSetValueExA(handle.Get(), "RootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(rootDir),
+                                   static_cast<DWORD>(std::string(rootDir).size() + 1)),
+                  ERROR_SUCCESS);
+    };
+    pw::Win32Platform platform;
+    SetupState state;
+    remove(KEY_WOW64_32KEY);
+    remove(KEY_WOW64_64KEY);
+
+    seed(KEY_WOW64_64KEY, "C:\\Only64\\");
+    {
+        const TComponentInstall ide(platform.Get().registryA, state, "Delphi", 17, "Delphi 10 Seattle", true);
+        EXPECT_EQ(ide.RootDir, "") << "a key in the 64-bit view only is not the IDE's";
+    }
+    seed(KEY_WOW64_32KEY, "C:\\Studio32\\");
+    {
+        const TComponentInstall ide(platform.Get().registryA, state, "Delphi", 17, "Delphi 10 Seattle", true);
+        EXPECT_EQ(ide.RootDir, "C:\\Studio32\\");
+    }
+    remove(KEY_WOW64_32KEY);
+    remove(KEY_WOW64_64KEY);
+}
+
 }  // namespace
 }  // namespace orvik

@@ -302,6 +302,8 @@ TEST_F(UninstallEntryMachineView, IsWrittenAndDeletedInThe32BitView) {
     if (!KeyExists(HKEY_LOCAL_MACHINE, kUninstallW, KEY_WOW64_32KEY)) GTEST_SKIP() << "no Uninstall key in the 32-bit view";
     const std::wstring entry = std::wstring(kUninstallW) + L"\\" + kEntryW;
     if (!reg.WriteUninstallEntry(kEntry, "C:\\dist\\Setup.exe /Remove", "3.0")) {
+        // Wine's prefix always lets its user write there: a failure is the store's.
+        ASSERT_FALSE(wintest::RunningUnderWine()) << "the entry was not written";
         GTEST_SKIP() << "no right to write below HKEY_LOCAL_MACHINE";
     }
     EXPECT_EQ(QueryRaw(HKEY_LOCAL_MACHINE, entry, L"DisplayName", KEY_WOW64_32KEY).data, Sz(kEntryW));
