@@ -43,7 +43,7 @@ if(NOT ORVIK_PRODUCT_ONLY)
         ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
         ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)
     add_executable(orvik_win_tests ${ORVIK_WIN_TEST_SOURCES})
-    target_include_directories(orvik_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_include_directories(orvik_win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/res)
     target_compile_options(orvik_win_tests PRIVATE ${ORVIK_WARNINGS})
     target_link_libraries(orvik_win_tests PRIVATE orvik_win32 version GTest::gtest GTest::gtest_main)
     # The tests start Setup.exe, so it must be built with them.

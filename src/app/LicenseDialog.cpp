@@ -102,13 +102,9 @@ BOOL InitDialog(HWND dialog, DialogData& data) {
     const int width = scale(TLicenseForm::kDesignClientWidth);
     const int height = scale(TLicenseForm::kDesignClientHeight);
 
-    // Centred on the screen's work area (no border: the window is its client area).
-    RECT work{};
-    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-        work = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    }
-    const int left = work.left + (work.right - work.left - width) / 2;
-    const int top = work.top + (work.bottom - work.top - height) / 2;
+    // Centred on the screen (no border: the window is its client area).
+    const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     ::SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
     data.font = CreateFormFont(scale, 13);

@@ -25,13 +25,12 @@ bool SideImage::Load(HINSTANCE instance, int resourceId) {
 }
 
 bool SideImage::Fit(int panelWidth, int panelHeight) {
+    if (design_.Empty()) return false;
+    // After a failed step the window goes on with the picture as it then is.
     imaging::TBitmap24 fitted = design_;
-    if (design_.Empty() || !imaging::FitSideImage(fitted, panelWidth, panelHeight)) {
-        picture_ = design_;
-        return false;
-    }
+    const bool done = imaging::FitSideImage(fitted, panelWidth, panelHeight);
     picture_ = std::move(fitted);
-    return true;
+    return done;
 }
 
 void SideImage::Draw(HDC dc, const RECT& area) const {

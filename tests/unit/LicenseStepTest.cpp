@@ -1,8 +1,12 @@
-// The licence step at the end of the start-up: which file is shown, what
-// accepting, declining and an unreadable file do, and when it is not shown.
+// The end of the start-up: the licence step (which file is shown, what
+// accepting, declining and an unreadable file do, when it is not shown) and
+// the side image's fit after it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
+#include <stdexcept>
 
 #include "setup/SetupForm.h"
 #include "SetupFormWorld.h"
@@ -22,6 +26,9 @@ struct LicenceCase {
     const char* shownPath;               // the file the dialog gets, or nullptr for no dialog
     std::optional<TExitCode> endsWith;   // the program ends with this code, or goes on
 };
+
+// Shown by name in test listings.
+void PrintTo(const LicenceCase& c, std::ostream* out) { *out << c.name; }
 
 class LicenceStep : public ::testing::TestWithParam<LicenceCase> {};
 
@@ -99,6 +106,28 @@ TEST(LicenceStepDeclined, NothingIsInstalledAfterwards) {
     EXPECT_EQ(world.fake.Registry().Export(platform::RootKey::CurrentUser, "") +
                   world.fake.Registry().Export(platform::RootKey::LocalMachine, "") + world.fake.Files().Export(),
               before);
+}
+
+// The side image is fitted last, after the licence, and a failing fit is
+// decoration lost, not a start-up that fails.
+TEST(StartUpEnd, SideImageIsFittedLastInsideAGuard) {
+    SetupFormWorld world;
+    world.fake.Files().AddFile("C:\\Dist\\license.txt", "terms");
+    std::vector<std::string> order;
+    SetupFormHooks hooks;
+    hooks.ShowLicenseDialog = [&](const std::string&, const std::string&) {
+        order.push_back("licence");
+        return true;
+    };
+    hooks.FitSideImage = [&] {
+        order.push_back("fit");
+        throw std::runtime_error("Source bitmap too small");
+    };
+    TSetupForm form(world.fake.Platform(), world.state, hooks);
+    EXPECT_NO_THROW(form.FormCreate());
+    EXPECT_EQ(order, (std::vector<std::string>{"licence", "fit"}));
+    EXPECT_FALSE(form.Terminated);
+    EXPECT_EQ(form.StatusText, "Delphi XE7");
 }
 
 }  // namespace

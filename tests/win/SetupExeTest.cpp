@@ -3,7 +3,11 @@
 // window itself is driven in SetupWindowTest.
 #include <gtest/gtest.h>
 
+#include <span>
+
+#include "SetupResources.h"
 #include "common/Text.h"
+#include "imaging/Bmp.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
 
@@ -98,18 +102,21 @@ TEST(SetupExe, WithoutConfigurationSaysWhyAndEndsWithExitCode2) {
 }
 
 // Text of a resource, as it is stored.
-std::string ManifestOf(const std::string& path) {
+// The bytes of one resource of a program file, or empty.
+std::string ResourceOf(const std::string& path, int id, int type) {
     HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module == nullptr) return {};
-    std::string text;
-    if (HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+    std::string bytes;
+    if (HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(type))) {
         if (HGLOBAL loaded = ::LoadResource(module, found)) {
-            text.assign(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(module, found));
+            bytes.assign(static_cast<const char*>(::LockResource(loaded)), ::SizeofResource(module, found));
         }
     }
     ::FreeLibrary(module);
-    return text;
+    return bytes;
 }
+
+std::string ManifestOf(const std::string& path) { return ResourceOf(path, 1, 24); }  // RT_MANIFEST
 
 std::string VersionString(const std::vector<char>& block, const char* name) {
     char* value = nullptr;
@@ -145,6 +152,21 @@ TEST(SetupExe, CarriesManifestAndVersionInformation) {
     ASSERT_TRUE(::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
     EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+}
+
+// The side image ships inside the program as a bitmap resource the window's
+// reader takes: 92 x 362 pixels, not a blank.
+TEST(SetupExe, CarriesItsSideImage) {
+    const std::string bytes = ResourceOf(SetupPath(), IDB_SIDE_IMAGE, 2);  // RT_BITMAP
+    ASSERT_FALSE(bytes.empty());
+    const imaging::TBmpReadResult read = imaging::ReadPackedDib(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(read.Ok);
+    EXPECT_EQ(read.Bitmap.Width(), 92);
+    EXPECT_EQ(read.Bitmap.Height(), 362);
+    const std::uint8_t* first = read.Bitmap.ScanLine(0);
+    const std::uint8_t* middle = read.Bitmap.ScanLine(181);
+    EXPECT_NE(std::string(first, first + 3 * 92), std::string(middle, middle + 3 * 92)) << "a picture, not one colour";
 }
 
 }  // namespace
