@@ -2,6 +2,8 @@
 // its outcome (exit code, closing text, ending at PLUGIN's Cancel).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <deque>
 
 #include "setup/SetupForm.h"
@@ -25,6 +27,9 @@ struct OfferCase {
     bool copied;                       // the add-on's DLL landed in Program Files
     const char* closingText;           // the add-on's paragraph on the finish page, or nullptr for none
 };
+
+// Shown by name in test listings.
+void PrintTo(const OfferCase& c, std::ostream* out) { *out << c.name; }
 
 class SetupFormAddOnOffer : public ::testing::TestWithParam<OfferCase> {};
 

@@ -192,6 +192,11 @@ TEST(SetupFormInstall, FailedCopyInUnitsStopsLaterCopiesButNotLaterFolders) {
     EXPECT_TRUE(world.fake.Files().IsFolder("C:\\Orvik\\Source"));       // still created and logged
     EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Source\\A.pas"));  // but nothing copied into it
     EXPECT_EQ(world.Choice("InstalledDocPath"), "C:\\Orvik\\Doc");
+    // The later groups' path registrations still happen.
+    EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library",
+                                              "Browsing Path"),
+              "$(BDS)\\source\\rtl;C:\\Orvik\\Source");
+    EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, "BrowsePath"), "C:\\Orvik\\Source");
 }
 
 TEST(SetupFormInstall, IdeRunningAnsweredNoChangesNothing) {
