@@ -230,6 +230,8 @@ TEST(SetupFormRemove, RemoveModeYesUndoesTheInstallationAndNoKeepsIt) {
     ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
     EXPECT_EQ(world.fake.Ui().messages[0].caption, "Confirm");
     EXPECT_EQ(world.fake.Ui().messages[0].text, "Remove all Delphi XE7 Orvik components \r\nand delete all files?");
+    EXPECT_EQ(world.fake.Ui().messages[0].icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(world.fake.Ui().messages[0].buttons, platform::MessageButtons::YesNo);
 
     world.fake.Ui().messages.clear();
     auto removed = world.NewRun({"/Remove"});
@@ -242,6 +244,8 @@ TEST(SetupFormRemove, RemoveModeYesUndoesTheInstallationAndNoKeepsIt) {
     ASSERT_EQ(world.fake.Ui().messages.size(), 2u);
     EXPECT_EQ(world.fake.Ui().messages[1].caption, "Info");
     EXPECT_EQ(world.fake.Ui().messages[1].text, "Orvik is removed");
+    EXPECT_EQ(world.fake.Ui().messages[1].icon, platform::MessageIcon::Information);
+    EXPECT_EQ(world.fake.Ui().messages[1].buttons, platform::MessageButtons::Ok);
 }
 
 TEST(SetupFormRemove, SilentRemovalAsksNothing) {
@@ -301,6 +305,28 @@ TEST(SetupFormButtons, InfoStartsNotepadByFullPathAndBrowseCollapses) {
     form.BrowseBtnClick(9);  // no such group: nothing
     form.BrowseBtnClick(3);  // cancelled: unchanged
     EXPECT_EQ(form.HeaderGroup().Edit.Text, "$(BDS)\\include\\windows\\vcl");
+    // A folder that exists is where the dialog starts, its macro expanded as the
+    // IDE model expands it (the root folder ends in "\\": the separator doubles;
+    // the Win32 dialog takes the normal form of it).
+    world.fake.Files().AddFolder("C:\\IDE\\lib\\Orvik");
+    form.BrowseBtnClick(2);  // cancelled
+    EXPECT_EQ(world.fake.Ui().browseStarts.back(), "C:\\IDE\\\\lib\\Orvik");
+    EXPECT_EQ(form.UnitGroup().Edit.Text, "$(BDS)\\lib\\Orvik");
+}
+
+// Candidates are listed once, compared ignoring letter case; empty ones are
+// left out; one that starts with "\" lies below the IDE's root folder.
+TEST(SetupFormChoices, AddDirChoiceListsEachFolderOnce) {
+    SetupFormWorld world;
+    TSetupForm& form = world.Form();
+    TComboBox combo;
+    form.AddDirChoice(combo, "C:\\Orvik;;c:\\ORVIK;\\lib\\Orvik;$(BDS)\\LIB\\orvik;D:\\Other");
+    EXPECT_EQ(combo.Items, (std::vector<std::string>{"C:\\Orvik", "$(BDS)\\lib\\Orvik", "D:\\Other"}));
+    EXPECT_EQ(combo.ItemIndex, 0);
+    EXPECT_EQ(combo.Text, "C:\\Orvik");
+    form.AddDirChoice(combo, "D:\\OTHER;E:\\New");  // the first choice stays selected
+    EXPECT_EQ(combo.Items.size(), 4u);
+    EXPECT_EQ(combo.Text, "C:\\Orvik");
 }
 
 TEST(SetupCommandLineParse, SwitchesTable) {

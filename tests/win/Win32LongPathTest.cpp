@@ -186,6 +186,15 @@ TEST(Win32LongPathForm, RelativeLongPathsAreTakenFromTheCurrentFolder) {
     EXPECT_EQ(pw::LongPathForm(".\\" + relative), L"\\\\?\\" + folder + Widen(relative));
 }
 
+// What the folder dialog gets: the normal form, whatever the core's expansion
+// left (a doubled separator after a root folder that ends in one).
+TEST(Win32NormalFullPath, DoubledSeparatorsAndDotPartsGo) {
+    EXPECT_EQ(pw::NormalFullPath("C:\\IDE\\\\lib\\Orvik"), "C:\\IDE\\lib\\Orvik");
+    EXPECT_EQ(pw::NormalFullPath("C:\\IDE\\.\\lib/Orvik\\"), "C:\\IDE\\lib\\Orvik\\");
+    EXPECT_EQ(pw::NormalFullPath("C:\\IDE\\lib"), "C:\\IDE\\lib");
+    EXPECT_EQ(pw::NormalFullPath(""), "");
+}
+
 TEST(Win32LongPathForm, APatternKeepsItsMaskAsGiven) {
     const std::string deep = "C:\\Orvik\\" + std::string(250, 'd');
     ExpectForms(pw::LongPatternForm, {

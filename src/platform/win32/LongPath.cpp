@@ -59,6 +59,13 @@ std::wstring LongPathForm(std::string_view path) {
     return extended.size() != full.size() ? extended : wide;
 }
 
+std::string NormalFullPath(const std::string& path) {
+    const std::wstring full = FullPath(AnsiToWide(path));
+    if (full.empty()) return path;
+    const std::string normal = WideToAnsi(full);
+    return normal.empty() ? path : normal;
+}
+
 std::wstring LongPatternForm(std::string_view pattern) {
     std::wstring wide = AnsiToWide(pattern);
     if (IsExtendedOrDevice(wide) || (wide.size() < kLongPathFrom && IsFullPath(wide))) return wide;

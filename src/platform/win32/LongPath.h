@@ -29,6 +29,11 @@ std::wstring ExtendedForm(std::wstring fullPath);
 // A path in the system code page as the wide file functions should get it.
 std::wstring LongPathForm(std::string_view path);
 
+// The path's full, normal form as the shell expects it (doubled separators,
+// "/" and "." parts gone: "C:\IDE\\lib" is "C:\IDE\lib"); as given when Windows
+// cannot make one.
+std::string NormalFullPath(const std::string& path);
+
 // A folder followed by a mask of "*" and "?" (FindFirstFile's pattern): the
 // folder as LongPathForm makes it, the mask passed on exactly as given, so
 // that a mask ending in "." keeps its meaning.

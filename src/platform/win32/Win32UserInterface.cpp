@@ -1,6 +1,7 @@
 #include "platform/win32/Win32UserInterface.h"
 
 #include "platform/win32/Handles.h"
+#include "platform/win32/LongPath.h"
 #include "platform/win32/Win32Text.h"
 
 namespace orvik::platform::win32 {
@@ -184,7 +185,9 @@ std::optional<std::string> Win32UserInterface::BrowseForFolder(const std::string
     ComScope com;  // the new dialog style needs an apartment-threaded COM
     BringToFront();
     BrowseContext context;
-    context.startFolder = startFolder;
+    // The shell takes a folder only in its normal form: a macro expanded after a
+    // root folder ending in "\\" leaves a doubled separator, which it would not find.
+    context.startFolder = NormalFullPath(startFolder);
     char displayName[MAX_PATH] = {};
     BROWSEINFOA info{};
     info.hwndOwner = owner_;
