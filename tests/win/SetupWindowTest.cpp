@@ -110,7 +110,14 @@ TEST_F(SetupWindowTest, RichTextLicenceAgreedThenTickTypeInstallAndClose) {
     EXPECT_NEAR(declineBox.left, Scaled(4) + Scaled(104), 1);
     EXPECT_NEAR(declineBox.right - declineBox.left, Scaled(121), 1);
     EXPECT_NEAR(agreeBox.top, Scaled(600) - Scaled(4) - Scaled(41) + Scaled(6), 1);
-    EXPECT_NE(::GetWindowLongW(::GetDlgItem(licence, 100), GWL_STYLE) & ES_READONLY, 0);
+    const LONG viewerStyle = ::GetWindowLongW(::GetDlgItem(licence, 100), GWL_STYLE);
+    EXPECT_NE(viewerStyle & ES_READONLY, 0);
+    EXPECT_EQ(viewerStyle & (WS_VSCROLL | WS_HSCROLL), WS_VSCROLL | WS_HSCROLL) << "both scroll bars";
+    EXPECT_NEAR(declineBox.top, agreeBox.top, 1);
+    EXPECT_NEAR(declineBox.bottom - declineBox.top, Scaled(29), 1);
+    // Centred on the screen.
+    EXPECT_NEAR(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2, 1);
+    EXPECT_NEAR(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2, 1);
 
     Click(agree);
     HWND window = setup.WaitForWindow(kMainCaption);
