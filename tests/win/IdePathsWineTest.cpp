@@ -202,6 +202,59 @@ TEST_F(IdePathsWine, EnvOptionsOfAnotherIdeIsLeftAlone) {
 // "Data Controls"; Wine lists them sorted by name whatever their creation
 // order, so under Wine the listing stays sorted and the test checks that the
 // move lost nothing.
+// The real registry, with every change it is asked for written down.
+class WriteRecordingRegistry final : public platform::RegistryA {
+public:
+    explicit WriteRecordingRegistry(platform::RegistryA& real) : real_(real) {}
+    std::vector<std::string> writes;  // "set <name>", "delete <name>", "delete key <path>", "create <path>"
+
+    long OpenKey(platform::RootKey root, const std::string& path, platform::KeyAccess access,
+                 platform::RegKey& out) override {
+        return real_.OpenKey(root, path, access, out);
+    }
+    long OpenSubKey(platform::RegKeyHandle& parent, const std::string& path, platform::KeyAccess access,
+                    platform::RegKey& out) override {
+        return real_.OpenSubKey(parent, path, access, out);
+    }
+    long CreateKey(platform::RootKey root, const std::string& path, platform::RegKey& out) override {
+        writes.push_back("create " + path);
+        return real_.CreateKey(root, path, out);
+    }
+    long CreateSubKey(platform::RegKeyHandle& parent, const std::string& path, platform::RegKey& out) override {
+        writes.push_back("create " + path);
+        return real_.CreateSubKey(parent, path, out);
+    }
+    long QueryValue(platform::RegKeyHandle& key, const std::string& name, platform::RegValue& out) override {
+        return real_.QueryValue(key, name, out);
+    }
+    long EnumValue(platform::RegKeyHandle& key, std::uint32_t index, platform::RegNamedValue<char>& out) override {
+        return real_.EnumValue(key, index, out);
+    }
+    long EnumKey(platform::RegKeyHandle& key, std::uint32_t index, std::string& out) override {
+        return real_.EnumKey(key, index, out);
+    }
+    long SetValue(platform::RegKeyHandle& key, const std::string& name, std::uint32_t type,
+                  const std::string& data) override {
+        writes.push_back("set " + name);
+        return real_.SetValue(key, name, type, data);
+    }
+    long DeleteValue(platform::RegKeyHandle& key, const std::string& name) override {
+        writes.push_back("delete " + name);
+        return real_.DeleteValue(key, name);
+    }
+    long DeleteKey(platform::RootKey root, const std::string& path) override {
+        writes.push_back("delete key " + path);
+        return real_.DeleteKey(root, path);
+    }
+    long DeleteSubKey(platform::RegKeyHandle& parent, const std::string& name) override {
+        writes.push_back("delete key " + name);
+        return real_.DeleteSubKey(parent, name);
+    }
+
+private:
+    platform::RegistryA& real_;
+};
+
 TEST_F(IdePathsWine, PaletteKeyReorderedInPlace) {
     const std::string palette = "Software\\Embarcadero\\BDS\\15.0\\Palette";
     std::string longList;
@@ -219,10 +272,22 @@ TEST_F(IdePathsWine, PaletteKeyReorderedInPlace) {
     const std::vector<RawValue> seeded = Enumerate(before.Get());
     ASSERT_EQ(seeded.size(), 6u);
 
-    const TComponentInstall ide(platform_.Get().registryA, state_, "Delphi", 15, "Delphi XE7", true);
+    WriteRecordingRegistry recording(platform_.Get().registryA);
+    const TComponentInstall ide(recording, state_, "Delphi", 15, "Delphi XE7", true);
     // A page whose name sorts before the anchor, so that Wine's sorted listing
     // also has values to move.
     ide.PlacePalettePage("Additional");
+
+    // Each value that moves is deleted and set again right after (so it goes to
+    // the end of Windows' creation order); the key itself is never touched.
+    ASSERT_FALSE(recording.writes.empty()) << "nothing moved";
+    ASSERT_EQ(recording.writes.size() % 2, 0u);
+    for (size_t i = 0; i < recording.writes.size(); i += 2) {
+        const std::string& first = recording.writes[i];
+        ASSERT_EQ(first.rfind("delete ", 0), 0u) << first;
+        ASSERT_NE(first.rfind("delete key", 0), 0u) << first;
+        EXPECT_EQ(recording.writes[i + 1], "set " + first.substr(7));
+    }
 
     // The old handle still sees the key: it was not deleted and created anew.
     const std::vector<RawValue> after = Enumerate(before.Get());
