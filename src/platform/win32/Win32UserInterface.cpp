@@ -186,7 +186,7 @@ std::optional<std::string> Win32UserInterface::BrowseForFolder(const std::string
     BringToFront();
     BrowseContext context;
     // The shell takes a folder only in its normal form: a macro expanded after a
-    // root folder ending in "\\" leaves a doubled separator, which it would not find.
+    // root folder ending in a backslash leaves a doubled separator, which it would not find.
     context.startFolder = NormalFullPath(startFolder);
     char displayName[MAX_PATH] = {};
     BROWSEINFOA info{};
