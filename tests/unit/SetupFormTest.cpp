@@ -306,7 +306,7 @@ TEST(SetupFormButtons, InfoStartsNotepadByFullPathAndBrowseCollapses) {
     form.BrowseBtnClick(3);  // cancelled: unchanged
     EXPECT_EQ(form.HeaderGroup().Edit.Text, "$(BDS)\\include\\windows\\vcl");
     // A folder that exists is where the dialog starts, its macro expanded as the
-    // IDE model expands it (the root folder ends in "\\": the separator doubles;
+    // IDE model expands it (the root folder ends in a backslash: the separator doubles;
     // the Win32 dialog takes the normal form of it).
     world.fake.Files().AddFolder("C:\\IDE\\lib\\Orvik");
     form.BrowseBtnClick(2);  // cancelled
