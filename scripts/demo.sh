@@ -16,8 +16,8 @@ win64="${ORVIK_WIN64_BUILD:-$ORVIK_BUILD_ROOT/win64}"
 jobs=$(nproc)
 
 echo "== building Setup.exe (32-bit product, and the 64-bit build this machine's Wine runs)"
-cmake -S . -B "$win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DORVIK_PRODUCT_ONLY=ON >/dev/null
+# The same build folder as the test command's (which builds its tests too); only Setup.exe is built here.
+cmake -S . -B "$win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build "$win32" -j"$jobs" --target Setup >/dev/null
 cmake -S . -B "$win64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
 cmake --build "$win64" -j"$jobs" --target Setup voRuzedi regdump >/dev/null
