@@ -225,6 +225,20 @@ TEST_F(SettingsWine, ClearSectionEmptiesTheKeyWithItsSubkeys) {
     EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, log, L"Dir1").data, Sz(L"C:\\B"));
 }
 
+// The store keeps its section's key open between writes. When something else
+// deletes that key meanwhile, the real registry answers the next write with
+// ERROR_KEY_DELETED; the store makes the key again and the value lands.
+TEST_F(SettingsWine, AKeyDeletedWhileHeldOpenIsMadeAgainForTheNextWrite) {
+    reg.WriteValue("File1", TValue::Text("C:\\a.dcu"));
+    ASSERT_TRUE(reg.Reg().HasCurrentKey());
+    ASSERT_EQ(::RegDeleteTreeW(HKEY_CURRENT_USER, kSectionW), ERROR_SUCCESS);
+    ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, kSectionW));
+    reg.WriteValue("File2", TValue::Text("C:\\b.dcu"));
+    EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, kSectionW, L"File2").data, Sz(L"C:\\b.dcu"));
+    EXPECT_FALSE(QueryRaw(HKEY_CURRENT_USER, kSectionW, L"File1").found);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(SettingsWine, TheUninstallEntryInTheSandboxedMachineKey) {
     CreateKey(HKEY_LOCAL_MACHINE, kUninstallW);
     const std::wstring entry = std::wstring(kUninstallW) + L"\\Orvik for Delphi XE7";
