@@ -128,7 +128,7 @@ void TSetupForm::FormCreate() {
         DocGroup().Check.Caption += " (" + docType + ")";
 
     Install = std::make_unique<TComponentInstall>(platform_.registryA, state_, ide.LanguageName, ide.VersionCode,
-                                                  ide.LanguageText, ide.VersionGiven);
+                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
     ReadPackageOutputDirs();
     FillPalette();
     ProposeFolders();
