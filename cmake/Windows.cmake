@@ -50,11 +50,17 @@ if(NOT ORVIK_PRODUCT_ONLY)
     add_dependencies(orvik_win_tests Setup)
     target_compile_definitions(orvik_win_tests PRIVATE ORVIK_SETUP_EXE="$<TARGET_FILE_NAME:Setup>")
 
-    # CTest runs both through the toolchain's emulator (Wine); windows need a display (xvfb-run).
-    add_test(NAME wine.orvik_win_tests COMMAND orvik_win_tests)
+    # CTest runs them through the toolchain's emulator (Wine); windows need a display (xvfb-run).
+    # Every case is its own CTest test, by name. They share one Wine prefix and
+    # its registry, so they never run side by side.
+    include(${CMAKE_SOURCE_DIR}/cmake/ListedTests.cmake)
+    orvik_add_listed_tests(orvik_win_tests "wine."
+        SOURCES ${ORVIK_WIN_TEST_SOURCES}
+        LIST_FILE ${CMAKE_BINARY_DIR}/orvik_win_tests.cases
+        PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_prefix)
     # Setup.exe starts, shows its window, closes itself and ends with exit code 0.
     add_test(NAME wine.setup_smoke COMMAND Setup /SMOKE)
-    set_tests_properties(wine.orvik_win_tests wine.setup_smoke PROPERTIES TIMEOUT 600)
+    set_tests_properties(wine.setup_smoke PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_prefix)
 endif()
 
 include(${CMAKE_SOURCE_DIR}/cmake/Tools.cmake)
