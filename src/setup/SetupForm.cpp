@@ -6,7 +6,7 @@
 #include "common/Text.h"
 #include "ide/LibraryInstall.h"
 #include "settings/Value.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "setup/LicenseUnit.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"

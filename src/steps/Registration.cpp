@@ -4,7 +4,7 @@
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"

@@ -7,7 +7,7 @@
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
 #include "settings/EasyRegistry.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
