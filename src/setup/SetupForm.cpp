@@ -14,7 +14,7 @@
 #include "steps/PathRegistration.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"
-#include "steps/StepContext.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
 
@@ -146,7 +146,7 @@ void TSetupForm::FormCreate() {
             StartRemoveMode();
         }
     } else if (!commandLine.Silent) {
-        LicenceStep();
+        LicenseStep();
     }
     if (hooks_.FitSideImage) {
         try {
@@ -253,10 +253,10 @@ void TSetupForm::InitChoice(TTargetGroup& group) {
     }
 }
 
-void TSetupForm::LicenceStep() {
+void TSetupForm::LicenseStep() {
     const LicenseOutcome outcome = ShowLicense(platform_, hooks_.ShowLicenseDialog);
     if (outcome == LicenseOutcome::Declined) Terminate(TExitCode::Cancelled);
-    else if (outcome == LicenseOutcome::Unreadable) Terminate(TExitCode::LicenceNotReadable);
+    else if (outcome == LicenseOutcome::Unreadable) Terminate(TExitCode::LicenseNotReadable);
 }
 
 void TSetupForm::StartRemoveMode() {

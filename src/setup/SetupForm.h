@@ -136,7 +136,7 @@ private:
     void ProposeFolders();
     void RestoreChoices();
     void StartRemoveMode();
-    void LicenceStep();
+    void LicenseStep();
     SetupSession Session();
     // The install run and its steps, in order.
     void InstallRun();
