@@ -82,6 +82,8 @@ TEST_P(IdeLayoutSetup, UnattendedInstallGoesWhereTheIdeLooksAndRemovalGivesItBac
         projects + "\\Orvik Demos\\GridDemo\\GridDemo.dpr",
     };
     for (const std::string& file : installed) EXPECT_TRUE(Exists(file)) << file << "\n" << written;
+    // The demos' folder is remembered as proposed, with the IDE's variable.
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, ChoicesKey(), "SetupDemoPath"), "$(BDSPROJECTSDIR)\\Orvik Demos");
     if (c.commonBelowPublic != nullptr) {
         // The IDE's own folder gets nothing when the user has moved it.
         EXPECT_FALSE(Exists(world_->CommonDir() + "\\Bpl\\OrvikD" + suffix + ".bpl"));
