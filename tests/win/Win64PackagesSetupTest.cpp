@@ -8,6 +8,7 @@
 #include "common/Text.h"
 #include "win/BdsWorld.h"
 #include "win/RegistrySnapshot.h"
+#include "win/Sandbox.h"
 #include "win/SetupFixture.h"
 
 namespace orvik::wintest {
@@ -21,6 +22,10 @@ TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) 
     const std::string root = world_->RootDir();
     MakeFolders(root + "bin64");
     ASSERT_TRUE(WriteBytes(root + "bin64\\bds.exe", "MZ stand-in for the 64-bit IDE\r\n"));
+    // The IDE's Win64 package folder holds a package of the user's own.
+    const std::string ownWin64 = world_->CommonDir() + "\\Bpl\\Win64\\UserTools290.bpl";
+    ScopedFile ownWin64Cleanup(ownWin64);
+    ASSERT_TRUE(WriteBytes(ownWin64, "MZ the user's own\r\n"));
     // The 64-bit IDE's list as its first start leaves it.
     const std::string known64 = world_->UserKey() + "\\Known Packages x64";
     SetValue(HKEY_CURRENT_USER, known64, "$(BDS)\\bin64\\dclstd290.bpl", "Embarcadero Standard Components");
@@ -58,6 +63,7 @@ TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) 
     EXPECT_NE(written.find("finish: All files copied successfully"), std::string::npos) << written;
 
     ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
+    EXPECT_EQ(ReadText(ownWin64), "MZ the user's own\r\n");
     std::vector<std::string> after = world_->State();
     // What [DELETE] takes out on purpose: the old Orvik package.
     auto withoutOld = [](std::vector<std::string> lines) {
