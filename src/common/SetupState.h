@@ -14,6 +14,7 @@ struct SetupState {
     int PackageCount = 0;
     int ComponentCount = 0;
     int HelpCount = 0;
+    int Win64PackageCount = 0;  // design packages registered for the 64-bit IDE
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
     // Set while the Packages group or a PACKAGE line is handled.
@@ -35,6 +36,19 @@ struct SetupState {
     void SendParagraph(const std::string& text) const {
         if (Trace) Trace("finish", text);
     }
+};
+
+// Sets PackageMode for one piece of work (the Packages group, a PACKAGE line)
+// and clears it again, whatever happens.
+class PackageModeScope {
+public:
+    explicit PackageModeScope(SetupState& state) : state_(state) { state_.PackageMode = true; }
+    ~PackageModeScope() { state_.PackageMode = false; }
+    PackageModeScope(const PackageModeScope&) = delete;
+    PackageModeScope& operator=(const PackageModeScope&) = delete;
+
+private:
+    SetupState& state_;
 };
 
 }  // namespace orvik

@@ -7,7 +7,7 @@
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
 #include "settings/EasyRegistry.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
@@ -122,6 +122,8 @@ void DeleteListed(SetupSession& session) {
             RemoveHelp(session, line.Value);
         else if (line.Key == "PACKAGE")
             RemoveKnownPackage(session, line.Value);
+        else if (line.Key == "PACKAGE64")
+            RemoveKnownPackage(session, line.Value, kKnownPackages64Key);
     });
 }
 
@@ -129,13 +131,15 @@ void RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
 
-    for (const std::string& path : log.ReadLogEntries("File")) RemoveFile(session, path);
+    for (const std::string& path : log.ReadLogEntries(LogEntry::File)) RemoveFile(session, path);
     // Every folder was logged before the folders below it: highest first removes
     // inner folders first. A folder that still holds anything stays.
-    for (const std::string& folder : log.ReadLogEntries("Dir")) files.RemoveFolder(folder);
-    for (const std::string& helpFile : log.ReadLogEntries("Help")) RemoveHelp(session, helpFile);
-    for (const std::string& className : log.ReadLogEntries("Component")) RemovePaletteEntries(session, className);
-    for (const std::string& package : log.ReadLogEntries("Package")) RemoveKnownPackage(session, package);
+    for (const std::string& folder : log.ReadLogEntries(LogEntry::Dir)) files.RemoveFolder(folder);
+    for (const std::string& helpFile : log.ReadLogEntries(LogEntry::Help)) RemoveHelp(session, helpFile);
+    for (const std::string& className : log.ReadLogEntries(LogEntry::Component)) RemovePaletteEntries(session, className);
+    for (const std::string& package : log.ReadLogEntries(LogEntry::Package)) RemoveKnownPackage(session, package);
+    for (const std::string& package : log.ReadLogEntries(LogEntry::Win64Package))
+        RemoveKnownPackage(session, package, kKnownPackages64Key);
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -162,8 +166,7 @@ void RemoveInstalled(SetupSession& session) {
         log.ClearLog();
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
     }
-    log.WriteSetting("InstalledDocPath", "");
-    log.WriteSetting("InstalledHelpPath", "");
+    log.ClearInstalledPaths();
     session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
 }
 
@@ -298,14 +301,13 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
     return changed && SaveTextFile(files, path, lines);
 }
 
-void RemoveKnownPackage(SetupSession& session, const std::string& name) {
+void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey) {
     const std::string wanted = UpperAscii(Trim(name));
     if (wanted.empty()) return;
     const TComponentInstall& ide = session.Install;
-    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, "\\Known Packages");
+    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, listKey);
     for (const std::string& value : packages.Lines())
-        if (UpperAscii(value).find(wanted) != std::string::npos)
-            ide.DeleteValue(RootKey::CurrentUser, "\\Known Packages", value);
+        if (UpperAscii(value).find(wanted) != std::string::npos) ide.DeleteValue(RootKey::CurrentUser, listKey, value);
 }
 
 }  // namespace orvik

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "steps/StepContext.h"
+#include "ide/LibraryInstall.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
 
@@ -19,8 +20,8 @@ void DeleteListed(SetupSession& session);
 // help files, components, packages, the library path entries recorded in
 // SearchPath, the C++ Win64 include path entries recorded in IncludePath64 and
 // the browsing path entries recorded in BrowsePath. Then empties the log, clears
-// InstalledDocPath and InstalledHelpPath, and deletes the Programs and Features
-// entry named InstallName.
+// the installed-path values of the target groups (kTargetGroups), and deletes the
+// Programs and Features entry named InstallName.
 void RemoveInstalled(SetupSession& session);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a
@@ -59,9 +60,10 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
 // Whether one line names the file as a whole name (the test RemoveHelpLines uses).
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile);
 
-// Deletes every Known Packages value whose name contains Name (any letter case).
+// Deletes every value of the package list (Known Packages, or the 64-bit IDE's
+// Known Packages x64) whose name contains Name (any letter case).
 // An empty Name deletes nothing.
-void RemoveKnownPackage(SetupSession& session, const std::string& name);
+void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey = kKnownPackagesKey);
 
 // How many files the removals since start-up sent to the recycle bin.
 inline int RecycledCount(const SetupSession& session) { return session.State.RecycledCount; }

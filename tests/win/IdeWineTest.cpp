@@ -11,7 +11,7 @@
 #include "common/Text.h"
 #include "ide/LibraryInstall.h"
 #include "platform/win32/Win32Platform.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "win/Sandbox.h"
 #include "win/SetupFixture.h"
 
