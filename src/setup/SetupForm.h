@@ -138,6 +138,9 @@ private:
     void LicenceStep();
     SetupSession Session();
     void InstallRun();
+    // Every taking part group's folder is a complete path after expansion;
+    // else the message names the first that is not.
+    bool TargetsAreComplete();
     void WriteRecord();
     void ShowError(const std::string& text);
     std::string Language() const { return Config.Value("Language"); }
