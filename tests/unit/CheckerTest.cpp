@@ -77,7 +77,7 @@ TEST(Checker, CleanDistributionHasNoErrorOrWarning) {
     EXPECT_EQ(findings.Count(Severity::Warning), 0) << Listing(findings);
     EXPECT_EQ(CheckExitCode(findings), 0);
     // What the IDE texts resolve to is always said.
-    EXPECT_NE(Listing(findings).find("Setup.ini:2: note: the IDE: BDS 15, registry key SOFTWARE\\Embarcadero\\BDS\\15.0"),
+    EXPECT_NE(Listing(findings).find("Setup.ini:2: note: the IDE: RAD Studio XE7, BDS 15, registry key SOFTWARE\\Embarcadero\\BDS\\15.0"),
               std::string::npos)
         << Listing(findings);
 }
@@ -133,6 +133,19 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
         {"Language that decodes to nothing",
          Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 12 Athens\r\n"), nullptr,
          "Setup.ini", 1, Severity::Error, "Language \"Delphi 12 Athens\" decodes to no IDE version (0)"},
+        {"marketing version that decodes to an older IDE", Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 12\r\n"),
+         nullptr, "Setup.ini", 1, Severity::Warning,
+         "\"Delphi 12\" reads like RAD Studio 12 Athens, but it decodes to RAD Studio 10.2 Tokyo "
+         "(SOFTWARE\\Embarcadero\\BDS\\19.0); for RAD Studio 12 Athens write LanguageVersion=23"},
+        {"LanguageVersion naming another IDE than the text", WithLine(2, "LanguageVersion=23"), nullptr, "Setup.ini", 2,
+         Severity::Warning, "\"Delphi XE7\" reads like RAD Studio XE7, but LanguageVersion makes it RAD Studio 12 Athens"},
+        {"marketing name with its city", Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 12 Athens\r\n"),
+         nullptr, "Setup.ini", 1, Severity::Error, "reads like RAD Studio 12 Athens: to name it, write LanguageVersion=23"},
+        {"point release", Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=C++Builder 10.4\r\n"),
+         nullptr, "Setup.ini", 1, Severity::Error, "reads like RAD Studio 10.4 Sydney: to name it, write LanguageVersion=21"},
+        {"version text in the wrong letter case", Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi xe7\r\n"),
+         nullptr, "Setup.ini", 1, Severity::Error,
+         "reads like RAD Studio XE7: to name it, write LanguageVersion=15 (or the version text \"XE7\", letter case exact)"},
         {"version for an IDE before BDS", WithLine(1, "Language=Delphi 7"), nullptr, "Setup.ini", 2, Severity::Error,
          "LanguageVersion given for \"Delphi 7\", an IDE before BDS"},
         {"BDS version never released", WithLine(2, "LanguageVersion=13"), nullptr, "Setup.ini", 2, Severity::Error,
@@ -210,6 +223,34 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
         }
         EXPECT_TRUE(found) << Listing(findings);
         EXPECT_EQ(CheckExitCode(findings), findings.Count(Severity::Error) > 0 ? 1 : 0);
+    }
+}
+
+// Texts that mean what they say give the note and nothing else.
+TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
+    const struct {
+        const char* language;
+        const char* note;
+    } rows[] = {
+        {"Language=Delphi 7\r\n", "the IDE: Delphi 7, before BDS, version 7, registry key SOFTWARE\\Borland\\Delphi\\7.0"},
+        {"Language=C++Builder 6\r\n", "the IDE: C++Builder 6, before BDS, version 6, registry key SOFTWARE\\Borland\\C++Builder\\6.0"},
+        {"Language=Delphi 2009\r\n", "the IDE: RAD Studio 2009, BDS 6, registry key SOFTWARE\\CodeGear\\BDS\\6.0"},
+        {"Language=Delphi XE7\r\n", "the IDE: RAD Studio XE7, BDS 15"},
+        {"Language=Delphi 12\r\nLanguageVersion=23\r\n", "the IDE: RAD Studio 12 Athens, BDS 23"},
+        {"Language=Delphi 13\r\nLanguageVersion=37\r\n", "BDS 37, registry key SOFTWARE\\Embarcadero\\BDS\\37.0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        testing::FakePlatform fake;
+        const std::string ini = Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", row.language);
+        const bool classic = std::string(row.language).find("Builder 6") != std::string::npos ||
+                             std::string(row.language).find("Delphi 7") != std::string::npos;
+        LayOut(fake, classic ? Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\nComponent=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=$(BDSCOMMONDIR)\\Orvik\r\n",
+                                        std::string(row.language) + "Component=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=C:\\Orvik\r\n")
+                             : ini);
+        const Findings findings = Check(fake);
+        EXPECT_EQ(findings.Count(Severity::Error) + findings.Count(Severity::Warning), 0) << Listing(findings);
+        EXPECT_NE(Listing(findings).find(row.note), std::string::npos) << Listing(findings);
     }
 }
 
