@@ -35,6 +35,9 @@ struct SetupState {
     void SendParagraph(const std::string& text) const {
         if (Trace) Trace("finish", text);
     }
+    void SendTrace(const std::string& kind, const std::string& text) const {
+        if (Trace) Trace(kind, text);
+    }
 };
 
 }  // namespace orvik

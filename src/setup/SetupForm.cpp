@@ -155,6 +155,8 @@ void TSetupForm::FormCreate() {
     }
     for (TTargetGroup& group : Groups) InitChoice(group);
     SetStatus(Install->VersionName);
+    // Which IDE this run works on, for whoever reads the log of a deployment.
+    state_.SendTrace("ide", "registry key " + Install->RegKey + ", root folder " + Install->RootDir);
     try {
         SourceDir = log_->ReadSourceDir();
     } catch (const std::exception&) {
@@ -407,7 +409,7 @@ void TSetupForm::InstallRun() {
     else AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
 
     SetStatus("Registering packages and components...");
-    RegisterListed(session);
+    const bool registered = RegisterListed(session);
     WriteRecord();
 
     for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
@@ -418,7 +420,7 @@ void TSetupForm::InstallRun() {
     ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
     SetStatus("Done");
     Page = TSetupPage::Finish;
-    ExitCode = copied ? TExitCode::Success : TExitCode::FilesNotCopied;
+    ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
     if (hooks_.Changed) hooks_.Changed();
 
     addon::TesselSetup tessel(platform_, state_);

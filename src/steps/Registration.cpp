@@ -1,5 +1,7 @@
 #include "steps/Registration.h"
 
+#include <utility>
+
 #include "common/Text.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
@@ -50,50 +52,60 @@ bool LinkFileNames(SetupSession& session, const std::string& linkFile, const std
     return false;
 }
 
-std::string RegisterPackageLine(SetupSession& session, const std::string& value) {
+// A PACKAGE or HELP line's paragraph, and whether the line did what it says.
+struct LineResult {
+    std::string Text;
+    bool Done = false;
+};
+
+LineResult Failed(std::string text) { return {std::move(text), false}; }
+LineResult Done(std::string text) { return {std::move(text), true}; }
+
+LineResult RegisterPackageLine(SetupSession& session, const std::string& value) {
     PackageModeScope packageMode(session.State);
     TComponentInstall& ide = session.Install;
     const std::string fileName = TextBefore(value, " ");
     const std::string description = TextAfter(value, " ");
     const std::string folder = TargetDirFor(session, ide.ExpandPath(session.PackageFolder), fileName);
     const std::string path = AddBackslash(folder) + fileName;
-    if (fileName.empty() || !session.Platform.files.FileExists(path)) return PackageFailedText(value);
+    if (fileName.empty() || !session.Platform.files.FileExists(path)) return Failed(PackageFailedText(value));
 
     const std::string registered = ide.CollapsePath(path);
     if (ide.RegisterPackage(registered, description)) {
         session.Log.LogItem("Package", session.State.PackageCount, registered);
-        return PackageInstalledText(fileName);
+        return Done(PackageInstalledText(fileName));
     }
     // Nothing was written. The IDE creates its "Known Packages" key on its first start.
     if (!IdeKeyExists(session, "\\Known Packages"))
-        return PackageFailedText(value) + "\r\n" + "Start " + IdeName(session) +
-               " once, then run Setup again: its \"Known Packages\" key does not exist yet.";
-    return PackageFailedText(value) + "\r\n" + "The IDE's package settings could not be written.";
+        return Failed(PackageFailedText(value) + "\r\n" + "Start " + IdeName(session) +
+                      " once, then run Setup again: its \"Known Packages\" key does not exist yet.");
+    return Failed(PackageFailedText(value) + "\r\n" + "The IDE's package settings could not be written.");
 }
 
-std::string RegisterHelpLine(SetupSession& session, const std::string& helpFile) {
+LineResult RegisterHelpLine(SetupSession& session, const std::string& helpFile) {
     TComponentInstall& ide = session.Install;
     const std::string folder = ide.ExpandPath(AddBackslash(session.HelpFolder));
     std::string dir = UpperAscii(folder);
-    if (!session.Platform.files.FileExists(dir + helpFile)) return HelpFailedText(helpFile);
+    if (!session.Platform.files.FileExists(dir + helpFile)) return Failed(HelpFailedText(helpFile));
 
     const LegacyHelpFiles openHelp = LegacyHelpFilesFor(ide.IsBDS, ide.IsDelphi, ide.Version, ide.RootDir);
     if (!openHelp.Used) {
         // BDS IDEs (and Delphi 1, C++Builder 2) have no OpenHelp files: there is
         // nothing to register the file with, but it is installed all the same.
-        return "Helpfile " + helpFile + " copied to " + folder + " (" + IdeName(session) +
-               " has no help index to register it in)";
+        return Done("Helpfile " + helpFile + " copied to " + folder + " (" + IdeName(session) +
+                    " has no help index to register it in)");
     }
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
     if (ide.RegisterHelp(session.Platform, dir + helpFile, session.Config.Value("Component")) ||
         LinkFileNames(session, openHelp.LinkFile, dir + helpFile)) {
         session.Log.LogItem("Help", session.State.HelpCount, helpFile);
-        return HelpRegisteredText(helpFile);
+        return Done(HelpRegisteredText(helpFile));
     }
     if (!session.Platform.files.FileExists(openHelp.LinkFile))
-        return HelpFailedText(helpFile) + "\r\n" + "The IDE's help index " + openHelp.LinkFile + " was not found.";
-    return HelpFailedText(helpFile);
+        return Failed(HelpFailedText(helpFile) + "\r\n" + "The IDE's help index " + openHelp.LinkFile +
+                      " was not found.");
+    return Failed(HelpFailedText(helpFile));
 }
 
 }  // namespace
@@ -112,11 +124,16 @@ std::string RegisterPage(const SetupSession& session) {
     return page;
 }
 
-void RegisterListed(SetupSession& session) {
+bool RegisterListed(SetupSession& session) {
     TComponentInstall& ide = session.Install;
     const std::string page = RegisterPage(session);
     bool anyPackage = false;
     bool anyHelp = false;
+    bool allDone = true;
+    const auto report = [&](const LineResult& result) {
+        allDone = allDone && result.Done;
+        session.AddFinishText(result.Text);
+    };
 
     ForEachSectionLine(session.Config, kRegisterSection, [&](const SectionLine& line) {
         if (line.Key == "COMPONENT") {
@@ -125,16 +142,17 @@ void RegisterListed(SetupSession& session) {
                 session.Log.LogItem("Component", session.State.ComponentCount, line.Value);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
-            session.AddFinishText(RegisterPackageLine(session, line.Value));
+            report(RegisterPackageLine(session, line.Value));
         } else if (line.Key == "HELP") {
             anyHelp = true;
-            session.AddFinishText(RegisterHelpLine(session, line.Value));
+            report(RegisterHelpLine(session, line.Value));
         }
     });
 
     ide.PlacePalettePage(page);
     if (!anyPackage) session.AddFinishText(kNoPackagesText);
     if (!anyHelp) session.AddFinishText(kNoHelpText);
+    return allDone;
 }
 
 }  // namespace orvik
