@@ -9,6 +9,7 @@
 #include "settings/Value.h"
 #include "setup/Config.h"
 #include "setup/LicenseUnit.h"
+#include "setup/UninstallEntry.h"
 #include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
@@ -417,7 +418,11 @@ void TSetupForm::InstallRun() {
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
 
     // Quoted, so a path with blanks cannot be split into another program's name.
-    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
+    const std::string programPath = platform_.shell.ProgramPath();
+    ComponentRegistry.WriteUninstallEntry(
+        InstallName, "\"" + programPath + "\" /Remove", Config.Value("ComponentVersion"),
+        LibraryUninstallDetails(platform_.files, programPath, ComponentRegistry.CompanyName(),
+                                PrimaryFolder(*Install, PrimaryDir), log_->ReadLogEntries("File")));
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
