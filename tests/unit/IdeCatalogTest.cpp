@@ -1,7 +1,9 @@
 // The table of known IDE releases and the scan of the ones installed here.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "common/SetupState.h"
@@ -104,6 +106,35 @@ TEST(IdeCatalog, FindsInstalledIdesWithARootDir) {
                                                "BDS 99.0", "RAD Studio 11 Alexandria"}));
     EXPECT_EQ(found[0].RootDir, "C:\\D7");
     EXPECT_TRUE(FindInstalledIdes(testing::FakePlatform().Platform().registryA, "Embarcadero").empty());
+}
+
+// The vendor docs' table of IDE names is this table: a release added here and
+// not there (or a typo there) fails. On failure the expected block is printed.
+TEST(IdeCatalog, VendorDocsTableIsTheCatalogue) {
+    std::string expected =
+        "| IDE | BDS version | Registry key (HKLM and HKCU) | `Language` | `LanguageVersion` | `$(BDSCOMMONDIR)` |\n"
+        "|---|---|---|---|---|---|\n";
+    for (const IdeRelease& release : IdeReleases()) {
+        const bool bds = release.Line == IdeLine::Bds;
+        const std::string version = std::to_string(release.Version) + ".0";
+        expected += "| " + DisplayName(release) + " | " + (bds ? version : std::string("-")) + " | `" +
+                    ReleaseRegKey(release, "Embarcadero") + "` | `" + SuggestedLanguage(release, true) + "` | " +
+                    (bds ? "`" + std::string(release.LanguageVersion) + "`" : std::string("(none)")) + " | " +
+                    (bds ? "`<Common Documents>\\" + BdsDocumentsFolder(release.Version) + "\\" + version + "`"
+                         : std::string("-")) +
+                    " |\n";
+    }
+    std::ifstream file(ORVIK_DOCS_DIR "/vendor/setup-ini.md", std::ios::binary);
+    ASSERT_TRUE(file) << ORVIK_DOCS_DIR;
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string doc = bytes.str();
+    const std::string begin = "<!-- ide-table: generated from src/ide/IdeCatalog.cpp -->\n";
+    const size_t from = doc.find(begin);
+    const size_t to = doc.find("<!-- /ide-table -->");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(doc.substr(from + begin.size(), to - from - begin.size()), expected) << expected;
 }
 
 }  // namespace
