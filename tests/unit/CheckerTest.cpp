@@ -67,6 +67,16 @@ Findings Check(testing::FakePlatform& fake, const std::string& previous = {}) {
     return CheckDistribution(fake.Platform().files, options);
 }
 
+// The add-on beside the distribution: its DLL, its remover and this script
+// (a sound one ends in a comment line and installs the remover).
+std::function<void(testing::FakeFileTree&)> AddOn(const std::string& script) {
+    return [script](testing::FakeFileTree& files) {
+        files.AddFile("C:\\Dist\\tessel\\tessel.dll", "MZ");
+        files.AddFile("C:\\Dist\\tessel\\voRuzedi.exe", "MZ");
+        files.AddFile("C:\\Dist\\tessel\\Setup.dat", script);
+    };
+}
+
 std::string Listing(const Findings& findings) { return FormatText(findings); }
 
 TEST(Checker, CleanDistributionHasNoErrorOrWarning) {
@@ -205,6 +215,28 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          "license.txt", 0, Severity::Error, "holds NUL bytes"},
         {"licence empty", kCleanIni, [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\license.rtf", ""); },
          "license.rtf", 0, Severity::Error, "is empty"},
+        {"add-on: last line is a command", kCleanIni, AddOn("PLUGIN=Tessel\r\nCOPYFILE=voRuzedi.exe\r\nCOPYFILE=tessel.dll"),
+         "tessel\\Setup.dat", 3, Severity::Error, "the last line of the script is never carried out"},
+        {"add-on: copy from outside its folder", kCleanIni,
+         AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=..\\Setup.ini\r\n# end\r\n"), "tessel\\Setup.dat", 2,
+         Severity::Error, "reaches outside the tessel folder"},
+        {"add-on: copy that matches nothing", kCleanIni, AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=*.chm\r\n# end\r\n"),
+         "tessel\\Setup.dat", 2, Severity::Error, "matches no file of the tessel folder"},
+        {"add-on: link out of its Start-menu folder", kCleanIni,
+         AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=tessel.dll\r\nLINKAS=..\\Startup\\Tessel\r\n# end\r\n"),
+         "tessel\\Setup.dat", 3, Severity::Error, "the shortcut would leave the Start-menu folder"},
+        {"add-on: misspelt word", kCleanIni, AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILES=tessel.dll\r\n# end\r\n"),
+         "tessel\\Setup.dat", 2, Severity::Warning, "\"COPYFILES\" is not a command (COPYFILE?)"},
+        {"add-on: byte-order mark on a command", kCleanIni,
+         AddOn("\xEF\xBB\xBFPLUGIN=Tessel\r\nCOPYFILE=voRuzedi.exe\r\n# end\r\n"), "tessel\\Setup.dat", 1,
+         Severity::Error, "byte-order mark at the start"},
+        {"add-on: script missing", kCleanIni,
+         [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\tessel\\tessel.dll", "MZ"); },
+         "tessel\\Setup.dat", 0, Severity::Error, "the add-on is offered and fails"},
+        {"add-on: no remover", kCleanIni, AddOn("COPYFILE=tessel.dll\r\n# end\r\n"), "tessel\\Setup.dat", 0,
+         Severity::Warning, "no COPYFILE=voRuzedi.exe"},
+        {"add-on: DLL by wildcard", kCleanIni, AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=*.dll\r\n# end\r\n"),
+         "tessel\\Setup.dat", 2, Severity::Warning, "the add-on is offered on every installation"},
         {"no Setup.ini", kCleanIni,
          [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\Setup.ini"); }, "Setup.ini", 0, Severity::Error,
          "exit code 2"},
@@ -252,6 +284,15 @@ TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
         EXPECT_EQ(findings.Count(Severity::Error) + findings.Count(Severity::Warning), 0) << Listing(findings);
         EXPECT_NE(Listing(findings).find(row.note), std::string::npos) << Listing(findings);
     }
+}
+
+TEST(Checker, SoundAddOnScriptGivesNoFinding) {
+    testing::FakePlatform fake;
+    LayOut(fake, kCleanIni);
+    AddOn("# Tessel\r\nPLUGIN=Tessel 1.0\r\nCOPYFILE=tessel.dll\r\nLINKAS=Tessel\r\nCOPYFILE=voRuzedi.exe\r\n# end\r\n")(
+        fake.Files());
+    const Findings findings = Check(fake);
+    for (const Finding& item : findings.Items()) EXPECT_NE(item.File, "tessel\\Setup.dat") << Listing(findings);
 }
 
 TEST(Checker, RenamedKeysAgainstThePreviousReleaseAreWarnedOf) {
