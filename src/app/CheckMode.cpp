@@ -3,7 +3,7 @@
 #include "checker/CheckCommand.h"
 #include "common/Text.h"
 #include "platform/win32/Handles.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 
 namespace orvik::app {
 

@@ -7,7 +7,7 @@
 
 #include "checker/Checks.h"
 #include "common/Text.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "steps/Removal.h"
 
 namespace orvik::checker {

@@ -6,7 +6,7 @@
 #include "common/Text.h"
 #include "ide/IdeCatalog.h"
 #include "ide/LibraryInstall.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 
 namespace orvik::checker {
 
