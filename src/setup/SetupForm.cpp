@@ -429,7 +429,7 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     ComponentRegistry.WriteUninstallEntry(
         InstallName, "\"" + programPath + "\" /Remove", Config.Value("ComponentVersion"),
         LibraryUninstallDetails(platform_.files, programPath, ComponentRegistry.CompanyName(),
-                                PrimaryFolder(*Install, PrimaryDir), log_->ReadLogEntries("File")));
+                                PrimaryFolder(*Install, PrimaryDir), log_->ReadLogEntries(LogEntry::File)));
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
