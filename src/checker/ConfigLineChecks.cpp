@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 14> kGlobalKeys = {
     "Language", "Component", "ComponentVersion", "Registry", "LanguageVersion", "PrimaryDirectory", "DocType",
     "AdditionalPalette", "DefaultPalette", "RegistrySection", "Message", "Message1", "Message2", "Message3"};
 
-constexpr std::array<std::string_view, 3> kRegisterWords = {"COMPONENT", "PACKAGE", "HELP"};
+constexpr std::array<std::string_view, 4> kRegisterWords = {"COMPONENT", "PACKAGE", "PACKAGE64", "HELP"};
 constexpr std::array<std::string_view, 4> kDeleteWords = {"FILE", "COMPONENT", "HELP", "PACKAGE"};
 
 enum class Where { Globals, Register, Delete, Other };

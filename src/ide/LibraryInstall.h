@@ -19,6 +19,11 @@
 
 namespace orvik {
 
+// The design-package lists below the IDE's key: the 32-bit IDE's, and the
+// 64-bit IDE's (RootDir\bin64\bds.exe, 12.3 and later).
+inline constexpr const char* kKnownPackagesKey = "\\Known Packages";
+inline constexpr const char* kKnownPackages64Key = "\\Known Packages x64";
+
 class TComponentInstall {
 public:
     // LanguageName: first word of "Language"; VersionCode: the decoded number;
@@ -123,6 +128,9 @@ public:
     // false when the key does not exist yet (the IDE creates it on its first
     // start) or the write failed.
     bool RegisterPackage(const std::string& PackageFile, const std::string& Description) const;
+    // The same for the 64-bit IDE (12.3 and later), which loads Win64 design
+    // packages from "Known Packages x64".
+    bool RegisterPackage64(const std::string& PackageFile, const std::string& Description) const;
     bool AddToPalette(const std::string& PageName, const std::string& ClassName) const;
     // Puts the page right after "Data Controls" in the palette's order.
     void PlacePalettePage(const std::string& PageName) const;
