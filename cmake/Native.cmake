@@ -32,3 +32,14 @@ option(ORVIK_FUZZ "Build the fuzz targets instead of the tests' usual flags" OFF
 if(ORVIK_FUZZ)
     include(${CMAKE_SOURCE_DIR}/cmake/Fuzz.cmake)
 endif()
+
+# orvik-check: the distribution checker for a vendor's build pipeline (the same
+# core as "Setup.exe /CHECK", files read through std::filesystem).
+file(GLOB ORVIK_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/orvik-check/*.cpp)
+add_executable(orvik-check ${ORVIK_CHECK_SOURCES})
+target_link_libraries(orvik-check PRIVATE orvik_core)
+target_compile_options(orvik-check PRIVATE ${ORVIK_WARNINGS} ${ORVIK_SAN_FLAGS})
+# The sample distribution passes with no error, and the program's exit code says so.
+add_test(NAME native.orvik_check_sample
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/check-sample.sh $<TARGET_FILE:orvik-check>
+                 ${CMAKE_CURRENT_BINARY_DIR}/check-sample)

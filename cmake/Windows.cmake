@@ -64,6 +64,16 @@ if(NOT ORVIK_PRODUCT_ONLY)
     # Setup.exe starts, shows its window, closes itself and ends with exit code 0.
     add_test(NAME wine.setup_smoke COMMAND Setup /SMOKE)
     set_tests_properties(wine.setup_smoke PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_prefix)
+
+    # Setup.exe signed with osslsigncode and a throwaway certificate verifies and still runs.
+    find_program(ORVIK_OSSLSIGNCODE osslsigncode)
+    find_program(ORVIK_OPENSSL openssl)
+    if(ORVIK_OSSLSIGNCODE AND ORVIK_OPENSSL)
+        add_test(NAME wine.signed_setup
+                 COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/sign-setup.sh $<TARGET_FILE:Setup>
+                         ${CMAKE_CURRENT_BINARY_DIR}/signed-setup)
+        set_tests_properties(wine.signed_setup PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_prefix)
+    endif()
 endif()
 
 include(${CMAKE_SOURCE_DIR}/cmake/Tools.cmake)

@@ -36,6 +36,9 @@ struct SetupState {
     void SendParagraph(const std::string& text) const {
         if (Trace) Trace("finish", text);
     }
+    void SendTrace(const std::string& kind, const std::string& text) const {
+        if (Trace) Trace(kind, text);
+    }
 };
 
 // Sets PackageMode for one piece of work (the Packages group, a PACKAGE line)

@@ -10,6 +10,7 @@
 #include "settings/Value.h"
 #include "config/Config.h"
 #include "setup/LicenseUnit.h"
+#include "setup/UninstallEntry.h"
 #include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
@@ -141,6 +142,8 @@ void TSetupForm::FormCreate() {
     }
     for (TTargetGroup& group : Groups) InitChoice(group);
     SetStatus(Install->VersionName);
+    // Which IDE this run works on, for whoever reads the log of a deployment.
+    state_.SendTrace("ide", "registry key " + Install->RegKey + ", root folder " + Install->RootDir);
     try {
         SourceDir = log_->ReadSourceDir();
     } catch (const std::exception&) {
@@ -379,9 +382,9 @@ void TSetupForm::InstallRun() {
     SetupSession session = Session();
     const bool copied = CopyGroups(session);
     ReportCopy(copied);
-    RegisterPackages(session);
+    const bool registered = RegisterPackages(session);
     WriteRecord();
-    FinishRun(copied);
+    FinishRun(copied, registered);
     OfferAddOn();
 }
 
@@ -419,21 +422,25 @@ void TSetupForm::ReportCopy(bool copied) {
     else AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
 }
 
-void TSetupForm::RegisterPackages(SetupSession& session) {
+bool TSetupForm::RegisterPackages(SetupSession& session) {
     SetStatus("Registering packages and components...");
-    RegisterListed(session);
+    return RegisterListed(session);
 }
 
-void TSetupForm::FinishRun(bool copied) {
+void TSetupForm::FinishRun(bool copied, bool registered) {
     for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
     AddFinishText(kUninstallNote);
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
 
     // Quoted, so a path with blanks cannot be split into another program's name.
-    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
+    const std::string programPath = platform_.shell.ProgramPath();
+    ComponentRegistry.WriteUninstallEntry(
+        InstallName, "\"" + programPath + "\" /Remove", Config.Value("ComponentVersion"),
+        LibraryUninstallDetails(platform_.files, programPath, ComponentRegistry.CompanyName(),
+                                PrimaryFolder(*Install, PrimaryDir), log_->ReadLogEntries(LogEntry::File)));
     SetStatus("Done");
     Page = TSetupPage::Finish;
-    ExitCode = copied ? TExitCode::Success : TExitCode::FilesNotCopied;
+    ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
     if (hooks_.Changed) hooks_.Changed();
 }
 

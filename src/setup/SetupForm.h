@@ -152,9 +152,9 @@ private:
     void RemovePreviousVersion();
     bool CopyGroups(SetupSession& session);
     void ReportCopy(bool copied);
-    void RegisterPackages(SetupSession& session);
+    bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed
     void WriteRecord();
-    void FinishRun(bool copied);
+    void FinishRun(bool copied, bool registered);
     void OfferAddOn();
     void ShowError(const std::string& text);
     std::string Language() const { return Config.Value("Language"); }

@@ -226,17 +226,22 @@ void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     std::string searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "Search Path");
     if (searchPath.empty()) searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "SearchPath");
 
-    StringList folders = SplitList(searchPath);
+    // The old "\Library" value, then the library paths where this IDE keeps them
+    // today (per platform under "\Library\Win32" and "\Library\Win64" from XE2 on).
+    std::vector<std::string> folders;
+    for (const std::string& list : {searchPath, ide.GetLibraryPath(), ide.GetLibraryPath64()})
+        for (const std::string& entry : NonEmptyEntries(list)) AddUnique(folders, entry);
     if (!ide.RootDir.empty()) {
         const std::string root = AddBackslash(ide.RootDir);
-        for (const char* sub : {"include", "include\\vcl", "lib", "lib\\obj"}) folders.Add(root + sub);
+        // include\windows\vcl: where the Include group puts C++ headers of today's IDEs.
+        for (const char* sub : {"include", "include\\vcl", "include\\windows\\vcl", "lib", "lib\\obj"})
+            AddUnique(folders, root + sub);
     }
-    if (!session.DplOutputDir.empty()) folders.Add(session.DplOutputDir);
-    if (!session.DcpOutputDir.empty()) folders.Add(session.DcpOutputDir);
+    AddUnique(folders, session.DplOutputDir);
+    AddUnique(folders, session.DcpOutputDir);
 
     platform::FileSystem& files = session.Platform.files;
-    for (const std::string& entry : folders.Lines()) {
-        if (entry.empty()) continue;
+    for (const std::string& entry : folders) {
         const std::string folder = AddBackslash(ide.ExpandPath(entry));
         if (!IsAbsoluteFolder(folder)) continue;
         for (const platform::FindEntry& found : files.Find(folder + mask)) {
