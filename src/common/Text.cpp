@@ -169,4 +169,24 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && separator(path[2])) return true;
+    if (path.size() < 2 || !separator(path[0]) || !separator(path[1])) return false;
+    std::string_view rest = path.substr(2);
+    if (rest.size() >= 2 && (rest[0] == '?' || rest[0] == '.') && separator(rest[1])) {
+        rest = rest.substr(2);
+        if (rest.size() >= 4 && UpperAscii(rest.substr(0, 3)) == "UNC" && separator(rest[3]))
+            rest = rest.substr(4);
+        else
+            return IsAbsolutePath(rest);
+    }
+    // \\server\share: both parts present.
+    size_t cut = 0;
+    while (cut < rest.size() && !separator(rest[cut])) ++cut;
+    if (cut == 0 || cut + 1 >= rest.size()) return false;
+    return !separator(rest[cut + 1]);
+}
+
 }  // namespace orvik

@@ -27,6 +27,10 @@ std::string AddBackslash(const std::string& text);
 // Text without one trailing "\".
 std::string RemoveBackslash(const std::string& text);
 
+// A complete path: a drive letter with its root ("C:\...") or a network path
+// ("\\server\share..."), also behind the "\\?\" prefix. "Lib", "\Lib" and "C:Lib"
+// are not: they depend on the current folder or drive.
+bool IsAbsolutePath(std::string_view path);
 // The folder part of a path including its trailing "\" (empty when none), and the name after it.
 std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);

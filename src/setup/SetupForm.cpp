@@ -5,10 +5,12 @@
 
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
+#include "ide/IdeCatalog.h"
 #include "ide/LibraryInstall.h"
 #include "settings/Value.h"
 #include "config/Config.h"
 #include "setup/LicenseUnit.h"
+#include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
@@ -114,7 +116,17 @@ void TSetupForm::FormCreate() {
         DocGroup().Check.Caption += " (" + docType + ")";
 
     Install = std::make_unique<TComponentInstall>(platform_.registryA, state_, ide.LanguageName, ide.VersionCode,
-                                                  ide.LanguageText, ide.VersionGiven);
+                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    // Installing into an IDE that is not there would copy into folders relative
+    // to the current one and report success. A removal still runs: it replays
+    // the log, which holds full paths, after the IDE itself has gone.
+    if (!commandLine.Remove && IdeMissing(*Install, !Install->RootDir.empty() &&
+                                                        platform_.files.FolderExists(Install->RootDir))) {
+        ShowError(MissingIdeMessage(Language(), Config.Value("LanguageVersion"), *Install,
+                                    FindInstalledIdes(platform_.registryA, state_.RegistryVendor)));
+        Terminate(TExitCode::IdeNotInstalled);
+        return;
+    }
     ReadPackageOutputDirs();
     FillPalette();
     ProposeFolders();
@@ -319,7 +331,24 @@ void TSetupForm::OKBtnClick() {
     }
 }
 
+bool TSetupForm::TargetsAreComplete() {
+    for (const TTargetGroup& group : Groups) {
+        if (!group.TakesPart()) continue;
+        if (IsAbsolutePath(Install->ExpandPath(group.Edit.Text))) continue;
+        ShowError("The folder for \"" + group.Check.Caption + "\" is not a complete path: \"" + group.Edit.Text +
+                  "\".\r\nChoose a folder that begins with a drive (C:\\...) or a network share (\\\\server\\share)."
+                  "\r\n\r\nNothing has been changed.");
+        return false;
+    }
+    return true;
+}
+
 void TSetupForm::InstallRun() {
+    // Checked before the previous installation is removed: nothing changes then.
+    if (!TargetsAreComplete()) {
+        ExitCode = TExitCode::Failed;
+        return;
+    }
     RemovePreviousVersion();
     SetupSession session = Session();
     const bool copied = CopyGroups(session);

@@ -140,6 +140,9 @@ private:
     SetupSession Session();
     // The install run and its steps, in order.
     void InstallRun();
+    // Every taking part group's folder is a complete path after expansion;
+    // else the message names the first that is not.
+    bool TargetsAreComplete();
     void RemovePreviousVersion();
     bool CopyGroups(SetupSession& session);
     void ReportCopy(bool copied);
