@@ -6,6 +6,7 @@
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "ide/IdeCatalog.h"
+#include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
 #include "settings/Value.h"
 #include "config/Config.h"
@@ -170,10 +171,11 @@ void TSetupForm::FormCreate() {
 }
 
 void TSetupForm::ReadPackageOutputDirs() {
-    // From version 9 on the IDE keeps its output folders per platform.
+    // From version 9 on the IDE keeps its output folders per platform; the
+    // platform-neutral key is read after the Win32 one.
     std::vector<std::string> keys;
-    if (Install->Version >= 9) keys.push_back("\\Library\\Win32");
-    keys.push_back("\\Library");
+    if (Install->Version >= 9) keys.push_back(LibraryKeyFor(Install->Version, LibraryPlatform::Win32));
+    keys.push_back(kLibraryKey);
     auto read = [&](const char* first, const char* second) {
         for (const std::string& key : keys) {
             std::string value = Install->ReadString(RootKey::CurrentUser, key, first);
@@ -191,7 +193,7 @@ void TSetupForm::ReadPackageOutputDirs() {
 
 void TSetupForm::FillPalette() {
     PaletteEdit.Items.assign(1, std::string());
-    for (const std::string& name : Install->ReadValueNames(RootKey::CurrentUser, "\\Palette").Lines()) {
+    for (const std::string& name : Install->ReadValueNames(RootKey::CurrentUser, kPaletteKey).Lines()) {
         if (name.size() < 2 || name.front() == '.' || name.find(".Hidden") != std::string::npos) continue;
         PaletteEdit.Items.push_back(name);
     }

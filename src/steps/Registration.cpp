@@ -1,6 +1,7 @@
 #include "steps/Registration.h"
 
 #include "common/Text.h"
+#include "ide/IdeKeys.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
@@ -53,7 +54,7 @@ std::string RegisterPackageLine(SetupSession& session, const std::string& value)
         return PackageInstalledText(fileName);
     }
     // Nothing was written. The IDE creates its "Known Packages" key on its first start.
-    if (!IdeKeyExists(session, "\\Known Packages"))
+    if (!IdeKeyExists(session, kKnownPackagesKey))
         return PackageFailedText(value) + "\r\n" + "Start " + IdeName(session) +
                " once, then run Setup again: its \"Known Packages\" key does not exist yet.";
     return PackageFailedText(value) + "\r\n" + "The IDE's package settings could not be written.";

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "ide/IdeKeys.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
@@ -183,10 +184,10 @@ bool RecycleFile(SetupSession& session, const std::string& path) { return sessio
 void RemovePaletteEntries(SetupSession& session, const std::string& className) {
     if (Trim(className).empty()) return;
     const TComponentInstall& ide = session.Install;
-    const StringList pages = ide.ReadValueNames(RootKey::CurrentUser, "\\Palette");
+    const StringList pages = ide.ReadValueNames(RootKey::CurrentUser, kPaletteKey);
     for (const std::string& page : pages.Lines()) {
-        std::string list = ide.ReadString(RootKey::CurrentUser, "\\Palette", page);
-        if (RemoveFromList(list, className)) ide.WriteString(RootKey::CurrentUser, "\\Palette", page, list);
+        std::string list = ide.ReadString(RootKey::CurrentUser, kPaletteKey, page);
+        if (RemoveFromList(list, className)) ide.WriteString(RootKey::CurrentUser, kPaletteKey, page, list);
     }
 }
 
@@ -219,8 +220,8 @@ bool IsPlainFileMask(const std::string& mask) {
 void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     if (!IsPlainFileMask(mask)) return;
     const TComponentInstall& ide = session.Install;
-    std::string searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "Search Path");
-    if (searchPath.empty()) searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "SearchPath");
+    std::string searchPath = ide.ReadString(RootKey::CurrentUser, kLibraryKey, "Search Path");
+    if (searchPath.empty()) searchPath = ide.ReadString(RootKey::CurrentUser, kLibraryKey, "SearchPath");
 
     StringList folders = SplitList(searchPath);
     if (!ide.RootDir.empty()) {
@@ -301,10 +302,10 @@ void RemoveKnownPackage(SetupSession& session, const std::string& name) {
     const std::string wanted = UpperAscii(Trim(name));
     if (wanted.empty()) return;
     const TComponentInstall& ide = session.Install;
-    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, "\\Known Packages");
+    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, kKnownPackagesKey);
     for (const std::string& value : packages.Lines())
         if (UpperAscii(value).find(wanted) != std::string::npos)
-            ide.DeleteValue(RootKey::CurrentUser, "\\Known Packages", value);
+            ide.DeleteValue(RootKey::CurrentUser, kKnownPackagesKey, value);
 }
 
 }  // namespace orvik
