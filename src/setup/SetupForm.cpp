@@ -153,6 +153,7 @@ void TSetupForm::FormCreate() {
         RemoveMode = true;
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
         if (commandLine.Silent) {
+            GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();
             Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
         } else {
@@ -277,7 +278,8 @@ void TSetupForm::StartRemoveMode() {
     const std::string question =
         "Remove all " + Language() + " " + ComponentName() + " components \r\nand delete all files?";
     if (platform_.ui.ShowMessage(question, "Confirm", MessageIcon::Warning, MessageButtons::YesNo) ==
-        MessageAnswer::Yes) {
+            MessageAnswer::Yes &&
+        GoOnWhileIdeRuns()) {
         RemoveNow();
         Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
     } else {
@@ -312,17 +314,33 @@ SetupSession TSetupForm::Session() {
     return session;
 }
 
+bool TSetupForm::IdeIsRunning() {
+    const std::string language = Language();
+    if (!language.empty() && platform_.shell.FindTopWindow(language)) return true;
+    // The IDE's main window carries the open project in its title, so the
+    // title alone rarely finds it: its program among the running ones does.
+    const std::vector<std::string> programs = Install->ProgramPaths();
+    if (programs.empty()) return false;
+    for (const std::string& running : platform_.shell.RunningProgramPaths())
+        for (const std::string& program : programs)
+            if (SamePath(running, program)) return true;
+    return false;
+}
+
+bool TSetupForm::GoOnWhileIdeRuns() {
+    if (!IdeIsRunning()) return true;
+    const std::string language = Language().empty() ? std::string("the IDE") : Language();
+    const std::string question = "Setup probably won't be able to remove/install all\r\nfiles while " + language +
+                                 " is running.\r\n\r\nContinue anyway?";
+    return platform_.ui.ShowMessage(question, "Note", MessageIcon::Warning, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
+}
+
 void TSetupForm::OKBtnClick() {
     if (!created_ || Terminated || Page != TSetupPage::Main) return;  // an ending program installs nothing
-    const std::string language = Language();
-    if (!language.empty() && platform_.shell.FindTopWindow(language)) {
-        const std::string question = "Setup probably won't be able to remove/install all\r\nfiles while " +
-                                     language + " is running.\r\n\r\nContinue anyway?";
-        if (platform_.ui.ShowMessage(question, "Note", MessageIcon::Warning, MessageButtons::YesNo) !=
-            MessageAnswer::Yes) {
-            ExitCode = TExitCode::Cancelled;
-            return;
-        }
+    if (!GoOnWhileIdeRuns()) {
+        ExitCode = TExitCode::Cancelled;
+        return;
     }
     try {
         InstallRun();

@@ -140,6 +140,10 @@ private:
     SetupSession Session();
     // The install run and its steps, in order.
     void InstallRun();
+    // The IDE runs: a window titled with "Language", or its program started
+    // from RootDir. GoOnWhileIdeRuns asks the "Note" question then.
+    bool IdeIsRunning();
+    bool GoOnWhileIdeRuns();
     // Every taking part group's folder is a complete path after expansion;
     // else the message names the first that is not.
     bool TargetsAreComplete();
