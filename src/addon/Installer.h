@@ -12,10 +12,11 @@
 
 #include "common/StringList.h"
 #include "platform/Platform.h"
+#include "platform/WindowsKeys.h"
 
 namespace orvik::addon {
 
-inline constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+using platform::kUninstallKey;
 inline constexpr char kRemoverName[] = "voRuzedi.exe";
 
 class TInstaller {

@@ -6,6 +6,7 @@
 #include "addon/AddOnRegistry.h"
 #include "common/StringList.h"
 #include "common/Text.h"
+#include "platform/WindowsKeys.h"
 
 namespace orvik::addon {
 
@@ -70,8 +71,7 @@ std::string TesselSetup::ProgramDir() {
 }
 
 std::string TesselSetup::ProgramsFolder() {
-    return ReadRegString(platform_.registryA, RootKey::CurrentUser,
-                         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs");
+    return ReadRegString(platform_.registryA, RootKey::CurrentUser, platform::kShellFoldersKey, "Programs");
 }
 
 std::string TesselSetup::FullPath(const std::string& name, const std::string& folder) {

@@ -12,17 +12,13 @@
 #include <vector>
 
 #include "common/SetupState.h"
+#include "ide/IdeKeys.h"
 #include "common/StringList.h"
 #include "platform/Platform.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 
 namespace orvik {
-
-// The design-package lists below the IDE's key: the 32-bit IDE's, and the
-// 64-bit IDE's (RootDir\bin64\bds.exe, 12.3 and later).
-inline constexpr const char* kKnownPackagesKey = "\\Known Packages";
-inline constexpr const char* kKnownPackages64Key = "\\Known Packages x64";
 
 class TComponentInstall {
 public:

@@ -4,6 +4,7 @@
 
 #include "common/StringList.h"
 #include "common/Text.h"
+#include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
 
 namespace orvik {
@@ -104,7 +105,7 @@ bool PlacePaletteValue(platform::RegistryA& registry, const std::string& palette
 
 bool TComponentInstall::RegisterPackage(const std::string& PackageFile, const std::string& Description) const {
     if (PackageFile.empty()) return true;
-    return WriteString(RootKey::CurrentUser, "\\Known Packages", PackageFile, Description);
+    return WriteString(RootKey::CurrentUser, kKnownPackagesKey, PackageFile, Description);
 }
 
 bool TComponentInstall::RegisterPackage64(const std::string& PackageFile, const std::string& Description) const {
@@ -119,15 +120,15 @@ bool TComponentInstall::AddToPalette(const std::string& PageName, const std::str
     const std::string entry = PaletteEntryFor(Version, ClassName);
     // Written back after a failed read, the page would hold this class alone.
     std::string current;
-    if (TryReadString(RootKey::CurrentUser, "\\Palette", PageName, current) == ReadOutcome::Failed) return false;
+    if (TryReadString(RootKey::CurrentUser, kPaletteKey, PageName, current) == ReadOutcome::Failed) return false;
     if (PaletteListHolds(current, entry)) return true;
     if (!current.empty() && current.back() != ';') current += ';';
     current += entry + ";";
-    return WriteString(RootKey::CurrentUser, "\\Palette", PageName, current);
+    return WriteString(RootKey::CurrentUser, kPaletteKey, PageName, current);
 }
 
 void TComponentInstall::PlacePalettePage(const std::string& PageName) const {
-    PlacePaletteValue(Registry(), QualifyKey("\\Palette"), PageName);
+    PlacePaletteValue(Registry(), QualifyKey(kPaletteKey), PageName);
 }
 
 }  // namespace orvik

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ErrorCodes.h"
+
 namespace orvik::platform {
 
 // Predefined keys, in the order of the settings store's root option.
@@ -25,26 +27,6 @@ enum : std::uint32_t {
     kRegBinary = 3,
     kRegDword = 4,
     kRegMultiSz = 7,
-};
-
-// Win32 error codes the layers agree on.
-enum : long {
-    kErrorSuccess = 0,
-    kErrorFileNotFound = 2,
-    kErrorPathNotFound = 3,
-    kErrorAccessDenied = 5,
-    kErrorInvalidHandle = 6,
-    kErrorNotEnoughMemory = 8,
-    kErrorWriteProtect = 19,
-    kErrorSharingViolation = 32,
-    kErrorFileExists = 80,
-    kErrorInvalidParameter = 87,
-    kErrorDiskFull = 112,
-    kErrorDirNotEmpty = 145,
-    kErrorAlreadyExists = 183,
-    kErrorMoreData = 234,
-    kErrorNoMoreItems = 259,
-    kErrorKeyDeleted = 1018,
 };
 
 // Raw data of a value as the view returns it. For RegistryA the string types

@@ -1,12 +1,17 @@
 #include "settings/EasyRegistry.h"
 
 #include <utility>
+#include "platform/WindowsKeys.h"
 
 namespace orvik {
 
 namespace {
 
-const std::wstring kUninstallKey = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// The Programs and Features key from the root, as the wide store names keys (ASCII only).
+const std::wstring kUninstallKey = [] {
+    const std::string key = platform::kUninstallKey;
+    return L"\\" + std::wstring(key.begin(), key.end());
+}();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "ide/IdeCatalog.h"
+#include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
 #include "settings/Value.h"
 #include "config/Config.h"
@@ -174,10 +175,11 @@ void TSetupForm::FormCreate() {
 }
 
 void TSetupForm::ReadPackageOutputDirs() {
-    // From version 9 on the IDE keeps its output folders per platform.
+    // From version 9 on the IDE keeps its output folders per platform; the
+    // platform-neutral key is read after the Win32 one.
     std::vector<std::string> keys;
-    if (Install->Version >= 9) keys.push_back("\\Library\\Win32");
-    keys.push_back("\\Library");
+    if (Install->Version >= 9) keys.push_back(LibraryKeyFor(Install->Version, LibraryPlatform::Win32));
+    keys.push_back(kLibraryKey);
     // Only folders that exist are taken: a package that no folder of the IDE
     // receives stays below the chosen package folder.
     auto read = [&](const char* first, const char* second) {
@@ -194,14 +196,14 @@ void TSetupForm::ReadPackageOutputDirs() {
     DplOutputDir = read("PackageDPLOutputDir", "Package DPL Output");
     DcpOutputDir = read("PackageDLLOutputDir", "Package DCP Output");
     keys.clear();
-    if (Install->Version >= 9) keys.push_back("\\Library\\Win64");
+    if (Install->Version >= 9) keys.push_back(LibraryKeyFor(Install->Version, LibraryPlatform::Win64));
     DplOutput64Dir = read("PackageDPLOutputDir", "Package DPL Output");
     DcpOutput64Dir = read("PackageDLLOutputDir", "Package DCP Output");
 }
 
 void TSetupForm::FillPalette() {
     PaletteEdit.Items.assign(1, std::string());
-    for (const std::string& name : Install->ReadValueNames(RootKey::CurrentUser, "\\Palette").Lines()) {
+    for (const std::string& name : Install->ReadValueNames(RootKey::CurrentUser, kPaletteKey).Lines()) {
         if (name.size() < 2 || name.front() == '.' || name.find(".Hidden") != std::string::npos) continue;
         PaletteEdit.Items.push_back(name);
     }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "common/Folders.h"
 #include "common/Text.h"
 
 namespace orvik {
@@ -63,21 +64,8 @@ int EntryNumber(const std::string& name, const std::string& prefix) {
 InstallLog::InstallLog(TRegistry& registry, SetupState& state, platform::FileSystem& files, std::string choicesSection)
     : registry_(registry), state_(state), files_(files), choicesSection_(std::move(choicesSection)) {}
 
-void InstallLog::ForceFolders(const std::string& folder) {
-    // Collect the missing folders from the innermost out, then create them outermost first.
-    std::vector<std::string> missing;
-    std::string path = RemoveBackslash(folder);
-    while (path.size() >= 3 && !files_.FolderExists(path)) {
-        missing.push_back(path);
-        const std::string parent = RemoveBackslash(ExtractFilePath(path));
-        if (parent.size() >= path.size()) break;
-        path = parent;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) files_.CreateFolder(*it);
-}
-
 void InstallLog::LogDir(const std::string& folder) {
-    ForceFolders(folder);
+    ForceFolders(files_, folder);  // a failure shows when the folder's files are copied
     Log(LogEntry::Dir, folder);
 }
 

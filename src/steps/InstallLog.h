@@ -97,8 +97,6 @@ public:
     void ClearLog();
 
 private:
-    void ForceFolders(const std::string& folder);
-
     TRegistry& registry_;
     SetupState& state_;
     platform::FileSystem& files_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/Text.h"
+#include "ide/IdeKeys.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"

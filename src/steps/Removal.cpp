@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "ide/IdeKeys.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
@@ -187,10 +188,10 @@ bool RecycleFile(SetupSession& session, const std::string& path) { return sessio
 void RemovePaletteEntries(SetupSession& session, const std::string& className) {
     if (Trim(className).empty()) return;
     const TComponentInstall& ide = session.Install;
-    const StringList pages = ide.ReadValueNames(RootKey::CurrentUser, "\\Palette");
+    const StringList pages = ide.ReadValueNames(RootKey::CurrentUser, kPaletteKey);
     for (const std::string& page : pages.Lines()) {
-        std::string list = ide.ReadString(RootKey::CurrentUser, "\\Palette", page);
-        if (RemoveFromList(list, className)) ide.WriteString(RootKey::CurrentUser, "\\Palette", page, list);
+        std::string list = ide.ReadString(RootKey::CurrentUser, kPaletteKey, page);
+        if (RemoveFromList(list, className)) ide.WriteString(RootKey::CurrentUser, kPaletteKey, page, list);
     }
 }
 
@@ -223,8 +224,8 @@ bool IsPlainFileMask(const std::string& mask) {
 void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     if (!IsPlainFileMask(mask)) return;
     const TComponentInstall& ide = session.Install;
-    std::string searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "Search Path");
-    if (searchPath.empty()) searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "SearchPath");
+    std::string searchPath = ide.ReadString(RootKey::CurrentUser, kLibraryKey, "Search Path");
+    if (searchPath.empty()) searchPath = ide.ReadString(RootKey::CurrentUser, kLibraryKey, "SearchPath");
 
     // The old "\Library" value, then the library paths where this IDE keeps them
     // today (per platform under "\Library\Win32" and "\Library\Win64" from XE2 on).

@@ -54,7 +54,7 @@ TEST(SetupFormStartUp, ProposalsForABdsIde) {
 }
 
 TEST(SetupFormStartUp, PreBdsIdeGetsNoProjectsMacroAndAFreePalette) {
-    SetupFormWorld world(false);
+    SetupFormWorld world(Ide::Delphi7);
     TSetupForm& form = world.Form();
     EXPECT_TRUE(form.PaletteEdit.Enabled);
     EXPECT_EQ(form.PaletteEdit.Text, "");
@@ -109,7 +109,7 @@ TEST(SetupFormStartUp, PackageOutputFoldersComeFromWhereTheIdeKeepsThem) {
         EXPECT_EQ(form.DcpOutputDir, c.dcp) << c.name;
     }
     // An IDE before version 9 reads only "\Library".
-    SetupFormWorld d7(false);
+    SetupFormWorld d7(Ide::Delphi7);
     d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library\\Win32",
                                  "Package DPL Output", "C:\\D7\\Lib");
     d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library", "Package DPL Output",
