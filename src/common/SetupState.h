@@ -14,6 +14,7 @@ struct SetupState {
     int PackageCount = 0;
     int ComponentCount = 0;
     int HelpCount = 0;
+    int Win64PackageCount = 0;  // design packages registered for the 64-bit IDE
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
     // Set while the Packages group or a PACKAGE line is handled.

@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "ide/IdeKeys.h"  // the IDE's key names
 
 namespace orvik {
 
@@ -123,6 +124,9 @@ public:
     // false when the key does not exist yet (the IDE creates it on its first
     // start) or the write failed.
     bool RegisterPackage(const std::string& PackageFile, const std::string& Description) const;
+    // The same for the 64-bit IDE (12.3 and later), which loads Win64 design
+    // packages from "Known Packages x64".
+    bool RegisterPackage64(const std::string& PackageFile, const std::string& Description) const;
     bool AddToPalette(const std::string& PageName, const std::string& ClassName) const;
     // Puts the page right after "Data Controls" in the palette's order.
     void PlacePalettePage(const std::string& PageName) const;

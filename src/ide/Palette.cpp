@@ -108,6 +108,11 @@ bool TComponentInstall::RegisterPackage(const std::string& PackageFile, const st
     return WriteString(RootKey::CurrentUser, kKnownPackagesKey, PackageFile, Description);
 }
 
+bool TComponentInstall::RegisterPackage64(const std::string& PackageFile, const std::string& Description) const {
+    if (PackageFile.empty()) return true;
+    return WriteString(RootKey::CurrentUser, kKnownPackages64Key, PackageFile, Description);
+}
+
 bool TComponentInstall::AddToPalette(const std::string& PageName, const std::string& ClassName) const {
     if (ClassName.empty()) return true;
     // The unnamed value is no palette page.

@@ -177,6 +177,8 @@ void TSetupForm::ReadPackageOutputDirs() {
     std::vector<std::string> keys;
     if (Install->Version >= 9) keys.push_back(LibraryKeyFor(Install->Version, LibraryPlatform::Win32));
     keys.push_back(kLibraryKey);
+    // Only folders that exist are taken: a package that no folder of the IDE
+    // receives stays below the chosen package folder.
     auto read = [&](const char* first, const char* second) {
         for (const std::string& key : keys) {
             std::string value = Install->ReadString(RootKey::CurrentUser, key, first);
@@ -190,6 +192,10 @@ void TSetupForm::ReadPackageOutputDirs() {
     };
     DplOutputDir = read("PackageDPLOutputDir", "Package DPL Output");
     DcpOutputDir = read("PackageDLLOutputDir", "Package DCP Output");
+    keys.clear();
+    if (Install->Version >= 9) keys.push_back("\\Library\\Win64");
+    DplOutput64Dir = read("PackageDPLOutputDir", "Package DPL Output");
+    DcpOutput64Dir = read("PackageDLLOutputDir", "Package DCP Output");
 }
 
 void TSetupForm::FillPalette() {
@@ -308,6 +314,8 @@ SetupSession TSetupForm::Session() {
     session.InstallName = InstallName;
     session.DplOutputDir = DplOutputDir;
     session.DcpOutputDir = DcpOutputDir;
+    session.DplOutput64Dir = DplOutput64Dir;
+    session.DcpOutput64Dir = DcpOutput64Dir;
     session.PaletteText = PaletteEdit.Text;
     session.PackageFolder = PackageGroup().Edit.Text;
     session.HelpFolder = HelpGroup().Edit.Text;

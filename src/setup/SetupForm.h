@@ -118,6 +118,8 @@ public:
     std::string InstallName;
     std::string DplOutputDir;
     std::string DcpOutputDir;
+    std::string DplOutput64Dir;  // Win64 packages: \Library\Win64, version 9 on; empty when unknown
+    std::string DcpOutput64Dir;
     TRegistry ComponentRegistry;
 
     InstallLog* Log() { return log_.get(); }

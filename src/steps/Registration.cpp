@@ -39,25 +39,62 @@ bool LinkFileNames(SetupSession& session, const std::string& linkFile, const std
     return false;
 }
 
-std::string RegisterPackageLine(SetupSession& session, const std::string& value) {
-    PackageModeScope packageMode(session.State);
+// The package list of one IDE: the 32-bit IDE's Known Packages, or the 64-bit
+// IDE's Known Packages x64.
+struct PackageList {
+    const char* key;
+    LogEntry logged;
+    bool (TComponentInstall::*add)(const std::string&, const std::string&) const;
+    const char* ideWord;  // before the IDE's name in the hint
+};
+constexpr PackageList kPackages32{kKnownPackagesKey, LogEntry::Package, &TComponentInstall::RegisterPackage, ""};
+constexpr PackageList kPackages64{kKnownPackages64Key, LogEntry::Win64Package, &TComponentInstall::RegisterPackage64,
+                                  "the 64-bit "};
+
+// Registers the package file found in folder; the finish paragraph.
+std::string RegisterPackageIn(SetupSession& session, const std::string& value, const std::string& folder,
+                              const PackageList& list) {
     TComponentInstall& ide = session.Install;
     const std::string fileName = TextBefore(value, " ");
     const std::string description = TextAfter(value, " ");
-    const std::string folder = TargetDirFor(session, ide.ExpandPath(session.PackageFolder), fileName);
     const std::string path = AddBackslash(folder) + fileName;
     if (fileName.empty() || !session.Platform.files.FileExists(path)) return PackageFailedText(value);
 
     const std::string registered = ide.CollapsePath(path);
-    if (ide.RegisterPackage(registered, description)) {
-        session.Log.Log(LogEntry::Package, registered);
+    if ((ide.*list.add)(registered, description)) {
+        session.Log.Log(list.logged, registered);
         return PackageInstalledText(fileName);
     }
-    // Nothing was written. The IDE creates its "Known Packages" key on its first start.
-    if (!IdeKeyExists(session, kKnownPackagesKey))
-        return PackageFailedText(value) + "\r\n" + "Start " + IdeName(session) +
-               " once, then run Setup again: its \"Known Packages\" key does not exist yet.";
+    // Nothing was written. The IDE creates its package list's key on its first start.
+    if (!IdeKeyExists(session, list.key))
+        return PackageFailedText(value) + "\r\n" + "Start " + list.ideWord + IdeName(session) +
+               " once, then run Setup again: its \"" + std::string(list.key + 1) + "\" key does not exist yet.";
     return PackageFailedText(value) + "\r\n" + "The IDE's package settings could not be written.";
+}
+
+std::string RegisterPackageLine(SetupSession& session, const std::string& value) {
+    PackageModeScope packageMode(session.State);
+    const std::string folder =
+        TargetDirFor(session, session.Install.ExpandPath(session.PackageFolder), TextBefore(value, " "));
+    return RegisterPackageIn(session, value, folder, kPackages32);
+}
+
+// The 64-bit IDE is there when its program is.
+bool Has64BitIde(SetupSession& session) {
+    const std::vector<std::string> programs = session.Install.ProgramPaths();
+    return session.Install.IsBDS && programs.size() > 1 && session.Platform.files.FileExists(programs[1]);
+}
+
+// A Win64 design package for the 64-bit IDE, looked for where the copy put it:
+// the IDE's Win64 package folder, else the package folder's Win64 subfolder.
+std::string RegisterPackage64Line(SetupSession& session, const std::string& value) {
+    if (!Has64BitIde(session))
+        return "Package " + TextBefore(value, " ") + " not registered: the 64-bit IDE is not installed";
+    const std::string folder =
+        session.DplOutput64Dir.empty()
+            ? AddBackslash(session.Install.ExpandPath(session.PackageFolder)) + kWin64PackageFolder
+            : session.DplOutput64Dir;
+    return RegisterPackageIn(session, value, folder, kPackages64);
 }
 
 std::string RegisterHelpLine(SetupSession& session, const std::string& helpFile) {
@@ -115,6 +152,9 @@ void RegisterListed(SetupSession& session) {
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
             session.AddFinishText(RegisterPackageLine(session, line.Value));
+        } else if (line.Key == "PACKAGE64") {
+            anyPackage = true;
+            session.AddFinishText(RegisterPackage64Line(session, line.Value));
         } else if (line.Key == "HELP") {
             anyHelp = true;
             session.AddFinishText(RegisterHelpLine(session, line.Value));

@@ -123,6 +123,8 @@ void DeleteListed(SetupSession& session) {
             RemoveHelp(session, line.Value);
         else if (line.Key == "PACKAGE")
             RemoveKnownPackage(session, line.Value);
+        else if (line.Key == "PACKAGE64")
+            RemoveKnownPackage(session, line.Value, kKnownPackages64Key);
     });
 }
 
@@ -137,6 +139,8 @@ void RemoveInstalled(SetupSession& session) {
     for (const std::string& helpFile : log.ReadLogEntries(LogEntry::Help)) RemoveHelp(session, helpFile);
     for (const std::string& className : log.ReadLogEntries(LogEntry::Component)) RemovePaletteEntries(session, className);
     for (const std::string& package : log.ReadLogEntries(LogEntry::Package)) RemoveKnownPackage(session, package);
+    for (const std::string& package : log.ReadLogEntries(LogEntry::Win64Package))
+        RemoveKnownPackage(session, package, kKnownPackages64Key);
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -298,14 +302,13 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
     return changed && SaveTextFile(files, path, lines);
 }
 
-void RemoveKnownPackage(SetupSession& session, const std::string& name) {
+void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey) {
     const std::string wanted = UpperAscii(Trim(name));
     if (wanted.empty()) return;
     const TComponentInstall& ide = session.Install;
-    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, kKnownPackagesKey);
+    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, listKey);
     for (const std::string& value : packages.Lines())
-        if (UpperAscii(value).find(wanted) != std::string::npos)
-            ide.DeleteValue(RootKey::CurrentUser, kKnownPackagesKey, value);
+        if (UpperAscii(value).find(wanted) != std::string::npos) ide.DeleteValue(RootKey::CurrentUser, listKey, value);
 }
 
 }  // namespace orvik

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ide/LibraryInstall.h"
 #include "steps/SetupSession.h"
 
 namespace orvik {
@@ -59,9 +60,10 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
 // Whether one line names the file as a whole name (the test RemoveHelpLines uses).
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile);
 
-// Deletes every Known Packages value whose name contains Name (any letter case).
+// Deletes every value of the package list (Known Packages, or the 64-bit IDE's
+// Known Packages x64) whose name contains Name (any letter case).
 // An empty Name deletes nothing.
-void RemoveKnownPackage(SetupSession& session, const std::string& name);
+void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey = kKnownPackagesKey);
 
 // How many files the removals since start-up sent to the recycle bin.
 inline int RecycledCount(const SetupSession& session) { return session.State.RecycledCount; }
