@@ -6,8 +6,9 @@
 namespace orvik {
 
 inline constexpr char kPaletteKey[] = "\\Palette";
+// The design-package lists: the 32-bit IDE's, and the 64-bit IDE's
+// (RootDir\bin64\bds.exe, 12.3 and later).
 inline constexpr char kKnownPackagesKey[] = "\\Known Packages";
-// The 64-bit IDE's list (RootDir\bin64\bds.exe, 12.3 and later).
 inline constexpr char kKnownPackages64Key[] = "\\Known Packages x64";
 inline constexpr char kLibraryKey[] = "\\Library";
 

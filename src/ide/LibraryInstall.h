@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "ide/IdeKeys.h"  // the IDE's key names
 
 namespace orvik {
 
