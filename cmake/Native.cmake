@@ -6,6 +6,7 @@ if(ORVIK_SANITIZE)
     set(ORVIK_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_compile_options(orvik_core PRIVATE ${ORVIK_SAN_FLAGS})
     target_link_options(orvik_core PUBLIC ${ORVIK_SAN_FLAGS})
+    target_compile_options(orvik_remover PRIVATE ${ORVIK_SAN_FLAGS})
 endif()
 
 file(GLOB ORVIK_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -19,7 +20,7 @@ file(GLOB ORVIK_UNIT_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
     ${CMAKE_SOURCE_DIR}/tests/contract/native/*.cpp)
 add_executable(orvik_unit_tests ${ORVIK_UNIT_SOURCES})
-target_link_libraries(orvik_unit_tests PRIVATE orvik_fake GTest::gtest GTest::gtest_main)
+target_link_libraries(orvik_unit_tests PRIVATE orvik_fake orvik_remover GTest::gtest GTest::gtest_main)
 target_compile_options(orvik_unit_tests PRIVATE ${ORVIK_WARNINGS} ${ORVIK_SAN_FLAGS})
 gtest_discover_tests(orvik_unit_tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60)
 
