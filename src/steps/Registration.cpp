@@ -1,6 +1,7 @@
 #include "steps/Registration.h"
 
 #include "common/Text.h"
+#include "common/TextEncoding.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
@@ -59,8 +60,11 @@ std::string RegisterPackageLine(SetupSession& session, const std::string& value)
     const std::string path = AddBackslash(folder) + fileName;
     if (fileName.empty() || !session.Platform.files.FileExists(path)) return PackageFailedText(value);
 
+    // Known Packages takes UTF-8 (LibraryInstall.h); the log the code page.
     const std::string registered = ide.CollapsePath(path);
-    if (ide.RegisterPackage(registered, description)) {
+    const auto registeredText = CodePageToUtf8(session.Platform.shell, registered);
+    const auto descriptionText = CodePageToUtf8(session.Platform.shell, description);
+    if (registeredText && descriptionText && ide.RegisterPackage(*registeredText, *descriptionText)) {
         session.Log.LogItem("Package", session.State.PackageCount, registered);
         return PackageInstalledText(fileName);
     }
@@ -115,13 +119,16 @@ std::string RegisterPage(const SetupSession& session) {
 void RegisterListed(SetupSession& session) {
     TComponentInstall& ide = session.Install;
     const std::string page = RegisterPage(session);
+    // The IDE's palette takes UTF-8 (LibraryInstall.h); the log the code page.
+    const std::optional<std::string> pageText = CodePageToUtf8(session.Platform.shell, page);
     bool anyPackage = false;
     bool anyHelp = false;
 
     ForEachSectionLine(session.Config, kRegisterSection, [&](const SectionLine& line) {
         if (line.Key == "COMPONENT") {
             // Logged only when the class is on the page now (the IDE's "Palette" key may not exist yet).
-            if (ide.AddToPalette(page, line.Value))
+            const std::optional<std::string> classText = CodePageToUtf8(session.Platform.shell, line.Value);
+            if (pageText && classText && ide.AddToPalette(*pageText, *classText))
                 session.Log.LogItem("Component", session.State.ComponentCount, line.Value);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
@@ -132,7 +139,7 @@ void RegisterListed(SetupSession& session) {
         }
     });
 
-    ide.PlacePalettePage(page);
+    if (pageText) ide.PlacePalettePage(*pageText);
     if (!anyPackage) session.AddFinishText(kNoPackagesText);
     if (!anyHelp) session.AddFinishText(kNoHelpText);
 }

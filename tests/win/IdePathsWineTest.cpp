@@ -122,7 +122,7 @@ TEST_F(IdePathsWine, EnvOptionsInTheApplicationDataFolder) {
     const std::string lib = "C:\\Orvik\\Lib";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TComponentInstall ide(platform_.Get().registryA, state_, c.language, c.version, c.text, true);
+        const TComponentInstall ide(platform_.Get(), state_, c.language, c.version, c.text, true);
         const std::string user = "Software\\Embarcadero\\BDS\\" + ide.VersionKey;
         SeedString(HKEY_CURRENT_USER, user + c.win32Key, c.win32Name, c.own32);
         SeedString(HKEY_CURRENT_USER, user + c.win64Key, c.win64Name, c.own64);
@@ -159,7 +159,7 @@ TEST_F(IdePathsWine, EnvOptionsInTheApplicationDataFolder) {
 // (Windows-1252 in the test prefix), EnvOptions.proj in UTF-8, and the removal
 // finds it there again.
 TEST_F(IdePathsWine, EnvOptionsGetsFoldersOutsideAsciiInUtf8) {
-    const TComponentInstall ide(platform_.Get().registryA, state_, "Delphi", 15, "Delphi XE7", true);
+    const TComponentInstall ide(platform_.Get(), state_, "Delphi", 15, "Delphi XE7", true);
     const std::string user = "Software\\Embarcadero\\BDS\\" + ide.VersionKey;
     const std::string own = "$(BDSLIB)\\$(Platform)\\release";
     SeedString(HKEY_CURRENT_USER, user + "\\Library\\Win32", "Search Path", own);
@@ -186,12 +186,12 @@ TEST_F(IdePathsWine, EnvOptionsOfAnotherIdeIsLeftAlone) {
     SeedString(HKEY_CURRENT_USER, "Software\\Borland\\Delphi\\7.0\\Library", "Search Path", "$(DELPHI)\\Lib");
     SeedString(HKEY_CURRENT_USER, "Software\\CodeGear\\BDS\\7.0\\Library", "Search Path", "$(BDS)\\lib");
 
-    const TComponentInstall delphi7(platform_.Get().registryA, state_, "Delphi", 7, "", false);
+    const TComponentInstall delphi7(platform_.Get(), state_, "Delphi", 7, "", false);
     delphi7.SetLibraryPath(platform_.Get(), "$(DELPHI)\\Lib;C:\\Orvik\\Lib", "C:\\Orvik\\Lib\\Win64");
     EXPECT_EQ(delphi7.GetLibraryPath(), "$(DELPHI)\\Lib;C:\\Orvik\\Lib");
     EXPECT_EQ(ReadBytes(file), Rad2009File({}));
 
-    const TComponentInstall delphi2010(platform_.Get().registryA, state_, "Delphi", 2010, "", false);
+    const TComponentInstall delphi2010(platform_.Get(), state_, "Delphi", 2010, "", false);
     delphi2010.SetLibraryPath(platform_.Get(), "$(BDS)\\lib;C:\\Orvik\\Lib", "");
     EXPECT_EQ(ReadBytes(file), Rad2009File({{"W32", ";C:\\Orvik\\Lib"}}));
 }
@@ -362,7 +362,7 @@ TEST_F(IdePathsWine, OpenHelpFilesOfDelphi5Delphi7AndCppBuilder1) {
             ::SetFileAttributesA((help + cache).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
         }
 
-        const TComponentInstall ide(platform_.Get().registryA, state_, c.language, c.version, "", false);
+        const TComponentInstall ide(platform_.Get(), state_, c.language, c.version, "", false);
         ASSERT_EQ(ide.RootDir, root);
         EXPECT_TRUE(ide.RegisterHelp(platform_.Get(), "orvik.hlp", "Orvik"));
         for (const auto& [name, content] : c.after) EXPECT_EQ(ReadBytes(help + name), content) << name;
