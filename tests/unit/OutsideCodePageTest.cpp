@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "SetupFormWorld.h"
 #include "StepsTestWorld.h"
+#include "common/TextEncoding.h"
 #include "steps/PathRegistration.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"
@@ -38,7 +40,9 @@ std::wstring Wide(std::u16string_view text) { return cp1252::ToWide(text); }
 // (UTF-16 with a terminating zero), read as their stored text.
 class WideValues {
 public:
-    explicit WideValues(StepsWorld& world) : world_(world) {}
+    // The values below the IDE's base key BaseKey in HKEY_CURRENT_USER.
+    WideValues(testing::FakePlatform& fake, std::string baseKey) : fake_(fake), baseKey_(std::move(baseKey)) {}
+    explicit WideValues(StepsWorld& world) : WideValues(world.fake, world.Key("")) {}
 
     void Set(const std::string& sub, std::u16string_view name, std::u16string_view text) {
         platform::RegKey key;
@@ -72,9 +76,10 @@ public:
     }
 
 private:
-    platform::RegistryW& registry() { return world_.fake.Platform().registryW; }
-    std::wstring KeyOf(const std::string& sub) const { return Wide(cp1252::Decode(world_.Key(sub))); }
-    StepsWorld& world_;
+    platform::RegistryW& registry() { return fake_.Platform().registryW; }
+    std::wstring KeyOf(const std::string& sub) const { return Wide(cp1252::Decode(baseKey_ + sub)); }
+    testing::FakePlatform& fake_;
+    std::string baseKey_;
 };
 
 // One path value of the IDE, the user's entry outside the code page added to
@@ -220,6 +225,34 @@ TEST(OutsideCodePage, PalettePagesKeepTheirNamesAndTexts) {
     EXPECT_EQ(values.Text("\\Palette", page), classes);
     EXPECT_EQ(values.Text("\\Palette", shared), u"\u041C\u043E\u0438.TMyEdit");
     EXPECT_EQ(values.Text("\\Palette", u"Quarry"), u"");
+}
+
+// The window offers the IDE's folders and pages it can show: those with a form
+// in the code page, converted to it; the others cannot be shown or reached.
+TEST(OutsideCodePage, TheWindowOffersWhatTheCodePageCanShow) {
+    formtest::SetupFormWorld world(false);
+    WideValues values(world.fake, formtest::kD7Key);
+    values.Set("\\Library", u"Search Path", u"$(DELPHI)\\Lib;" + kProjects + u";" + kUnitsText);
+    values.Set("\\Palette", u"Donn\u00E9es", u"TDataView;");
+    values.Set("\\Palette", u"\u041C\u043E\u0438", u"TMine;");
+    TSetupForm& form = world.Form();
+    EXPECT_EQ(form.UnitGroup().Edit.Items, (std::vector<std::string>{"C:\\Orvik", "$(DELPHI)\\Lib", kUnits}));
+    EXPECT_EQ(form.PaletteEdit.Items, (std::vector<std::string>{"", "Standard", "Donn\xE9" "es"}));
+}
+
+// Code page and UTF-8 through the (Windows-1252) shell: a text comes back in
+// the code page only when every character has a form there.
+TEST(OutsideCodePage, CodePageAndUtf8Conversions) {
+    testing::FakePlatform fake;
+    platform::Shell& shell = fake.Platform().shell;
+    EXPECT_EQ(CodePageToUtf8(shell, "C:\\Jos\xE9 \x80"), "C:\\Jos\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(Utf8ToCodePage(shell, "C:\\Jos\xC3\xA9 \xE2\x82\xAC"), "C:\\Jos\xE9 \x80");
+    EXPECT_EQ(Utf8ToCodePage(shell, kProjectsUtf8), std::nullopt);
+    EXPECT_EQ(Utf8ToCodePage(shell, "C:\\\xD0\x96"), std::nullopt);
+    EXPECT_EQ(Utf8ToCodePage(shell, "$(BDS)\\Lib"), "$(BDS)\\Lib");
+    fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "ToWide"; });
+    EXPECT_EQ(CodePageToUtf8(shell, "Jos\xE9"), std::nullopt);
+    EXPECT_EQ(CodePageToUtf8(shell, "Plain"), "Plain");  // ASCII needs no conversion
 }
 
 // A folder the code page cannot read is added nowhere and recorded nowhere.
