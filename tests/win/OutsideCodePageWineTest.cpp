@@ -103,13 +103,15 @@ TEST_F(OutsideCodePageWine, TheUsersEntriesSurviveAnInstallationAndItsRemoval) {
     };
     for (const Value& value : values) SeedWide(value.key, value.name, value.original);
 
-    // EnvOptions.proj holds the user's folder as well, in UTF-8.
+    // EnvOptions.proj holds the user's folders as well (the IDE keeps it in step
+    // with the registry), in UTF-8.
     const std::string appData = platform.Get().shell.GetEnv("APPDATA");
     ASSERT_FALSE(appData.empty());
     const std::string file = AddBackslash(appData) + "Embarcadero\\BDS\\15.0\\EnvOptions.proj";
     wintest::ScopedFile guard(file);
     const std::string projectsLib = Utf16ToUtf8(kProjects) + "\\Lib";
-    const std::string originalFile = "\xEF\xBB\xBF" + testing::RadStudioFile({{"D:Win32", ";" + projectsLib}});
+    const std::string originalFile = "\xEF\xBB\xBF" + testing::RadStudioFile({{"D:Win32", ";" + projectsLib},
+                                                                             {"D:Win64", ";" + projectsLib + "\\Win64"}});
     ASSERT_TRUE(wintest::WriteBytes(file, originalFile));
 
     // A package in a folder with an e grave.
@@ -138,7 +140,7 @@ TEST_F(OutsideCodePageWine, TheUsersEntriesSurviveAnInstallationAndItsRemoval) {
     const std::string unitsUtf8 = Utf16ToUtf8(unitsText);
     EXPECT_EQ(ReadBytes(file),
               "\xEF\xBB\xBF" + testing::RadStudioFile({{"D:Win32", ";" + projectsLib + ";" + unitsUtf8},
-                                                       {"D:Win64", ";" + unitsUtf8 + "\\Win64"}}));
+                                                       {"D:Win64", ";" + projectsLib + "\\Win64;" + unitsUtf8 + "\\Win64"}}));
 
     RemoveInstalled(*session);
     for (const Value& value : values)
