@@ -21,6 +21,8 @@ file(GLOB ORVIK_UNIT_SOURCES CONFIGURE_DEPENDS
 add_executable(orvik_unit_tests ${ORVIK_UNIT_SOURCES})
 target_link_libraries(orvik_unit_tests PRIVATE orvik_fake GTest::gtest GTest::gtest_main)
 target_compile_options(orvik_unit_tests PRIVATE ${ORVIK_WARNINGS} ${ORVIK_SAN_FLAGS})
+# The vendor docs quote tables the code owns; the tests hold them to it.
+target_compile_definitions(orvik_unit_tests PRIVATE ORVIK_DOCS_DIR="${CMAKE_SOURCE_DIR}/docs")
 gtest_discover_tests(orvik_unit_tests TEST_PREFIX "native." DISCOVERY_TIMEOUT 60)
 
 # The libFuzzer build of the readers of outside input (clang; see scripts/fuzz.sh).

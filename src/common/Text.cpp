@@ -205,4 +205,39 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && separator(path[2])) return true;
+    if (path.size() < 2 || !separator(path[0]) || !separator(path[1])) return false;
+    std::string_view rest = path.substr(2);
+    if (rest.size() >= 2 && (rest[0] == '?' || rest[0] == '.') && separator(rest[1])) {
+        rest = rest.substr(2);
+        if (rest.size() >= 4 && UpperAscii(rest.substr(0, 3)) == "UNC" && separator(rest[3]))
+            rest = rest.substr(4);
+        else
+            return IsAbsolutePath(rest);
+    }
+    // \\server\share: both parts present.
+    size_t cut = 0;
+    while (cut < rest.size() && !separator(rest[cut])) ++cut;
+    if (cut == 0 || cut + 1 >= rest.size()) return false;
+    return !separator(rest[cut + 1]);
+}
+
+std::string PathKey(std::string_view path) {
+    std::string key;
+    key.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i] == '/' ? '\\' : path[i];
+        // Keep the two separators that open a network path.
+        if (c == '\\' && !key.empty() && key.back() == '\\' && i > 1) continue;
+        key += c;
+    }
+    while (key.size() > 1 && key.back() == '\\' && !(key.size() == 2 && key[0] == '\\')) key.pop_back();
+    return UpperAscii(key);
+}
+
+bool SamePath(std::string_view a, std::string_view b) { return PathKey(a) == PathKey(b); }
+
 }  // namespace orvik

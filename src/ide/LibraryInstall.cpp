@@ -1,9 +1,12 @@
 #include "ide/LibraryInstall.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "common/Text.h"
+#include "ide/IdeCatalog.h"
+#include "ide/MacroText.h"
 
 namespace orvik {
 
@@ -86,7 +89,8 @@ bool CodeName(int code, std::string& name) {
 
 TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupState& state,
                                      const std::string& languageName, int versionCode,
-                                     const std::string& languageText, bool versionGiven)
+                                     const std::string& languageText, bool versionGiven,
+                                     platform::Shell* environment)
     : registry_(platform.registryA), wideRegistry_(platform.registryW), shell_(platform.shell), state_(state) {
     LanguageName = languageName;
     Version = versionCode;
@@ -144,8 +148,14 @@ TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupSt
     IsInstalled = !RootDir.empty();
 
     if (IsBDS) {
-        CommonDir = AddBackslash(GetCommonDocumentsDir(registry_)) + "RAD Studio";
-        UserDir = AddBackslash(GetUserDocumentsDir(registry_)) + "RAD Studio";
+        // XE6 (BDS 14) moved the documents folders from "RAD Studio" to "Embarcadero\Studio".
+        const std::string folder = BdsDocumentsFolder(Version);
+        CommonDir = AddBackslash(GetCommonDocumentsDir(registry_)) + folder;
+        UserDir = AddBackslash(GetUserDocumentsDir(registry_)) + folder;
+        BdsCommonDir = AddBackslash(CommonDir) + VersionKey;
+        BdsUserDir = AddBackslash(UserDir) + VersionKey;
+        BdsProjectsDir = AddBackslash(UserDir) + "Projects";
+        ApplyFolderOverrides(environment);
     }
 
     const char* editionName = IsBDS ? "Edition" : (IsDelphi || Version > 3) ? "Version" : "SKU";
@@ -159,6 +169,33 @@ TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupSt
             Personalities.Add(ReadString(RootKey::CurrentUser, personalities, name));
     } else if (Version > 3) {
         RootMacro = IsDelphi ? "$(DELPHI)" : "$(BCB)";
+    }
+}
+
+void TComponentInstall::ApplyFolderOverrides(platform::Shell* environment) {
+    // The IDE's Tools > Options > Environment Variables: a user value of one of its
+    // folder variables replaces the folder. It may be written with other variables.
+    const std::string key = RegKey + "\\Environment Variables";
+    const std::string defaultCommon = BdsCommonDir, defaultUser = BdsUserDir, defaultProjects = BdsProjectsDir;
+    const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
+        const std::string upper = UpperAscii(name);
+        if (upper == "BDS") return RemoveBackslash(RootDir);
+        if (upper == "BDSCOMMONDIR") return defaultCommon;
+        if (upper == "BDSUSERDIR") return defaultUser;
+        if (upper == "BDSPROJECTSDIR") return defaultProjects;
+        if (environment == nullptr) return std::nullopt;
+        std::string value = environment->GetEnv(name);
+        if (value.empty()) return std::nullopt;
+        return value;
+    };
+    const std::array<std::pair<const char*, std::string*>, 3> kOverrides{{
+        {"BDSCOMMONDIR", &BdsCommonDir},
+        {"BDSUSERDIR", &BdsUserDir},
+        {"BDSPROJECTSDIR", &BdsProjectsDir},
+    }};
+    for (const auto& [name, folder] : kOverrides) {
+        const std::string value = Trim(ReadString(platform::RootKey::CurrentUser, key, name));
+        if (!value.empty()) *folder = RemoveBackslash(ExpandVariables(value, lookup));
     }
 }
 
@@ -210,6 +247,9 @@ bool TComponentInstall::DeleteValue(RootKey root, const std::string& key, const 
 std::string TComponentInstall::CollapsePath(const std::string& path) const {
     if (RootMacro.empty() || RootDir.empty()) return path;
     if (!StartsWithText(path, RootDir)) return path;
+    // C:\D7Extra is not below C:\D7: the match must end at a folder boundary.
+    const bool boundary = RootDir.back() == '\\' || path.size() == RootDir.size() || path[RootDir.size()] == '\\';
+    if (!boundary) return path;
     return AddBackslash(RootMacro) + path.substr(RootDir.size());
 }
 
@@ -220,10 +260,10 @@ std::string TComponentInstall::ExpandPath(const std::string& path) const {
     const size_t at = upper.find(UpperAscii(RootMacro));
     if (at != std::string::npos) return result.replace(at, RootMacro.size(), RootDir);
     if (!IsBDS) return path;
-    const std::array<std::pair<std::string_view, std::string>, 3> kMacros{{
-        {"$(BDSCOMMONDIR)", AddBackslash(CommonDir) + VersionKey},
-        {"$(BDSPROJECTSDIR)", AddBackslash(UserDir) + "Projects"},
-        {"$(BDSUSERDIR)", AddBackslash(UserDir) + VersionKey},
+    const std::array<std::pair<std::string_view, const std::string&>, 3> kMacros{{
+        {"$(BDSCOMMONDIR)", BdsCommonDir},
+        {"$(BDSPROJECTSDIR)", BdsProjectsDir},
+        {"$(BDSUSERDIR)", BdsUserDir},
     }};
     for (const auto& [macro, folder] : kMacros) {
         const size_t found = upper.find(macro);
@@ -236,6 +276,13 @@ std::string TComponentInstall::HelpDirName() const {
     std::string name = IsDelphi ? "delphi" : "bcb";
     if (IsDelphi || Version > 3) name += Decimal(Version);
     return name;
+}
+
+std::vector<std::string> TComponentInstall::ProgramPaths() const {
+    if (RootDir.empty()) return {};
+    const std::string root = AddBackslash(RootDir);
+    if (IsBDS) return {root + "bin\\bds.exe", root + "bin64\\bds.exe"};
+    return {root + (IsDelphi ? "Bin\\delphi32.exe" : "Bin\\bcb.exe")};
 }
 
 std::string GetCommonDocumentsDir(platform::RegistryA& registry) {

@@ -22,11 +22,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/SetupState.h"
 #include "common/StringList.h"
 #include "platform/Platform.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 
 namespace orvik {
 
@@ -39,16 +41,19 @@ public:
     // year or XE code or a pre-BDS version. Never fails: what cannot be read
     // stays empty. Reads state.RegistryVendor now and whenever a later
     // operation composes a vendor key.
+    // environment expands %NAME% in the IDE's own overrides of its folders;
+    // without it they stay as written.
     TComponentInstall(platform::Platform& platform, const SetupState& state, const std::string& LanguageName,
-                      int VersionCode, const std::string& LanguageText, bool VersionGiven);
+                      int VersionCode, const std::string& LanguageText, bool VersionGiven,
+                      platform::Shell* environment = nullptr);
     TComponentInstall(const TComponentInstall&) = delete;
     TComponentInstall& operator=(const TComponentInstall&) = delete;
 
     // Set by the constructor; final afterwards.
     std::string RegKey;       // base key below HKLM / HKCU, e.g. SOFTWARE\Embarcadero\BDS\15.0
     std::string RootDir;      // HKLM\RegKey "RootDir"; empty when the IDE is not installed
-    std::string CommonDir;    // BDS only: common documents + "RAD Studio"
-    std::string UserDir;      // BDS only: user's documents + "RAD Studio"
+    std::string CommonDir;    // BDS only: common documents + "RAD Studio" (BDS 12 and before) or "Embarcadero\Studio"
+    std::string UserDir;      // BDS only: user's documents + the same folder
     std::string DplOutput32;  // Win32 package output folder; never empty
     std::string DplOutput64;  // Win64 package output folder (Version 9 and later)
     std::string Edition;
@@ -61,6 +66,12 @@ public:
     bool IsInstalled = false;
     std::string RootMacro;       // "$(BDS)", "$(DELPHI)", "$(BCB)" or empty
     StringList Personalities;  // data of the values of HKCU\RegKey\Personalities
+    // BDS only: the folders $(BDSCOMMONDIR), $(BDSUSERDIR) and $(BDSPROJECTSDIR)
+    // stand for: below CommonDir / UserDir, unless the user set the IDE's
+    // variable of that name (HKCU\RegKey\Environment Variables), which wins.
+    std::string BdsCommonDir;
+    std::string BdsUserDir;
+    std::string BdsProjectsDir;
 
     // A key starting with "\" is taken below RegKey; any other key is absolute.
     std::string QualifyKey(const std::string& key) const;
@@ -106,6 +117,10 @@ public:
     std::string ExpandPath(const std::string& path) const;
     // Stem of the OpenHelp file names: delphi5, bcb5, bcb (versions up to 3).
     std::string HelpDirName() const;
+    // The IDE's own programs below RootDir: bin\bds.exe and bin64\bds.exe (the
+    // 64-bit IDE) for BDS, Bin\delphi32.exe or Bin\bcb.exe before; none when
+    // the IDE is not installed.
+    std::vector<std::string> ProgramPaths() const;
 
     // ---- Paths, packages, palette and help (LibraryPaths.cpp, Palette.cpp, LegacyHelp.cpp) ----
     // Operations that edit the IDE's text files take the platform for its
@@ -158,6 +173,8 @@ public:
     platform::RegistryW& WideRegistry() const { return wideRegistry_; }
 
 private:
+    void ApplyFolderOverrides(platform::Shell* environment);
+
     platform::RegistryA& registry_;
     platform::RegistryW& wideRegistry_;
     platform::Shell& shell_;

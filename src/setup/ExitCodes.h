@@ -12,6 +12,7 @@ enum class TExitCode : int {
     Failed = 4,              // an error ended the run; what was done before stays recorded
     LicenceNotReadable = 5,  // a licence file exists but could not be read
     AddOnFailed = 6,         // the library installed, the add-on did not install completely
+    IdeNotInstalled = 7,     // the IDE the configuration names is not on this machine: nothing was done
 };
 
 }  // namespace orvik

@@ -5,10 +5,12 @@
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "common/TextEncoding.h"
+#include "ide/IdeCatalog.h"
 #include "ide/LibraryInstall.h"
 #include "settings/Value.h"
 #include "setup/Config.h"
 #include "setup/LicenseUnit.h"
+#include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
@@ -144,7 +146,17 @@ void TSetupForm::FormCreate() {
         DocGroup().Check.Caption += " (" + docType + ")";
 
     Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
-                                                  ide.LanguageText, ide.VersionGiven);
+                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    // Installing into an IDE that is not there would copy into folders relative
+    // to the current one and report success. A removal still runs: it replays
+    // the log, which holds full paths, after the IDE itself has gone.
+    if (!commandLine.Remove && IdeMissing(*Install, !Install->RootDir.empty() &&
+                                                        platform_.files.FolderExists(Install->RootDir))) {
+        ShowError(MissingIdeMessage(Language(), Config.Value("LanguageVersion"), *Install,
+                                    FindInstalledIdes(platform_.registryA, state_.RegistryVendor)));
+        Terminate(TExitCode::IdeNotInstalled);
+        return;
+    }
     ReadPackageOutputDirs();
     FillPalette();
     ProposeFolders();
@@ -170,6 +182,7 @@ void TSetupForm::FormCreate() {
         RemoveMode = true;
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
         if (commandLine.Silent) {
+            GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();
             Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
         } else {
@@ -307,7 +320,8 @@ void TSetupForm::StartRemoveMode() {
     const std::string question =
         "Remove all " + Language() + " " + ComponentName() + " components \r\nand delete all files?";
     if (platform_.ui.ShowMessage(question, "Confirm", MessageIcon::Warning, MessageButtons::YesNo) ==
-        MessageAnswer::Yes) {
+            MessageAnswer::Yes &&
+        GoOnWhileIdeRuns()) {
         RemoveNow();
         Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
     } else {
@@ -342,17 +356,33 @@ SetupSession TSetupForm::Session() {
     return session;
 }
 
+bool TSetupForm::IdeIsRunning() {
+    const std::string language = Language();
+    if (!language.empty() && platform_.shell.FindTopWindow(language)) return true;
+    // The IDE's main window carries the open project in its title, so the
+    // title alone rarely finds it: its program among the running ones does.
+    const std::vector<std::string> programs = Install->ProgramPaths();
+    if (programs.empty()) return false;
+    for (const std::string& running : platform_.shell.RunningProgramPaths())
+        for (const std::string& program : programs)
+            if (SamePath(running, program)) return true;
+    return false;
+}
+
+bool TSetupForm::GoOnWhileIdeRuns() {
+    if (!IdeIsRunning()) return true;
+    const std::string language = Language().empty() ? std::string("the IDE") : Language();
+    const std::string question = "Setup probably won't be able to remove/install all\r\nfiles while " + language +
+                                 " is running.\r\n\r\nContinue anyway?";
+    return platform_.ui.ShowMessage(question, "Note", MessageIcon::Warning, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
+}
+
 void TSetupForm::OKBtnClick() {
     if (!created_ || Terminated || Page != TSetupPage::Main) return;  // an ending program installs nothing
-    const std::string language = Language();
-    if (!language.empty() && platform_.shell.FindTopWindow(language)) {
-        const std::string question = "Setup probably won't be able to remove/install all\r\nfiles while " +
-                                     language + " is running.\r\n\r\nContinue anyway?";
-        if (platform_.ui.ShowMessage(question, "Note", MessageIcon::Warning, MessageButtons::YesNo) !=
-            MessageAnswer::Yes) {
-            ExitCode = TExitCode::Cancelled;
-            return;
-        }
+    if (!GoOnWhileIdeRuns()) {
+        ExitCode = TExitCode::Cancelled;
+        return;
     }
     try {
         InstallRun();
@@ -364,7 +394,24 @@ void TSetupForm::OKBtnClick() {
     }
 }
 
+bool TSetupForm::TargetsAreComplete() {
+    for (const TTargetGroup& group : Groups) {
+        if (!group.TakesPart()) continue;
+        if (IsAbsolutePath(Install->ExpandPath(group.Edit.Text))) continue;
+        ShowError("The folder for \"" + group.Check.Caption + "\" is not a complete path: \"" + group.Edit.Text +
+                  "\".\r\nChoose a folder that begins with a drive (C:\\...) or a network share (\\\\server\\share)."
+                  "\r\n\r\nNothing has been changed.");
+        return false;
+    }
+    return true;
+}
+
 void TSetupForm::InstallRun() {
+    // Checked before the previous installation is removed: nothing changes then.
+    if (!TargetsAreComplete()) {
+        ExitCode = TExitCode::Failed;
+        return;
+    }
     SetStatus("Removing previous version...");
     {
         SetupSession session = Session();

@@ -138,6 +138,13 @@ private:
     void LicenceStep();
     SetupSession Session();
     void InstallRun();
+    // The IDE runs: a window titled with "Language", or its program started
+    // from RootDir. GoOnWhileIdeRuns asks the "Note" question then.
+    bool IdeIsRunning();
+    bool GoOnWhileIdeRuns();
+    // Every taking part group's folder is a complete path after expansion;
+    // else the message names the first that is not.
+    bool TargetsAreComplete();
     void WriteRecord();
     void ShowError(const std::string& text);
     std::string Language() const { return Config.Value("Language"); }

@@ -194,6 +194,7 @@ struct FakeShellState {
     std::string systemDir = "C:\\Windows\\system32";
     std::map<std::string, std::string> environment;  // APPDATA and the like
     std::vector<std::string> topWindows;             // titles of open top-level windows
+    std::vector<std::string> runningPrograms;        // full paths of running processes' programs
     std::vector<std::string> startedPrograms;        // command lines, in order
     std::vector<std::string> recycledFiles;          // paths sent to the recycle bin
     std::vector<platform::ShortcutSpec> shortcuts;   // created links (also added as files)

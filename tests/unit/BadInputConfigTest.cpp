@@ -122,23 +122,30 @@ TEST(BadInputConfig, VersionTextsWithNulOrLongDigitsDecodeToZero) {
 }
 
 // The window's start-up over a bad file: no crash, the defined captions.
-TEST(BadInputConfig, StartUpWithAByteOrderMarkFindsNoLanguageAndGoesOn) {
+// The mark hides "Language" from the lookup, so no IDE is named: the start-up
+// says so and ends instead of installing into folders relative to nowhere.
+TEST(BadInputConfig, StartUpWithAByteOrderMarkFindsNoLanguageAndSaysSo) {
     testing::FakePlatform fake;
     fake.Files().AddFile(kIniPath, kBom + "Language=Delphi XE7\r\nComponent=Orvik\r\nComponentVersion=3.2\r\n");
     SetupState state;
     TSetupForm form(fake.Platform(), state);
     form.FormCreate();
-    EXPECT_FALSE(form.Terminated);
+    EXPECT_TRUE(form.Terminated);
+    EXPECT_EQ(form.ExitCode, TExitCode::IdeNotInstalled);
     EXPECT_EQ(form.Caption, "Orvik 3.2 - Setup");
     EXPECT_EQ(form.InstallName, "Orvik for ");
     ASSERT_NE(form.Install, nullptr);
     EXPECT_FALSE(form.Install->IsInstalled);
+    ASSERT_EQ(fake.Ui().messages.size(), 1u);
+    EXPECT_NE(fake.Ui().messages[0].text.find("\"Language\" = \"\""), std::string::npos) << fake.Ui().messages[0].text;
 }
 
 TEST(BadInputConfig, StartUpWithNulBytesAndAMegabyteLineGoesOn) {
     testing::FakePlatform fake;
     fake.Files().AddFile(kIniPath, "\0\0\0\r\nMessage="s + std::string(1 << 20, 'x') +
                                        "\r\nLanguage=Delphi 7\r\nComponent=Or\0vik\r\n"s);
+    fake.Files().AddFolder("C:\\D7");
+    fake.Registry().SetString(platform::RootKey::LocalMachine, "SOFTWARE\\Borland\\Delphi\\7.0", "RootDir", "C:\\D7");
     SetupState state;
     TSetupForm form(fake.Platform(), state);
     form.FormCreate();

@@ -113,6 +113,7 @@ TEST(BadInputFiles, ALockedSourceFileMakesTheRunReportNotAllFilesCopied) {
     fake.Files().AddFile("C:\\Dist\\Units\\b.dcu", "b");
     fake.Files().AddFile("C:\\Dist\\Source\\a.pas", "s");
     fake.Files().SetLocked("C:\\Dist\\Units\\b.dcu", true);
+    fake.Files().AddFolder("C:\\D7");
     fake.Registry().SetString(RootKey::LocalMachine, "SOFTWARE\\Borland\\Delphi\\7.0", "RootDir", "C:\\D7");
     fake.Registry().SetString(RootKey::CurrentUser, "SOFTWARE\\Borland\\Delphi\\7.0\\Library", "Search Path",
                               "$(DELPHI)\\Lib");

@@ -106,6 +106,7 @@ TEST(BadInputRegistry, StartUpTakesRememberedValuesOfTheWrongTypeAsNotRemembered
                              "RegistrySection=Orvik\\Install\r\n");
         fake.Files().AddFile("C:\\Dist\\Units\\a.dcu", "u");
         fake.Files().AddFile("C:\\Dist\\Source\\a.pas", "s");
+        fake.Files().AddFolder("C:\\D7");
         fake.Registry().SetString(RootKey::LocalMachine, "SOFTWARE\\Borland\\Delphi\\7.0", "RootDir", "C:\\D7");
     };
     testing::FakePlatform plain;

@@ -2,11 +2,13 @@
 // and what is read from below it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/SetupState.h"
 #include "ide/LibraryInstall.h"
+#include "ide/MacroText.h"
 #include "setup/Config.h"
 #include "support/FakePlatform.h"
 
@@ -21,7 +23,7 @@ protected:
     SetupState state;
 
     TComponentInstall Make(const std::string& name, int code, const std::string& text = "", bool given = false) {
-        return TComponentInstall(fake.Platform(), state, name, code, text, given);
+        return TComponentInstall(fake.Platform(), state, name, code, text, given, &fake.Platform().shell);
     }
     // Install data of an IDE as the IDE itself writes it; the edition names are
     // all present so the one the model picks shows in Edition.
@@ -291,22 +293,90 @@ TEST_F(IdeModel, DocumentsFoldersOnlyForBDS) {
     const std::string shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
     {
         SCOPED_TRACE("documents folders unreadable");
-        const TComponentInstall ide = Make("Delphi", 2087);
+        const TComponentInstall ide = Make("Delphi", 2084);
         EXPECT_EQ(ide.CommonDir, "RAD Studio");
         EXPECT_EQ(ide.UserDir, "RAD Studio");
     }
     fake.Registry().SetString(RootKey::LocalMachine, shellFolders, "Common Documents", "C:\\Users\\Public\\Documents");
     fake.Registry().SetString(RootKey::CurrentUser, shellFolders, "Personal", "U:\\Docs\\");
     {
-        const TComponentInstall ide = Make("Delphi", 2087);
+        const TComponentInstall ide = Make("Delphi", 2084);
         EXPECT_EQ(ide.CommonDir, "C:\\Users\\Public\\Documents\\RAD Studio");
         EXPECT_EQ(ide.UserDir, "U:\\Docs\\RAD Studio");
+    }
+    {
+        const TComponentInstall ide = Make("Delphi", 2087);
+        EXPECT_EQ(ide.CommonDir, "C:\\Users\\Public\\Documents\\Embarcadero\\Studio");
+        EXPECT_EQ(ide.UserDir, "U:\\Docs\\Embarcadero\\Studio");
     }
     {
         const TComponentInstall ide = Make("Delphi", 7);
         EXPECT_EQ(ide.CommonDir, "");
         EXPECT_EQ(ide.UserDir, "");
+        EXPECT_EQ(ide.ExpandPath("$(BDSCOMMONDIR)\\Bpl"), "$(BDSCOMMONDIR)\\Bpl");
     }
+}
+
+// The three folders behind the BDS macros for every BDS version: "RAD Studio"
+// up to XE5 (12), "Embarcadero\Studio" from XE6 (14) on; the IDE's own
+// Environment Variables override each of them.
+TEST_F(IdeModel, DocumentFoldersOfEveryBdsVersion) {
+    const std::string shellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    fake.Registry().SetString(RootKey::LocalMachine, shellFolders, "Common Documents", "C:\\Users\\Public\\Documents");
+    fake.Registry().SetString(RootKey::CurrentUser, shellFolders, "Personal", "C:\\Users\\Ann\\Documents");
+    fake.Shell().environment["PUBLIC"] = "C:\\Users\\Public";
+    for (int version = 3; version <= 37; ++version) {
+        if (version == 13) continue;  // skipped by the IDE's maker
+        SCOPED_TRACE("BDS " + std::to_string(version));
+        const std::string key = version < 6   ? "SOFTWARE\\Borland\\BDS\\"
+                                : version < 8 ? "SOFTWARE\\CodeGear\\BDS\\"
+                                              : "SOFTWARE\\Embarcadero\\BDS\\";
+        const std::string regKey = key + std::to_string(version) + ".0";
+        const std::string layout = version >= 14 ? "Embarcadero\\Studio" : "RAD Studio";
+        const std::string v = std::to_string(version) + ".0";
+        fake.Registry().SetString(RootKey::LocalMachine, regKey, "RootDir", "C:\\IDE\\" + v + "\\");
+        {
+            const TComponentInstall ide = Make("Delphi", version, "Delphi X", true);
+            ASSERT_EQ(ide.RegKey, regKey);
+            EXPECT_EQ(ide.ExpandPath("$(BDSCOMMONDIR)\\Bpl"), "C:\\Users\\Public\\Documents\\" + layout + "\\" + v + "\\Bpl");
+            EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)\\Imports"), "C:\\Users\\Ann\\Documents\\" + layout + "\\" + v + "\\Imports");
+            EXPECT_EQ(ide.ExpandPath("$(BDSPROJECTSDIR)\\Demos"), "C:\\Users\\Ann\\Documents\\" + layout + "\\Projects\\Demos");
+        }
+        // Overrides as the IDE's options dialog stores them: with an environment
+        // variable, with an IDE variable, and a plain folder with a trailing "\".
+        const std::string variables = regKey + "\\Environment Variables";
+        fake.Registry().SetString(RootKey::CurrentUser, variables, "BDSCOMMONDIR", "%PUBLIC%\\Shared\\Studio");
+        fake.Registry().SetString(RootKey::CurrentUser, variables, "BDSUSERDIR", "$(BDS)\\User");
+        fake.Registry().SetString(RootKey::CurrentUser, variables, "BDSPROJECTSDIR", "D:\\Projects\\");
+        {
+            const TComponentInstall ide = Make("Delphi", version, "Delphi X", true);
+            EXPECT_EQ(ide.ExpandPath("$(BDSCOMMONDIR)\\Bpl"), "C:\\Users\\Public\\Shared\\Studio\\Bpl");
+            EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)\\Imports"), "C:\\IDE\\" + v + "\\User\\Imports");
+            EXPECT_EQ(ide.ExpandPath("$(BDSPROJECTSDIR)\\Demos"), "D:\\Projects\\Demos");
+        }
+        // A blank override is no override; an override naming the default itself still expands.
+        fake.Registry().SetString(RootKey::CurrentUser, variables, "BDSCOMMONDIR", "  ");
+        fake.Registry().SetString(RootKey::CurrentUser, variables, "BDSUSERDIR", "$(BDSUSERDIR)\\Sub");
+        {
+            const TComponentInstall ide = Make("Delphi", version, "Delphi X", true);
+            EXPECT_EQ(ide.ExpandPath("$(BDSCOMMONDIR)\\Bpl"), "C:\\Users\\Public\\Documents\\" + layout + "\\" + v + "\\Bpl");
+            EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)"), "C:\\Users\\Ann\\Documents\\" + layout + "\\" + v + "\\Sub");
+        }
+    }
+}
+
+// Variables the lookup does not know stay as written; a value is not expanded twice.
+TEST(MacroText, ExpandVariables) {
+    const auto lookup = [](const std::string& name) -> std::optional<std::string> {
+        if (name == "A") return std::string("x");
+        if (name == "SELF") return std::string("%SELF%");
+        return std::nullopt;
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"%A%\\$(A)", "x\\x"}, {"%B%\\$(B)", "%B%\\$(B)"}, {"%SELF%", "%SELF%"},
+        {"100%", "100%"}, {"$(A", "$(A"}, {"%%A%", "%x"}, {"", ""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ExpandVariables(text, lookup), expected) << text;
 }
 
 TEST_F(IdeModel, PersonalitiesInEnumerationOrder) {
@@ -347,7 +417,7 @@ TEST_F(IdeModel, NeverFailsWhenEveryRegistryCallFails) {
     EXPECT_EQ(ide.RootDir, "");
     EXPECT_FALSE(ide.IsInstalled);
     EXPECT_EQ(ide.DplOutput32, "Lib");
-    EXPECT_EQ(ide.CommonDir, "RAD Studio");
+    EXPECT_EQ(ide.CommonDir, "Embarcadero\\Studio");
     EXPECT_EQ(ide.Personalities.Count(), 0);
 }
 

@@ -207,6 +207,14 @@ TEST_F(IdeRegistry, CollapsePath) {
         {"C++Builder", 5, "C:\\CB5\\", "C:\\CB5\\Lib\\Obj", "$(BCB)\\Lib\\Obj"},
         {"Delphi", 3, "C:\\D3\\", "C:\\D3\\Lib", "C:\\D3\\Lib"},  // no macro before version 4
         {"C++Builder", 1, "C:\\CB1\\", "C:\\CB1\\Lib", "C:\\CB1\\Lib"},
+        // A sibling folder whose name begins like the root is not below it,
+        // whether or not the root is written with its trailing backslash.
+        {"Delphi", 7, "C:\\D7", "C:\\D7Extra\\Orvik", "C:\\D7Extra\\Orvik"},
+        {"Delphi", 7, "C:\\D7\\", "C:\\D7Extra\\Orvik", "C:\\D7Extra\\Orvik"},
+        {"Delphi", 7, "C:\\D7", "C:\\D7\\Extra\\Orvik", "$(DELPHI)\\\\Extra\\Orvik"},
+        {"Delphi", 7, "C:\\D7", "c:\\d7", "$(DELPHI)\\"},
+        {"C++Builder", 6, "C:\\CBuilder6", "C:\\CBuilder6 Tools\\X", "C:\\CBuilder6 Tools\\X"},
+        {"Delphi", 2010, "C:\\IDE\\", "C:\\IDE.old\\Lib", "C:\\IDE.old\\Lib"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.code) + " " + c.path);

@@ -127,7 +127,7 @@ TEST(SetupFormRun, GroupsThatTakeNoPartLeaveNoTrace) {
     EXPECT_EQ(world.Choice("InstalledDocPath"), "");
     EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Source"));
     EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Doc"));
-    EXPECT_TRUE(world.fake.Files().Exists("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Bpl\\OrvikD.bpl"));
+    EXPECT_TRUE(world.fake.Files().Exists("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl\\OrvikD.bpl"));
 }
 
 }  // namespace

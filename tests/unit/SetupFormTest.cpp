@@ -40,8 +40,8 @@ TEST(SetupFormStartUp, ProposalsForABdsIde) {
     EXPECT_EQ(form.DemoGroup().Edit.Text, "$(BDSPROJECTSDIR)\\Orvik Demos");
     EXPECT_EQ(form.HelpGroup().Edit.Text, "C:\\Orvik\\Doc");
     // Package output folders come from \Library\Win32 from version 9 on, expanded.
-    EXPECT_EQ(form.DplOutputDir, "C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Bpl");
-    EXPECT_EQ(form.DcpOutputDir, "C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Dcp");
+    EXPECT_EQ(form.DplOutputDir, "C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl");
+    EXPECT_EQ(form.DcpOutputDir, "C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Dcp");
     // Groups whose source folder is missing or holds only dot entries are disabled, still ticked.
     const bool enabled[] = {true, true, false, true, false, false, true};
     for (size_t i = 0; i < 7; ++i) {
@@ -71,7 +71,7 @@ TEST(SetupFormStartUp, PreBdsIdeGetsNoProjectsMacroAndAFreePalette) {
 TEST(SetupFormStartUp, PackageOutputFoldersComeFromWhereTheIdeKeepsThem) {
     const std::string win32 = std::string(kXe7Key) + "\\Library\\Win32";
     const std::string library = std::string(kXe7Key) + "\\Library";
-    const std::string docs = "C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\";
+    const std::string docs = "C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\";
     struct Case {
         const char* name;
         std::function<void(SetupFormWorld&)> seed;
@@ -157,8 +157,8 @@ TEST(SetupFormInstall, RunWritesFilesLogChoicesEntryAndParagraphsInOrder) {
     auto& files = world.fake.Files();
     EXPECT_TRUE(files.Exists("C:\\Orvik\\Units\\A.dcu"));
     EXPECT_TRUE(files.Exists("C:\\Orvik\\Units\\Sub\\B.dcu"));
-    EXPECT_TRUE(files.Exists("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Bpl\\OrvikD.bpl"));
-    EXPECT_TRUE(files.Exists("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Dcp\\OrvikD.dcp"));
+    EXPECT_TRUE(files.Exists("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl\\OrvikD.bpl"));
+    EXPECT_TRUE(files.Exists("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Dcp\\OrvikD.dcp"));
     EXPECT_EQ(files.DosTime("C:\\Orvik\\Units\\A.dcu") & 0xFFFFu, 0u);
     EXPECT_EQ(world.Choice("SetupUnitPath"), "C:\\Orvik\\Units");
     EXPECT_EQ(world.Choice("SetupPalette"), "Data Access");

@@ -56,8 +56,8 @@ public:
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", "Data Access", "TDataSource");
             files.AddFolder("C:\\IDE\\bin");
             // The IDE's own output folders are never empty: it keeps its packages there.
-            files.AddFile("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Bpl\\dclOther.bpl", "other");
-            files.AddFile("C:\\Users\\Public\\Documents\\RAD Studio\\15.0\\Dcp\\dclOther.dcp", "other");
+            files.AddFile("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl\\dclOther.bpl", "other");
+            files.AddFile("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Dcp\\dclOther.dcp", "other");
             config = {"Language=Delphi XE7", "LanguageVersion=15", "Component=Orvik", "ComponentVersion=3.2",
                       "PrimaryDirectory=C:\\Orvik\\", "DocType=PDF", "AdditionalPalette=Orvik;Extra",
                       "RegistrySection=Orvik\\Install", "Message=Thanks", "Message2=Second",

@@ -250,5 +250,16 @@ TEST(DosTime, PackUnpackRoundTripTable) {
     EXPECT_EQ(UnpackDosTime(marked).day, 29);
 }
 
+TEST(Text, IsAbsolutePath) {
+    const std::pair<const char*, bool> cases[] = {
+        {"C:\\", true},          {"c:/x", true},          {"C:\\Orvik\\Lib", true}, {"\\\\server\\share", true},
+        {"\\\\server\\share\\x", true}, {"\\\\?\\C:\\x", true}, {"\\\\?\\UNC\\srv\\sh", true},
+        {"", false},              {"Lib", false},          {"\\Lib", false},          {"C:", false},
+        {"C:Lib", false},         {"1:\\x", false},        {"\\\\server", false},     {"\\\\server\\", false},
+        {"\\\\\\share", false},     {"$(BDS)\\Lib", false},  {"\\\\?\\Lib", false},
+    };
+    for (const auto& [path, absolute] : cases) EXPECT_EQ(IsAbsolutePath(path), absolute) << path;
+}
+
 }  // namespace
 }  // namespace orvik
