@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "common/Text.h"
-
 namespace orvik {
 
 namespace {
@@ -14,22 +12,6 @@ void AppendUnit(std::string& bytes, std::uint32_t unit) {
 }
 
 }  // namespace
-
-std::optional<std::string> CodePageToUtf8(platform::Shell& shell, const std::string& text) {
-    if (IsAscii(text)) return text;
-    const std::wstring wide = shell.ToWide(text);
-    if (wide.empty()) return std::nullopt;
-    return Utf16ToUtf8(wide);
-}
-
-std::optional<std::string> Utf8ToCodePage(platform::Shell& shell, const std::string& text) {
-    if (IsAscii(text)) return text;
-    const std::wstring wide = Utf8ToUtf16(text);
-    std::string converted = shell.ToAnsi(wide);
-    // Only a text that comes back as it went is the same text.
-    if (converted.empty() || shell.ToWide(converted) != wide) return std::nullopt;
-    return converted;
-}
 
 std::string ToRegSzBytes(const std::wstring& text) {
     std::string bytes;

@@ -17,7 +17,7 @@
 // they are (so the list and comparison helpers work on it unchanged) and is
 // the encoding of the IDE's EnvOptions.proj, which gets the same lists.
 // Whoever mixes a code-page text (a folder of the window, a log entry) into
-// such a list converts it first (common/TextEncoding.h).
+// such a list converts it first (ide/IdeText.h).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "common/Text.h"
 #include "common/TextEncoding.h"
+#include "ide/IdeText.h"
 #include "ide/LibraryInstall.h"
 
 namespace orvik {

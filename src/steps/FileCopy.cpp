@@ -56,14 +56,14 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // "." and ".." and everything hidden the Unix way (version-control folders).
         if (entry.name.empty() || entry.name.front() == '.') continue;
         if (entry.IsFolder()) {
-            session.Log.LogItem("Dir", session.State.DirCount, to + entry.name);
+            session.Log.Log(LogEntry::Dir, to + entry.name);
             files.CreateFolder(to + entry.name);  // it may exist already
             result = CopyFiles(session, from + entry.name, to + entry.name);
             continue;
         }
         const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name)) + entry.name;
         // Logged before the copy, so that a failed or interrupted copy is removed too.
-        session.Log.LogItem("File", session.State.FileCount, destination);
+        session.Log.Log(LogEntry::File, destination);
         result = files.CopyFile(from + entry.name, destination, true) == platform::kErrorSuccess;
         if (!result) break;
         // The copy is writable; hidden, system and archive stay as the source has them.

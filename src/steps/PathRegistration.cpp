@@ -1,7 +1,7 @@
 #include "steps/PathRegistration.h"
 
 #include "common/Text.h"
-#include "common/TextEncoding.h"
+#include "ide/IdeText.h"
 #include "ide/LibraryInstall.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"

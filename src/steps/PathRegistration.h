@@ -6,14 +6,10 @@
 
 #include <string>
 
-#include "steps/StepContext.h"
+#include "steps/InstallLog.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
-
-// Log values holding semicolon lists of what the installation added.
-inline constexpr const char* kSearchPathValue = "SearchPath";        // Win32 library path entries
-inline constexpr const char* kIncludePath64Value = "IncludePath64";  // C++ Win64 include path entries
-inline constexpr const char* kBrowsePathValue = "BrowsePath";        // browsing path entries
 
 // The Win64 form of a library folder: the folder followed by "\Win64".
 std::string Win64FolderFor(const std::string& folder);

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "common/Text.h"
-#include "common/TextEncoding.h"
+#include "ide/IdeText.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
 #include "settings/EasyRegistry.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
@@ -142,13 +142,13 @@ void RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
 
-    for (const std::string& path : log.ReadLogEntries("File")) RemoveFile(session, path);
+    for (const std::string& path : log.ReadLogEntries(LogEntry::File)) RemoveFile(session, path);
     // Every folder was logged before the folders below it: highest first removes
     // inner folders first. A folder that still holds anything stays.
-    for (const std::string& folder : log.ReadLogEntries("Dir")) files.RemoveFolder(folder);
-    for (const std::string& helpFile : log.ReadLogEntries("Help")) RemoveHelp(session, helpFile);
-    for (const std::string& className : log.ReadLogEntries("Component")) RemovePaletteEntries(session, className);
-    for (const std::string& package : log.ReadLogEntries("Package")) RemoveKnownPackage(session, package);
+    for (const std::string& folder : log.ReadLogEntries(LogEntry::Dir)) files.RemoveFolder(folder);
+    for (const std::string& helpFile : log.ReadLogEntries(LogEntry::Help)) RemoveHelp(session, helpFile);
+    for (const std::string& className : log.ReadLogEntries(LogEntry::Component)) RemovePaletteEntries(session, className);
+    for (const std::string& package : log.ReadLogEntries(LogEntry::Package)) RemoveKnownPackage(session, package);
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -177,8 +177,7 @@ void RemoveInstalled(SetupSession& session) {
         log.ClearLog();
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
     }
-    log.WriteSetting("InstalledDocPath", "");
-    log.WriteSetting("InstalledHelpPath", "");
+    log.ClearInstalledPaths();
     session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
 }
 

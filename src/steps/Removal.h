@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "steps/StepContext.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
 
@@ -19,8 +19,8 @@ void DeleteListed(SetupSession& session);
 // help files, components, packages, the library path entries recorded in
 // SearchPath, the C++ Win64 include path entries recorded in IncludePath64 and
 // the browsing path entries recorded in BrowsePath. Then empties the log, clears
-// InstalledDocPath and InstalledHelpPath, and deletes the Programs and Features
-// entry named InstallName.
+// the installed-path values of the target groups (kTargetGroups), and deletes the
+// Programs and Features entry named InstallName.
 void RemoveInstalled(SetupSession& session);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a

@@ -13,7 +13,7 @@
 
 #include "SetupFormWorld.h"
 #include "StepsTestWorld.h"
-#include "common/TextEncoding.h"
+#include "ide/IdeText.h"
 #include "steps/PathRegistration.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"

@@ -94,7 +94,7 @@ TEST_F(Win32BadFiles, AReadOnlyTargetFileFailsItsCopyAndStopsTheTree) {
     EXPECT_FALSE(Exists(target + "\\a.dcu"));
     EXPECT_EQ(Content(target + "\\b.dcu"), "user's b");
     EXPECT_TRUE(::GetFileAttributesA((target + "\\b.dcu").c_str()) & FILE_ATTRIBUTE_READONLY);
-    EXPECT_TRUE(log->ReadLogEntries("File").empty());
+    EXPECT_TRUE(log->ReadLogEntries(LogEntry::File).empty());
     ::SetFileAttributesA((target + "\\b.dcu").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -127,8 +127,8 @@ TEST_F(Win32BadFiles, ASourceFileLockedByAnotherProcessFailsTheCopyWithTheFileLo
     RemoveInstalled(*session);
     EXPECT_FALSE(Exists(target + "\\a.dcu"));
     EXPECT_FALSE(Exists(target + "\\Sub"));
-    EXPECT_TRUE(log->ReadLogEntries("File").empty());
-    EXPECT_TRUE(log->ReadLogEntries("Dir").empty());
+    EXPECT_TRUE(log->ReadLogEntries(LogEntry::File).empty());
+    EXPECT_TRUE(log->ReadLogEntries(LogEntry::Dir).empty());
     lock.Reset();
     EXPECT_EQ(Content(source + "\\Sub\\b.dcu"), "b");
 }
