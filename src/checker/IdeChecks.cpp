@@ -138,9 +138,14 @@ void CheckIdeSelection(Distribution& dist) {
     SetupState state;
     if (const std::string vendor = config.Value("Registry"); !vendor.empty()) state.RegistryVendor = vendor;
     const IdeSelection selection = ReadIdeSelection(config);
+    // The IDE model reads only the registry here; the rest of the bundle answers nothing.
     NoRegistry none;
-    platform::RegistryA& registry = dist.Options.Registry ? *dist.Options.Registry : none;
-    const TComponentInstall ide(registry, state, selection.LanguageName, selection.VersionCode,
+    NoRegistryW noneWide;
+    NoShell noShell;
+    NoUserInterface noUi;
+    platform::Platform bundle{dist.Options.Registry ? *dist.Options.Registry : none, noneWide, dist.Files, noShell,
+                              noUi};
+    const TComponentInstall ide(bundle, state, selection.LanguageName, selection.VersionCode,
                                 selection.LanguageText, selection.VersionGiven);
     const int line = versionLine != 0 ? versionLine : languageLine;
 

@@ -89,11 +89,11 @@ bool CodeName(int code, std::string& name) {
 
 }  // namespace
 
-TComponentInstall::TComponentInstall(platform::RegistryA& registry, const SetupState& state,
+TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupState& state,
                                      const std::string& languageName, int versionCode,
                                      const std::string& languageText, bool versionGiven,
                                      platform::Shell* environment)
-    : registry_(registry), state_(state) {
+    : registry_(platform.registryA), wideRegistry_(platform.registryW), shell_(platform.shell), state_(state) {
     LanguageName = languageName;
     Version = versionCode;
     VersionName = Decimal(versionCode) + ".0";

@@ -71,7 +71,7 @@ TComponentInstall::ReadOutcome TComponentInstall::ReadPath(IdePath Which, std::s
         Paths.clear();
         return ReadOutcome::KeyMissing;
     }
-    return TryReadString(RootKey::CurrentUser, value.key, value.name, Paths);
+    return TryReadUtf8(RootKey::CurrentUser, value.key, value.name, Paths);
 }
 
 namespace {
@@ -85,7 +85,7 @@ std::string PathText(const TComponentInstall& ide, TComponentInstall::IdePath wh
 // Writes a path where the IDE keeps it; nothing where it keeps none.
 void WritePath(const TComponentInstall& ide, TComponentInstall::IdePath which, const std::string& paths) {
     const PathValue value = PathValueOf(ide, which);
-    if (value.name != nullptr) ide.WriteString(RootKey::CurrentUser, value.key, value.name, paths);
+    if (value.name != nullptr) ide.WriteUtf8(RootKey::CurrentUser, value.key, value.name, paths);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Registry access as the installer uses it: Win32-shaped calls that return
 // Win32 error codes (0 = success) and never throw. Two views share one model:
 // RegistryA (8-bit names and texts in the system code page, the ...A functions)
-// and RegistryW (UTF-16, the ...W functions, used by the settings store).
+// and RegistryW (UTF-16, the ...W functions, used by the settings store and for
+// the IDE's texts that may hold names outside the code page).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
+#include "ide/IdeText.h"
 #include "ide/IdeCatalog.h"
 #include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
@@ -32,6 +33,21 @@ namespace {
 const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
+
+// The IDE's texts (UTF-8, LibraryInstall.h) that the window can show and the
+// file functions can reach: those with a form in the code page, converted.
+std::vector<std::string> CodePageTexts(platform::Shell& shell, const std::vector<std::string>& texts) {
+    std::vector<std::string> result;
+    for (const std::string& text : texts)
+        if (const std::optional<std::string> converted = Utf8ToCodePage(shell, text)) result.push_back(*converted);
+    return result;
+}
+
+std::string CodePageList(platform::Shell& shell, const std::string& utf8List) {
+    StringList entries;
+    for (const std::string& entry : CodePageTexts(shell, SplitList(utf8List).Lines())) entries.Add(entry);
+    return JoinList(entries);
+}
 
 std::string Unquote(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
@@ -117,7 +133,7 @@ void TSetupForm::FormCreate() {
     if (const std::string docType = Config.Value("DocType"); !docType.empty())
         DocGroup().Check.Caption += " (" + docType + ")";
 
-    Install = std::make_unique<TComponentInstall>(platform_.registryA, state_, ide.LanguageName, ide.VersionCode,
+    Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
                                                   ide.LanguageText, ide.VersionGiven, &platform_.shell);
     // Installing into an IDE that is not there would copy into folders relative
     // to the current one and report success. A removal still runs: it replays
@@ -203,7 +219,8 @@ void TSetupForm::ReadPackageOutputDirs() {
 
 void TSetupForm::FillPalette() {
     PaletteEdit.Items.assign(1, std::string());
-    for (const std::string& name : Install->ReadValueNames(RootKey::CurrentUser, kPaletteKey).Lines()) {
+    const StringList pages = Install->ReadValueNamesUtf8(RootKey::CurrentUser, kPaletteKey);
+    for (const std::string& name : CodePageTexts(platform_.shell, pages.Lines())) {
         if (name.size() < 2 || name.front() == '.' || name.find(".Hidden") != std::string::npos) continue;
         PaletteEdit.Items.push_back(name);
     }
@@ -223,11 +240,11 @@ void TSetupForm::ProposeFolders() {
     if (Install->IsBDS) AddDirChoice(UnitGroup().Edit, PrimaryDir + ";\\lib\\obj");
     else if (Install->IsDelphi) AddDirChoice(UnitGroup().Edit, PrimaryDir);
     else AddDirChoice(UnitGroup().Edit, "\\lib\\obj");
-    AddDirChoice(UnitGroup().Edit, Install->GetLibraryPath());
+    AddDirChoice(UnitGroup().Edit, CodePageList(platform_.shell, Install->GetLibraryPath()));
 
     AddDirChoice(HeaderGroup().Edit, "\\include\\windows\\vcl;\\include\\vcl;\\include");
     AddDirChoice(SourceGroup().Edit, PrimaryDir + "\\Source;" + PrimaryDir);
-    AddDirChoice(SourceGroup().Edit, Install->GetBrowsingPath());
+    AddDirChoice(SourceGroup().Edit, CodePageList(platform_.shell, Install->GetBrowsingPath()));
 
     // The projects macro means something only to BDS IDEs.
     const IdeSelection ide = ReadIdeSelection(Config);

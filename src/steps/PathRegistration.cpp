@@ -1,6 +1,7 @@
 #include "steps/PathRegistration.h"
 
 #include "common/Text.h"
+#include "ide/IdeText.h"
 #include "ide/LibraryInstall.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
@@ -49,8 +50,12 @@ void Unrecord(SetupSession& session, const std::string& name, const std::string&
 std::string Win64FolderFor(const std::string& folder) { return AddBackslash(folder) + "Win64"; }
 
 bool AddSearchPath(SetupSession& session, const std::string& folderText) {
+    // The log keeps the folder as the window gave it (code page), the IDE's
+    // lists take it in UTF-8 (LibraryInstall.h).
     const std::string folder = RemoveBackslash(folderText);
     if (Trim(folder).empty()) return false;
+    const std::optional<std::string> entry = CodePageToUtf8(session.Platform.shell, folder);
+    if (!entry) return false;
     TComponentInstall& ide = session.Install;
 
     using IdePath = TComponentInstall::IdePath;
@@ -62,10 +67,10 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
                           ide.ReadPath(IdePath::Library64, win64Text) != ReadOutcome::Failed;
     StringList win32 = SplitList(win32Text);
     StringList win64 = SplitList(win64Text);
-    const bool found = Holds(win32, folder);
+    const bool found = Holds(win32, *entry);
     if (!found && readable) {
-        win32.Add(folder);
-        win64.Add(Win64FolderFor(folder));
+        win32.Add(*entry);
+        win64.Add(Win64FolderFor(*entry));
         Record(session, kSearchPathValue, folder);
         ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
     }
@@ -73,16 +78,18 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     // Only once: every reinstallation would otherwise add another copy. IDEs
     // without a C++ Win64 include path are left out; a record the IDE did not
     // keep is taken back, so that the removal takes out just what was added.
-    const std::string include64Entry = Win64FolderFor(folder);
+    const std::string include64Entry = Win64FolderFor(*entry);
+    const std::string include64Record = Win64FolderFor(folder);
     std::string include64Text;
     const ReadOutcome includeRead = ide.ReadPath(IdePath::Include64, include64Text);
     const bool includeKept = includeRead == ReadOutcome::Read || includeRead == ReadOutcome::ValueMissing;
     StringList include64 = SplitList(include64Text);
     if (includeKept && !Holds(include64, include64Entry)) {
         include64.Add(include64Entry);
-        Record(session, kIncludePath64Value, include64Entry);
+        Record(session, kIncludePath64Value, include64Record);
         ide.SetIncludePath64(JoinList(include64));
-        if (!Holds(SplitList(ide.GetIncludePath64()), include64Entry)) Unrecord(session, kIncludePath64Value, include64Entry);
+        if (!Holds(SplitList(ide.GetIncludePath64()), include64Entry))
+            Unrecord(session, kIncludePath64Value, include64Record);
     }
     return found;
 }
@@ -90,15 +97,17 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
 bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
     const std::string folder = RemoveBackslash(folderText);
     if (Trim(folder).empty()) return false;
+    const std::optional<std::string> entry = CodePageToUtf8(session.Platform.shell, folder);
+    if (!entry) return false;
     TComponentInstall& ide = session.Install;
 
     std::string browsingText;
     const bool readable =
         ide.ReadPath(TComponentInstall::IdePath::Browsing, browsingText) != TComponentInstall::ReadOutcome::Failed;
     StringList browsing = SplitList(browsingText);
-    const bool found = Holds(browsing, folder);
+    const bool found = Holds(browsing, *entry);
     if (!found && readable) {
-        browsing.Add(folder);
+        browsing.Add(*entry);
         Record(session, kBrowsePathValue, folder);
         ide.SetBrowsingPath(JoinList(browsing));
     }

@@ -4,6 +4,7 @@
 
 #include "common/Text.h"
 #include "ide/IdeKeys.h"
+#include "ide/IdeText.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
@@ -71,8 +72,11 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
     const std::string path = AddBackslash(folder) + fileName;
     if (fileName.empty() || !session.Platform.files.FileExists(path)) return Failed(PackageFailedText(value));
 
+    // Known Packages takes UTF-8 (LibraryInstall.h); the log the code page.
     const std::string registered = ide.CollapsePath(path);
-    if ((ide.*list.add)(registered, description)) {
+    const auto registeredText = CodePageToUtf8(session.Platform.shell, registered);
+    const auto descriptionText = CodePageToUtf8(session.Platform.shell, description);
+    if (registeredText && descriptionText && (ide.*list.add)(*registeredText, *descriptionText)) {
         session.Log.Log(list.logged, registered);
         return Done(PackageInstalledText(fileName));
     }
@@ -154,6 +158,8 @@ std::string RegisterPage(const SetupSession& session) {
 bool RegisterListed(SetupSession& session) {
     TComponentInstall& ide = session.Install;
     const std::string page = RegisterPage(session);
+    // The IDE's palette takes UTF-8 (LibraryInstall.h); the log the code page.
+    const std::optional<std::string> pageText = CodePageToUtf8(session.Platform.shell, page);
     bool anyPackage = false;
     bool anyHelp = false;
     bool allDone = true;
@@ -165,7 +171,8 @@ bool RegisterListed(SetupSession& session) {
     ForEachSectionLine(session.Config, kRegisterSection, [&](const SectionLine& line) {
         if (line.Key == "COMPONENT") {
             // Logged only when the class is on the page now (the IDE's "Palette" key may not exist yet).
-            if (ide.AddToPalette(page, line.Value))
+            const std::optional<std::string> classText = CodePageToUtf8(session.Platform.shell, line.Value);
+            if (pageText && classText && ide.AddToPalette(*pageText, *classText))
                 session.Log.Log(LogEntry::Component, line.Value);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
@@ -179,7 +186,7 @@ bool RegisterListed(SetupSession& session) {
         }
     });
 
-    ide.PlacePalettePage(page);
+    if (pageText) ide.PlacePalettePage(*pageText);
     if (!anyPackage) session.AddFinishText(kNoPackagesText);
     if (!anyHelp) session.AddFinishText(kNoHelpText);
     return allDone;

@@ -4,6 +4,7 @@
 
 #include "common/Text.h"
 #include "ide/IdeKeys.h"
+#include "ide/IdeText.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
@@ -57,6 +58,18 @@ std::vector<std::string> NonEmptyEntries(const std::string& semicolonList) {
     const StringList list = SplitList(semicolonList);
     for (const std::string& entry : list.Lines())
         if (!entry.empty()) entries.push_back(entry);
+    return entries;
+}
+
+// The entries of a code-page list in UTF-8, as the IDE's lists hold them
+// (LibraryInstall.h); nothing when one cannot be converted.
+std::optional<std::vector<std::string>> Utf8Entries(platform::Shell& shell, const std::string& codePageList) {
+    std::vector<std::string> entries;
+    for (const std::string& entry : NonEmptyEntries(codePageList)) {
+        const std::optional<std::string> converted = CodePageToUtf8(shell, entry);
+        if (!converted) return std::nullopt;
+        entries.push_back(*converted);
+    }
     return entries;
 }
 
@@ -155,7 +168,9 @@ void RemoveInstalled(SetupSession& session) {
             recordUnreadable = true;
             return;
         }
-        if (!recorded.empty() && !remove(NonEmptyEntries(recorded))) unfinished.emplace_back(name, recorded);
+        if (recorded.empty()) return;
+        const auto entries = Utf8Entries(session.Platform.shell, recorded);
+        if (!entries || !remove(*entries)) unfinished.emplace_back(name, recorded);
     };
     removeRecorded(kSearchPathValue, [&](const auto& entries) { return RemoveSearchPaths(session, entries); });
     removeRecorded(kIncludePath64Value,
@@ -187,11 +202,15 @@ bool RecycleFile(SetupSession& session, const std::string& path) { return sessio
 
 void RemovePaletteEntries(SetupSession& session, const std::string& className) {
     if (Trim(className).empty()) return;
+    // The palette's names and lists are UTF-8 (LibraryInstall.h).
+    const std::optional<std::string> wanted = CodePageToUtf8(session.Platform.shell, className);
+    if (!wanted) return;
     const TComponentInstall& ide = session.Install;
-    const StringList pages = ide.ReadValueNames(RootKey::CurrentUser, kPaletteKey);
+    const StringList pages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, kPaletteKey);
     for (const std::string& page : pages.Lines()) {
-        std::string list = ide.ReadString(RootKey::CurrentUser, kPaletteKey, page);
-        if (RemoveFromList(list, className)) ide.WriteString(RootKey::CurrentUser, kPaletteKey, page, list);
+        std::string list;
+        if (ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list) != ReadOutcome::Read) continue;
+        if (RemoveFromList(list, *wanted)) ide.WriteUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
     }
 }
 
@@ -224,14 +243,18 @@ bool IsPlainFileMask(const std::string& mask) {
 void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     if (!IsPlainFileMask(mask)) return;
     const TComponentInstall& ide = session.Install;
-    std::string searchPath = ide.ReadString(RootKey::CurrentUser, kLibraryKey, "Search Path");
-    if (searchPath.empty()) searchPath = ide.ReadString(RootKey::CurrentUser, kLibraryKey, "SearchPath");
+    std::string searchPath = ide.ReadUtf8(RootKey::CurrentUser, kLibraryKey, "Search Path");
+    if (searchPath.empty()) searchPath = ide.ReadUtf8(RootKey::CurrentUser, kLibraryKey, "SearchPath");
 
     // The old "\Library" value, then the library paths where this IDE keeps them
     // today (per platform under "\Library\Win32" and "\Library\Win64" from XE2 on).
+    // They are UTF-8 (LibraryInstall.h); the file functions take the code page,
+    // and a folder it has no name for cannot be searched.
     std::vector<std::string> folders;
     for (const std::string& list : {searchPath, ide.GetLibraryPath(), ide.GetLibraryPath64()})
-        for (const std::string& entry : NonEmptyEntries(list)) AddUnique(folders, entry);
+        for (const std::string& entry : NonEmptyEntries(list))
+            if (const std::optional<std::string> folder = Utf8ToCodePage(session.Platform.shell, entry))
+                AddUnique(folders, *folder);
     if (!ide.RootDir.empty()) {
         const std::string root = AddBackslash(ide.RootDir);
         // include\windows\vcl: where the Include group puts C++ headers of today's IDEs.
@@ -308,12 +331,14 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
 }
 
 void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey) {
-    const std::string wanted = UpperAscii(Trim(name));
-    if (wanted.empty()) return;
+    // Known Packages' names are UTF-8 (LibraryInstall.h).
+    const std::optional<std::string> text = CodePageToUtf8(session.Platform.shell, Trim(name));
+    if (!text || text->empty()) return;
+    const std::string wanted = UpperAscii(*text);
     const TComponentInstall& ide = session.Install;
-    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, listKey);
+    const StringList packages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, listKey);
     for (const std::string& value : packages.Lines())
-        if (UpperAscii(value).find(wanted) != std::string::npos) ide.DeleteValue(RootKey::CurrentUser, listKey, value);
+        if (UpperAscii(value).find(wanted) != std::string::npos) ide.DeleteValueUtf8(RootKey::CurrentUser, listKey, value);
 }
 
 }  // namespace orvik

@@ -29,7 +29,7 @@ class StepsWorld {
 public:
     explicit StepsWorld(Ide ide = Ide::DelphiXE7) : facts(FactsOf(ide)), kind(ide) {
         Seed();
-        install = std::make_unique<TComponentInstall>(fake.Platform().registryA, state, facts.firstWord,
+        install = std::make_unique<TComponentInstall>(fake.Platform(), state, facts.firstWord,
                                                       facts.versionCode, facts.language, facts.versionGiven);
         registry = std::make_unique<TRegistry>(fake.Platform());
         registry->SetCompanyName("Marrowind");
