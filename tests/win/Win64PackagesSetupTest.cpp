@@ -41,7 +41,7 @@ TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) 
     const std::vector<std::string> before = world_->State();
 
     const std::string log = scratch_.Path() + "\\install.log";
-    ASSERT_EQ(Run("/SILENT /LOG=\"" + log + "\""), 0) << ReadText(log);
+    ASSERT_EQ(Run("/SILENT /LOG=\"" + log + "\""), kFixtureInstallExitCode) << ReadText(log);
     const std::string common = world_->CommonDir();
     // The Win32 build stays where it went: its Win64 twin of the same name did not overwrite it.
     const std::string win32Design = ReadText(common + "\\Bpl\\OrvikD290.bpl");
