@@ -7,8 +7,15 @@
 #   4. resampling: Stretch (Lanczos3) against ImageMagick's Lanczos resize, one thread each, natively
 #   5. memory: the peak working set of the install run
 # plus the registry calls per logged file, counted from a traced install and removal.
+#   6. scale (--only scale): install and removal against xcopy and rmdir at 1,000, 10,000 and 50,000
+#      files of 30,000 bytes (25 to a folder; the largest 1.5 GB), to show that the cost per file stays
+#      flat; the curve goes to build/bench-results/scale.tsv (one row per size, kept across runs, so
+#      the sizes can be measured one at a time), scale.md (a table) and scale.svg (a plot, by gnuplot).
 #
 # Usage: scripts/bench.sh [--quick] [--rounds N] [--files N --folders N --bytes N] [--only install|startup|resample]
+#        scripts/bench.sh --only scale [--sizes 1000,10000,50000] [--rounds N] [--large-rounds N]
+#   the scale run: --rounds for the sizes below 50,000 files (default 3), --large-rounds from 50,000 on
+#   (default 2).
 #   default distribution: 10,000 bulk files in 400 folders of 15,000 bytes each (150 MB) besides the
 #   sample library, 5 rounds; --quick: 1,000 files in 40 folders, 3 rounds.
 # Builds in build/bench-*, uses the Wine prefix build/wine-bench; the figures go to build/bench-results/.
@@ -18,10 +25,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 files=10000 folders=400 bytes=15000 rounds=5 startup_rounds=15 only=all
+sizes=1000,10000,50000 large_rounds=2 rounds_given=no
 while [ $# -gt 0 ]; do
     case $1 in
+        --sizes) sizes=$2; shift ;;
+        --large-rounds) large_rounds=$2; shift ;;
         --quick) files=1000 folders=40 rounds=3 startup_rounds=9 ;;
-        --rounds) rounds=$2; shift ;;
+        --rounds) rounds=$2; rounds_given=yes; shift ;;
         --files) files=$2; shift ;;
         --folders) folders=$2; shift ;;
         --bytes) bytes=$2; shift ;;
@@ -33,10 +43,11 @@ while [ $# -gt 0 ]; do
 done
 
 # Windows need a display: without one, the whole run goes under a virtual one.
-if [ -z "${DISPLAY:-}" ] && [ "$only" != resample ]; then
+if [ -z "${DISPLAY:-}" ] && [ "$only" != resample ] && [ "$only" != scale-report ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@" --files "$files" --folders "$folders" \
-        --bytes "$bytes" --rounds "$rounds" --only "$only"
+        --bytes "$bytes" --only "$only" --sizes "$sizes" --large-rounds "$large_rounds"
 fi
+[ "$only" = scale ] && [ "$rounds_given" = no ] && rounds=3
 
 bash scripts/bootstrap.sh >/dev/null
 export ORVIK_BUILD_ROOT="$root/build"
@@ -116,6 +127,14 @@ prepare_wine() {
     drive="$WINEPREFIX/drive_c"
     work="$drive/OrvikBench"
     mkdir -p "$work"
+    cp build/bench-tools/BenchLauncher.exe build/bench-tools/EmptyWindow.exe build/bench-tools/StepCost.exe "$work/"
+    prepare_dist
+}
+
+# The distribution of the current size, Setup.exe in it, and the baselines' batch files for it.
+prepare_dist() {
+    dist="dist-$files-$folders-$bytes"
+    setup="C:\\OrvikBench\\$dist\\Setup.exe"
     # One distribution per size, kept: laying out 10,000 files takes minutes.
     if [ ! -f "$work/$dist/.bench-complete" ]; then
         echo "== a distribution with $files bulk files in $folders folders of $bytes bytes (takes minutes)"
@@ -125,7 +144,6 @@ prepare_wine() {
     # BENCH_SETUP_EXE: another Setup.exe (x86_64) to measure in place of this checkout's, to compare a change.
     cp "${BENCH_SETUP_EXE:-build/bench-win64/Setup.exe}" "$work/$dist/Setup.exe"
     cp build/bench-win64/voRuzedi.exe "$work/$dist/tessel/voRuzedi.exe"
-    cp build/bench-tools/BenchLauncher.exe build/bench-tools/EmptyWindow.exe build/bench-tools/StepCost.exe "$work/"
     groups=(Package Units Include Source Demos Help Doc)
     { printf '@echo off\r\n'
       for g in "${groups[@]}"; do
@@ -136,8 +154,6 @@ prepare_wine() {
 }
 
 wine() { /usr/lib/wine/wine64 "$@"; }
-dist="dist-$files-$folders-$bytes"
-setup="C:\\OrvikBench\\$dist\\Setup.exe"
 logkey='HKCU\software\Marrowind\Orvik\Install\DelphiDelphi XE7\Log'
 # One measured run through the launcher: prints "wall_ms exit peak_ws_kb".
 measure() {
@@ -207,8 +223,13 @@ run_install() {
         total=$(awk '{ s += $1 } END { print s + 0 }' "$results/reg-$kind.counts")
         say "registry ($kind): $total calls, $(ratio "$total" "$logged") per logged file;" \
             "$(awk -v n="$logged" '{ printf "%s %.2f, ", $2, $1 / n }' "$results/reg-$kind.counts" | sed 's/, $//')"
+        measured[reg_$kind]=$(ratio "$total" "$logged")
     done
     rm -f "$results"/reg-*.trace
+    measured[logged]=$logged measured[install]=$mi measured[xcopy]=$mx measured[removal]=$mr measured[rmdir]=$md
+    measured[install_rounds]=$per_round_i measured[removal_rounds]=$per_round_r
+    measured[ws_install]=$(awk '{ print $3 }' "$raw" | median) measured[ws_removal]=$(awk '{ print $9 }' "$raw" | median)
+    [ "$only" = scale ] && return
     echo "== what one installed file costs, call by call (StepCost, 2,000 files in folders of 25)"
     wine 'C:\OrvikBench\StepCost.exe' 'C:\OrvikBench\probe' 2000 "$bytes" | tr -d '\r' | tee "$results/stepcost.txt"
 }
@@ -229,12 +250,99 @@ run_startup() {
         "against $(grep '^B ' "$results/startup.txt" | sed -E 's/.*peak_ws_kb=([0-9]+).*/\1/' | median) KB"
 }
 
+# ---------------------------------------------------------------- the cost curve
+declare -A measured
+run_scale() {
+    local table="$results/scale.tsv"
+    local header="files	folders	bytes	logged	rounds	install_ms	xcopy_ms	install_ratio	install_round_ratios	removal_ms	rmdir_ms	removal_ratio	removal_round_ratios	reg_install	reg_removal	ws_install_kb	ws_removal_kb	load	when	commit"
+    [ -f "$table" ] && [ "$(head -1 "$table")" = "$header" ] || echo "$header" > "$table"
+    local size base_rounds=$rounds
+    for size in ${sizes//,/ }; do
+        files=$size folders=$(( (size + 24) / 25 )) bytes=30000
+        rounds=$base_rounds
+        [ "$size" -ge 50000 ] && rounds=$large_rounds
+        say "== scale: $files files in $folders folders of $bytes bytes, $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
+        prepare_dist
+        run_install
+        # One row per size: a later run of the same size replaces the earlier one.
+        awk -F'\t' -v n="$files" 'NR == 1 || $1 != n' "$table" > "$table.new"
+        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \
+            "$files" "$folders" "$bytes" "${measured[logged]}" "$rounds" "${measured[install]}" "${measured[xcopy]}" \
+            "$(ratio "${measured[install]}" "${measured[xcopy]}")" "${measured[install_rounds]}" \
+            "${measured[removal]}" "${measured[rmdir]}" "$(ratio "${measured[removal]}" "${measured[rmdir]}")" \
+            "${measured[removal_rounds]}" "${measured[reg_install]}" "${measured[reg_remove]}" \
+            "${measured[ws_install]}" "${measured[ws_removal]}" "$(cut -d' ' -f1 /proc/loadavg)" \
+            "$(date -u '+%Y-%m-%d %H:%M')" "$(git rev-parse --short HEAD)" >> "$table.new"
+        { head -1 "$table.new"; tail -n +2 "$table.new" | sort -n; } > "$table"
+        rm -f "$table.new"
+    done
+    scale_report "$table"
+}
+
+# The table of the curve as markdown, and the plot.
+scale_report() {
+    local table=$1
+    awk -F'\t' 'function grouped(n,   s, r) {
+            s = sprintf("%d", n); r = ""
+            while (length(s) > 3) { r = "," substr(s, length(s) - 2) r; s = substr(s, 1, length(s) - 3) }
+            return s r }
+        NR == 1 { next }
+        { mb = $1 * $3 / 1e6
+          printf "| %s files, %s MB | %d | %.2f s | %.2f s | **%.2f** (%s) | %.2f s | %.2f s | **%.2f** (%s) | %.2f | %.2f | %.1f / %.1f MB | %s |\n",
+              grouped($1), (mb >= 1000 ? sprintf("%.2f G", mb / 1000) : sprintf("%d", mb)), $5, $6 / 1000, $7 / 1000, $8, $9,
+              $10 / 1000, $11 / 1000, $12, $13, $14, $15, $16 / 1024, $17 / 1024, $18 }' "$table" \
+        | sed 's/ G MB/ GB/' > "$results/scale.rows"
+    { echo "| Distribution | Rounds | Install | xcopy | Ratio (rounds) | Removal | rmdir | Ratio (rounds) | Registry calls per logged file, install | ..., removal | Peak working set, install / removal | Load |"
+      echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+      cat "$results/scale.rows"; } > "$results/scale.md"
+    rm -f "$results/scale.rows"
+    # Per file, in milliseconds: flat lines are what the curve must show.
+    awk -F'\t' 'NR > 1 { printf "%s %.4f %.4f %.4f %.4f %s %s\n", $1, $6 / $4, $7 / $4, $10 / $4, $11 / $4, $8, $12 }' \
+        "$table" > "$results/scale.dat"
+    if ! command -v gnuplot >/dev/null 2>&1; then
+        echo "== installing gnuplot (Debian's gnuplot-nox) for the plot"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo=sudo
+        $sudo apt-get update -q >/dev/null
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends gnuplot-nox >/dev/null
+    fi
+    gnuplot <<PLOT
+set terminal svg size 960,420 dynamic font "sans,12" background rgb "white"
+set output "$results/scale.svg"
+set multiplot layout 1,2
+set logscale x
+set xlabel "files in the distribution (30,000 bytes each)"
+set grid
+set key top left
+set xrange [500:100000]
+set ylabel "milliseconds per logged file"
+set yrange [0:*]
+set title "Time per file"
+plot "$results/scale.dat" using 1:2 with linespoints lw 2 pt 7 title "Setup install", \
+     "" using 1:3 with linespoints lw 2 pt 6 dt 2 title "xcopy", \
+     "" using 1:4 with linespoints lw 2 pt 5 title "Setup removal", \
+     "" using 1:5 with linespoints lw 2 pt 4 dt 2 title "rmdir"
+set title "Ratio to the baseline (medians)"
+set ylabel "Setup / baseline"
+set yrange [0:1.6]
+plot "$results/scale.dat" using 1:6 with linespoints lw 2 pt 7 title "install / xcopy", \
+     "" using 1:7 with linespoints lw 2 pt 5 title "removal / rmdir", \
+     1.1 with lines dt 3 lc rgb "#1f77b4" title "install bound 1.1", \
+     1.2 with lines dt 3 lc rgb "#d62728" title "removal bound 1.2"
+unset multiplot
+PLOT
+    say "scale: table $results/scale.md, plot $results/scale.svg"
+    cat "$results/scale.md" | tee -a "$summary"
+}
+
 rm -f "$results/rounds.raw"
 case $only in
+    scale) prepare_wine; run_scale ;;
     all) run_resample; prepare_wine; run_startup; run_install ;;
     resample) run_resample ;;
     startup) prepare_wine; run_startup ;;
     install) prepare_wine; run_install ;;
+    scale-report) scale_report "$results/scale.tsv" ;;
     *) echo "unknown part $only" >&2; exit 2 ;;
 esac
 say "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -2,6 +2,7 @@
 // whoever needs them (no mutable globals: every test builds a fresh one).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,9 @@ struct SetupState {
     int Win64PackageCount = 0;  // design packages registered for the 64-bit IDE
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
+    // Bytes of the files the current install run has copied (the size its
+    // Programs and Features entry shows).
+    std::uint64_t CopiedBytes = 0;
     // Set while the Packages group or a PACKAGE line is handled.
     bool PackageMode = false;
     // Receives every paragraph for the finish page.

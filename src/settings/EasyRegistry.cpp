@@ -187,6 +187,18 @@ std::vector<std::string> TRegistry::GetValueNames() {
     return names;
 }
 
+std::vector<std::pair<std::string, std::optional<std::string>>> TRegistry::GetValueTexts() {
+    std::vector<std::pair<std::string, std::optional<std::string>>> texts;
+    if (!OpenSection(false)) return texts;
+    for (const platform::RegNamedValue<wchar_t>& entry : reg_.GetValues()) {
+        std::optional<std::string> text;
+        if (entry.value.type == platform::kRegSz || entry.value.type == platform::kRegExpandSz)
+            text = shell_.ToAnsi(FromRegSzBytes(entry.value.data));
+        texts.emplace_back(shell_.ToAnsi(entry.name), std::move(text));
+    }
+    return texts;
+}
+
 bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
                                     const std::string& displayVersion) {
     return WriteUninstallEntry(entryName, uninstallCommand, displayVersion, UninstallDetails{});

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -94,6 +95,9 @@ public:
     void WriteBool(const std::string& name, bool value) { WriteValue(name, TValue::Boolean(value)); }
     // The value names of the current section in the registry's order; empty when it is missing.
     std::vector<std::string> GetValueNames();
+    // The same names, each with its text as ReadString gives it, or none for a
+    // value that is not a text; read in one listing of the section.
+    std::vector<std::pair<std::string, std::optional<std::string>>> GetValueTexts();
 
     // The Programs and Features entry: the key <EntryName> below
     // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall. False

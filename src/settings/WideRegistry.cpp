@@ -106,12 +106,18 @@ bool WideRegistry::ValueExists(const std::wstring& name) {
 
 std::vector<std::wstring> WideRegistry::GetValueNames() {
     std::vector<std::wstring> names;
-    if (!current_) return names;
+    for (platform::RegNamedValue<wchar_t>& entry : GetValues()) names.push_back(std::move(entry.name));
+    return names;
+}
+
+std::vector<platform::RegNamedValue<wchar_t>> WideRegistry::GetValues() {
+    std::vector<platform::RegNamedValue<wchar_t>> values;
+    if (!current_) return values;
     platform::RegNamedValue<wchar_t> entry;
     for (std::uint32_t index = 0; registry_.EnumValue(*current_, index, entry) == kErrorSuccess; ++index) {
-        names.push_back(entry.name);
+        values.push_back(std::move(entry));
     }
-    return names;
+    return values;
 }
 
 void WideRegistry::Fail(ERegistryException::Reason reason, const std::wstring& name) {

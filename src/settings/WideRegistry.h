@@ -62,6 +62,10 @@ public:
     bool ValueExists(const std::wstring& name);
     // Every value name of the current key in the order the registry lists them.
     std::vector<std::wstring> GetValueNames();
+    // Every value of the current key with its name, type and data, in the same
+    // order: one registry call per value where listing the names and then
+    // reading each would take three.
+    std::vector<platform::RegNamedValue<wchar_t>> GetValues();
 
     // REG_SZ (REG_EXPAND_SZ is read as well, not expanded); the text ends at its first NUL.
     std::wstring ReadString(const std::wstring& name);

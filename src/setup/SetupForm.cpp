@@ -416,6 +416,7 @@ void TSetupForm::RemovePreviousVersion() {
 
 bool TSetupForm::CopyGroups(SetupSession& session) {
     log_->ResetCounters();
+    state_.CopiedBytes = 0;
     AddFinishText("Installing " + InstallName);
     SetStatus("Copying files...");
     bool copied = true;
@@ -455,8 +456,8 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     const std::string programPath = platform_.shell.ProgramPath();
     ComponentRegistry.WriteUninstallEntry(
         InstallName, "\"" + programPath + "\" /Remove", Config.Value("ComponentVersion"),
-        LibraryUninstallDetails(platform_.files, programPath, ComponentRegistry.CompanyName(),
-                                PrimaryFolder(*Install, PrimaryDir), log_->ReadLogEntries(LogEntry::File)));
+        LibraryUninstallDetails(programPath, ComponentRegistry.CompanyName(), PrimaryFolder(*Install, PrimaryDir),
+                                state_.CopiedBytes));
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;

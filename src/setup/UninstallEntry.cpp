@@ -5,16 +5,8 @@
 
 namespace orvik {
 
-std::uint32_t InstalledSizeKB(platform::FileSystem& files, const std::vector<std::string>& paths) {
-    std::uint64_t bytes = 0;
-    for (const std::string& path : paths) {
-        for (const platform::FindEntry& entry : files.Find(path)) {
-            if (entry.IsFolder() || !SameTextAscii(entry.name, ExtractFileName(path))) continue;
-            bytes += entry.size;
-            break;
-        }
-    }
-    const std::uint64_t kilobytes = (bytes + 1023) / 1024;
+std::uint32_t InstalledSizeKB(std::uint64_t bytes) {
+    const std::uint64_t kilobytes = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
     return kilobytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kilobytes);
 }
 
@@ -24,14 +16,13 @@ std::string PrimaryFolder(const TComponentInstall& ide, const std::string& prima
     return RemoveBackslash(ide.ExpandPath(folder));
 }
 
-UninstallDetails LibraryUninstallDetails(platform::FileSystem& files, const std::string& programPath,
-                                         const std::string& publisher, const std::string& installLocation,
-                                         const std::vector<std::string>& installedFiles) {
+UninstallDetails LibraryUninstallDetails(const std::string& programPath, const std::string& publisher,
+                                         const std::string& installLocation, std::uint64_t installedBytes) {
     UninstallDetails details;
     details.Publisher = publisher;
     details.DisplayIcon = programPath;
     details.InstallLocation = installLocation;
-    details.EstimatedSizeKB = InstalledSizeKB(files, installedFiles);
+    details.EstimatedSizeKB = InstalledSizeKB(installedBytes);
     // Quoted, so a path with blanks cannot be split into another program's name.
     details.QuietUninstallString = "\"" + programPath + "\" /Remove /SILENT";
     // The setup program has no change or repair mode: the list offers neither.

@@ -13,17 +13,17 @@ namespace orvik {
 
 class TComponentInstall;
 
-// Kilobytes (rounded up) of the files that exist of those listed; missing ones count 0.
-std::uint32_t InstalledSizeKB(platform::FileSystem& files, const std::vector<std::string>& paths);
+// Bytes as Programs and Features takes them: kilobytes, rounded up, at most what a DWORD holds.
+std::uint32_t InstalledSizeKB(std::uint64_t bytes);
 
 // "PrimaryDirectory" as a folder on this machine: a root-relative or empty value
 // lies inside the IDE's root folder, macros are expanded.
 std::string PrimaryFolder(const TComponentInstall& ide, const std::string& primaryDir);
 
 // Publisher, the program's icon, the primary folder, the size of the installed
-// files, no Change or Repair, and the quiet removal command.
-UninstallDetails LibraryUninstallDetails(platform::FileSystem& files, const std::string& programPath,
-                                         const std::string& publisher, const std::string& installLocation,
-                                         const std::vector<std::string>& installedFiles);
+// files (the bytes the run copied: counted as they are copied, not looked up
+// file by file afterwards), no Change or Repair, and the quiet removal command.
+UninstallDetails LibraryUninstallDetails(const std::string& programPath, const std::string& publisher,
+                                         const std::string& installLocation, std::uint64_t installedBytes);
 
 }  // namespace orvik

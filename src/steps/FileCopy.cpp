@@ -86,6 +86,7 @@ bool CopyTree(SetupSession& session, const std::string& source, const std::strin
         session.Log.Log(LogEntry::File, destination);
         result = files.CopyFile(from + entry.name, destination, true) == platform::kErrorSuccess;
         if (!result) break;
+        session.State.CopiedBytes += entry.size;
         // The copy is writable; hidden, system and archive stay as the source has them.
         std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
         if (attributes == 0) attributes = platform::kAttrNormal;

@@ -153,21 +153,18 @@ std::vector<std::string> InstallLog::ReadLogEntries(LogEntry kind) {
     registry_.SetSection(LogSection());
     // The entries present decide, not the stored count: counts are written only
     // when a run completes, and a hand-edited count may be anything.
+    // Names and texts come in one listing: a log holds tens of thousands of entries.
     std::vector<std::pair<int, std::string>> numbered;
-    for (const std::string& name : registry_.GetValueNames()) {
-        if (const int number = EntryNumber(name, prefix); number > 0) numbered.emplace_back(number, name);
+    for (auto& [name, text] : registry_.GetValueTexts()) {
+        // A value that is not a text (a hand edit) is nothing this log could have recorded.
+        if (!text || text->empty()) continue;
+        if (const int number = EntryNumber(name, prefix); number > 0) numbered.emplace_back(number, std::move(*text));
     }
     std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
     std::vector<std::string> entries;
-    for (const auto& [number, name] : numbered) {
-        try {
-            std::string value = registry_.ReadString(name, "");
-            if (!value.empty()) entries.push_back(std::move(value));
-        } catch (const ERegistryException&) {
-            // Not a text (a hand edit): nothing this log could have recorded.
-        }
-    }
+    entries.reserve(numbered.size());
+    for (auto& [number, text] : numbered) entries.push_back(std::move(text));
     return entries;
 }
 

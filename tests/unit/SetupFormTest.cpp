@@ -179,14 +179,36 @@ TEST(SetupFormInstall, TheEntryCarriesTheValuesDeploymentToolsRead) {
     EXPECT_FALSE(reg.HasKey(RootKey::LocalMachine, entry));
 }
 
-TEST(SetupFormInstall, KilobytesOfTheInstalledFilesAreRoundedUpAndMissingFilesCountNothing) {
-    testing::FakePlatform fake;
-    fake.Files().AddFile("C:\\T\\a.bin", std::string(1024, 'a'));
-    fake.Files().AddFile("C:\\T\\b.bin", std::string(1025, 'b'));
-    platform::FileSystem& files = fake.Platform().files;
-    EXPECT_EQ(InstalledSizeKB(files, {}), 0u);
-    EXPECT_EQ(InstalledSizeKB(files, {"C:\\T\\a.bin"}), 1u);
-    EXPECT_EQ(InstalledSizeKB(files, {"C:\\T\\a.bin", "C:\\T\\b.bin", "C:\\T\\gone.bin"}), 3u);
+TEST(SetupFormInstall, KilobytesOfTheInstalledFilesAreRoundedUpAndKeptWithinADword) {
+    const std::pair<std::uint64_t, std::uint32_t> cases[] = {
+        {0, 0},
+        {1, 1},
+        {1024, 1},
+        {1025, 2},
+        {2049, 3},
+        {0xFFFFFFFFull * 1024, 0xFFFFFFFFu},
+        {0xFFFFFFFFull * 1024 + 1, 0xFFFFFFFFu},
+        {~0ull, 0xFFFFFFFFu},
+    };
+    for (const auto& [bytes, kilobytes] : cases) EXPECT_EQ(InstalledSizeKB(bytes), kilobytes) << bytes;
+}
+
+// The size is that of the files the run copied, whatever group and folder they
+// went to, counted once per copy; files the run did not copy count nothing.
+TEST(SetupFormInstall, TheEntrysSizeIsTheBytesTheRunCopied) {
+    SetupFormWorld world;
+    world.fake.Files().AddFile("C:\\Dist\\Units\\Big.dcu", std::string(3000, 'u'));
+    world.fake.Files().AddFile("C:\\Dist\\Package\\OrvikD.bpi", std::string(2000, 'p'));  // to the Dcp folder
+    world.fake.Files().AddFile("C:\\Dist\\Source\\.svn\\entries", std::string(9000, 's'));  // never copied
+    TSetupForm& form = world.Form();
+    form.OKBtnClick();
+    ASSERT_EQ(form.ExitCode, TExitCode::Success);
+    // 3000 + 2000 and the world's 10 bytes: 5010 bytes, 5 KB rounded up.
+    EXPECT_EQ(world.state.CopiedBytes, 5010u);
+    const auto size = world.fake.Registry().GetValue(RootKey::LocalMachine,
+                                                     std::string(kUninstall) + "\\Orvik for Delphi XE7", "EstimatedSize");
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->data, std::string("\x05\0\0\0", 4));
 }
 
 // A PACKAGE or HELP line that fails ends the run with its own code, after the

@@ -137,6 +137,49 @@ TEST_F(Win32Registry, LargeValuesReadWholeThroughBothViews) {
     EXPECT_EQ(narrow.value.data, big);
 }
 
+// A listing keeps its buffer sizes on the key's handle from one entry to the
+// next: entries longer than anything the key held when the listing began (a
+// name of 700 characters, 10,000 bytes of data) and the longest subkey name
+// still come whole, through either view, and so do the short ones after them.
+TEST_F(Win32Registry, ListingsOfOneHandleReadEntriesAddedLongerMeanwhile) {
+    RegKey key;
+    ASSERT_EQ(W().CreateKey(RootKey::CurrentUser, L"Software\\OrvikWin\\Listing", key), 0);
+    ASSERT_EQ(W().SetValue(*key, L"A", platform::kRegSz, std::string("x\0", 2)), 0);
+    RegKey child;
+    ASSERT_EQ(W().CreateSubKey(*key, L"K", child), 0);
+    platform::RegNamedValue<wchar_t> wide;
+    ASSERT_EQ(W().EnumValue(*key, 0, wide), 0);  // the listing's sizes: a name and a key name of one character
+    std::wstring keyName;
+    ASSERT_EQ(W().EnumKey(*key, 0, keyName), 0);
+    EXPECT_EQ(keyName, L"K");
+
+    const std::wstring longName(700, L'n');
+    std::string longData;
+    for (int i = 0; i < 5000; ++i) longData += std::string{static_cast<char>('a' + i % 26), '\0'};
+    ASSERT_EQ(W().SetValue(*key, longName, platform::kRegSz, longData), 0);
+    ASSERT_EQ(W().SetValue(*key, L"Z", platform::kRegSz, std::string("z\0", 2)), 0);
+    const std::wstring longKey(250, L'k');  // keys sort by name: "K" first, then this one
+    ASSERT_EQ(W().CreateSubKey(*key, longKey, child), 0);
+
+    const std::pair<std::wstring, std::string> expected[] = {
+        {L"A", std::string("x\0", 2)}, {longName, longData}, {L"Z", std::string("z\0", 2)}};
+    for (std::uint32_t index = 0; index < 3; ++index) {
+        ASSERT_EQ(W().EnumValue(*key, index, wide), 0) << index;
+        EXPECT_EQ(wide.name, expected[index].first) << index;
+        EXPECT_EQ(wide.value.data, expected[index].second) << index;
+    }
+    EXPECT_EQ(W().EnumValue(*key, 3, wide), platform::kErrorNoMoreItems);
+    platform::RegNamedValue<char> narrow;
+    ASSERT_EQ(A().EnumValue(*key, 1, narrow), 0);
+    EXPECT_EQ(narrow.name, std::string(700, 'n'));
+    EXPECT_EQ(narrow.value.data.size(), 5000u);
+    ASSERT_EQ(W().EnumKey(*key, 1, keyName), 0);
+    EXPECT_EQ(keyName, longKey);
+    std::string narrowKey;
+    ASSERT_EQ(A().EnumKey(*key, 0, narrowKey), 0);
+    EXPECT_EQ(narrowKey, "K");
+}
+
 // The product is 32-bit; either build writes HKLM\Software into Wow6432Node as
 // seen from the 64-bit view. Outside the sandbox, so the key is removed here.
 TEST(Win32RegistryView, MachineSoftwareLandsInThe32BitView) {

@@ -7,14 +7,28 @@
 namespace orvik::platform::win32 {
 namespace {
 
+// The buffer sizes a listing of one key starts from: its longest names and data
+// as the key reported them when the listing began, raised whenever an entry
+// needed more. Asked once per handle, not per entry: Wine answers that question
+// by walking every value of the key, which made listing a log of n entries cost
+// n times n.
+struct ListingSizes {
+    bool known = false;
+    DWORD maxKeyName = 0;    // characters
+    DWORD maxValueName = 0;  // characters
+    DWORD maxData = 0;       // bytes
+};
+
 // An open key of either view.
 class Win32RegKey final : public RegKeyHandle {
 public:
     explicit Win32RegKey(UniqueHKey key) : key_(std::move(key)) {}
     HKEY Get() const { return key_.Get(); }
+    ListingSizes& Sizes() { return sizes_; }
 
 private:
     UniqueHKey key_;
+    ListingSizes sizes_;
 };
 
 // The A and W function sets behind one template.
@@ -77,8 +91,10 @@ struct Api<wchar_t> {
 // Growing a buffer after ERROR_MORE_DATA: the value may change between calls,
 // so the loop is bounded rather than trusting one reported size.
 constexpr int kMaxAttempts = 8;
-constexpr DWORD kInitialData = 256;
+constexpr DWORD kInitialData = 1024;
 constexpr DWORD kMaxDataBytes = 0x7FFFFFF0u;
+// The longest key name the registry allows, in characters.
+constexpr DWORD kKeyNameChars = 255;
 
 // The reported size when it is news, twice the buffer otherwise.
 DWORD Grow(DWORD current, DWORD reported) {
@@ -115,6 +131,23 @@ REGSAM AccessMask(KeyAccess access) {
 HKEY HandleOf(RegKeyHandle& key) {
     auto* ours = dynamic_cast<Win32RegKey*>(&key);
     return ours != nullptr ? ours->Get() : nullptr;
+}
+
+// The listing sizes of an open key of ours, asked of the key the first time.
+template <class Char>
+ListingSizes& ListingSizesOf(Win32RegKey& key) {
+    ListingSizes& sizes = key.Sizes();
+    if (sizes.known) return sizes;
+    sizes.known = true;
+    if (Api<Char>::Info(key.Get(), &sizes.maxKeyName, &sizes.maxValueName, &sizes.maxData) != ERROR_SUCCESS) {
+        sizes.maxKeyName = sizes.maxValueName = sizes.maxData = 0;
+    }
+    // Never less than most entries need, so that the entries added to the key
+    // after this (the handle stays open) seldom need a second call.
+    sizes.maxKeyName = std::max<DWORD>(sizes.maxKeyName, kKeyNameChars);
+    sizes.maxValueName = std::max<DWORD>(sizes.maxValueName, kKeyNameChars);
+    sizes.maxData = std::max<DWORD>(sizes.maxData, kInitialData);
+    return sizes;
 }
 
 template <class Char>
@@ -180,26 +213,25 @@ long Win32Registry<Char>::QueryValue(RegKeyHandle& key, const String& name, RegV
 template <class Char>
 long Win32Registry<Char>::EnumValue(RegKeyHandle& key, std::uint32_t index, RegNamedValue<Char>& out) {
     out = RegNamedValue<Char>{};
-    const HKEY hkey = HandleOf(key);
-    if (hkey == nullptr) return kErrorInvalidHandle;
-    DWORD maxName = 0;
-    DWORD maxData = 0;
-    if (Api<Char>::Info(hkey, nullptr, &maxName, &maxData) != ERROR_SUCCESS) {
-        maxName = 256;
-        maxData = kInitialData;
-    }
-    std::basic_string<Char> name(static_cast<size_t>(maxName) * Api<Char>::kBytesPerNameChar + 1, Char{});
-    std::string data(std::max<DWORD>(maxData, 1), '\0');
+    auto* ours = dynamic_cast<Win32RegKey*>(&key);
+    if (ours == nullptr || ours->Get() == nullptr) return kErrorInvalidHandle;
+    ListingSizes& sizes = ListingSizesOf<Char>(*ours);
+    std::basic_string<Char> name(static_cast<size_t>(sizes.maxValueName) * Api<Char>::kBytesPerNameChar + 1, Char{});
+    std::string data(std::max<DWORD>(sizes.maxData, 1), '\0');
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD dataSize = static_cast<DWORD>(data.size());
         DWORD type = REG_NONE;
-        const LONG result = Api<Char>::EnumValue(hkey, index, name.data(), &nameLength, &type,
+        const LONG result = Api<Char>::EnumValue(ours->Get(), index, name.data(), &nameLength, &type,
                                                  reinterpret_cast<BYTE*>(data.data()), &dataSize);
         if (result == ERROR_MORE_DATA) {
             // Either buffer may have been short; the value may also have grown meanwhile.
             name.assign(Grow(static_cast<DWORD>(name.size()), 0), Char{});
             data.assign(Grow(static_cast<DWORD>(data.size()), dataSize), '\0');
+            // The next entries start from what this one needed.
+            sizes.maxValueName =
+                std::max<DWORD>(sizes.maxValueName, static_cast<DWORD>(name.size() / Api<Char>::kBytesPerNameChar));
+            sizes.maxData = std::max<DWORD>(sizes.maxData, static_cast<DWORD>(data.size()));
             continue;
         }
         if (result != ERROR_SUCCESS) return result;
@@ -216,16 +248,17 @@ long Win32Registry<Char>::EnumValue(RegKeyHandle& key, std::uint32_t index, RegN
 template <class Char>
 long Win32Registry<Char>::EnumKey(RegKeyHandle& key, std::uint32_t index, String& out) {
     out.clear();
-    const HKEY hkey = HandleOf(key);
-    if (hkey == nullptr) return kErrorInvalidHandle;
-    DWORD maxKey = 0;
-    if (Api<Char>::Info(hkey, &maxKey, nullptr, nullptr) != ERROR_SUCCESS) maxKey = 256;
-    String name(static_cast<size_t>(maxKey) * Api<Char>::kBytesPerNameChar + 1, Char{});
+    auto* ours = dynamic_cast<Win32RegKey*>(&key);
+    if (ours == nullptr || ours->Get() == nullptr) return kErrorInvalidHandle;
+    ListingSizes& sizes = ListingSizesOf<Char>(*ours);
+    String name(static_cast<size_t>(sizes.maxKeyName) * Api<Char>::kBytesPerNameChar + 1, Char{});
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         DWORD length = static_cast<DWORD>(name.size());
-        const LONG result = Api<Char>::EnumKey(hkey, index, name.data(), &length);
+        const LONG result = Api<Char>::EnumKey(ours->Get(), index, name.data(), &length);
         if (result == ERROR_MORE_DATA) {
             name.assign(Grow(static_cast<DWORD>(name.size()), 0), Char{});
+            sizes.maxKeyName =
+                std::max<DWORD>(sizes.maxKeyName, static_cast<DWORD>(name.size() / Api<Char>::kBytesPerNameChar));
             continue;
         }
         if (result != ERROR_SUCCESS) return result;
