@@ -217,13 +217,16 @@ run_install() {
     WINEDEBUG=+reg wine "$setup" /REMOVE /SILENT 2> "$results/reg-remove.trace" >/dev/null || true
     local kind
     for kind in install remove; do
-        grep -oE 'trace:reg:Nt[A-Za-z]+ \(' "$results/reg-$kind.trace" | sed 's/trace:reg://; s/ (//' | sort | uniq -c \
-            | sort -rn > "$results/reg-$kind.counts"
+        # Two requests are traced only above ntdll: NtQueryKey (under RegQueryInfoKey) and
+        # NtEnumerateKey (under RegEnumKeyEx); they are counted by those names.
+        grep -oE 'trace:reg:(Nt[A-Za-z]+|RegQueryInfoKey[AW]|RegEnumKeyEx[AW]) \(' "$results/reg-$kind.trace" \
+            | sed -E 's/trace:reg://; s/ \(//; s/^RegQueryInfoKey[AW]$/NtQueryKey/; s/^RegEnumKeyEx[AW]$/NtEnumerateKey/' \
+            | sort | uniq -c | sort -rn > "$results/reg-$kind.counts"
         local total
         total=$(awk '{ s += $1 } END { print s + 0 }' "$results/reg-$kind.counts")
         say "registry ($kind): $total calls, $(ratio "$total" "$logged") per logged file;" \
             "$(awk -v n="$logged" '{ printf "%s %.2f, ", $2, $1 / n }' "$results/reg-$kind.counts" | sed 's/, $//')"
-        measured[reg_$kind]=$(ratio "$total" "$logged")
+        measured[reg_$kind]=$total
     done
     rm -f "$results"/reg-*.trace
     measured[logged]=$logged measured[install]=$mi measured[xcopy]=$mx measured[removal]=$mr measured[rmdir]=$md
@@ -254,7 +257,7 @@ run_startup() {
 declare -A measured
 run_scale() {
     local table="$results/scale.tsv"
-    local header="files	folders	bytes	logged	rounds	install_ms	xcopy_ms	install_ratio	install_round_ratios	removal_ms	rmdir_ms	removal_ratio	removal_round_ratios	reg_install	reg_removal	ws_install_kb	ws_removal_kb	load	when	commit"
+    local header="files	folders	bytes	logged	rounds	install_ms	xcopy_ms	install_ratio	install_round_ratios	removal_ms	rmdir_ms	removal_ratio	removal_round_ratios	reg_install_calls	reg_removal_calls	ws_install_kb	ws_removal_kb	load	when	commit"
     [ -f "$table" ] && [ "$(head -1 "$table")" = "$header" ] || echo "$header" > "$table"
     local size base_rounds=$rounds
     for size in ${sizes//,/ }; do
@@ -286,13 +289,18 @@ scale_report() {
             s = sprintf("%d", n); r = ""
             while (length(s) > 3) { r = "," substr(s, length(s) - 2) r; s = substr(s, 1, length(s) - 3) }
             return s r }
+        # Registry calls per logged file: of the whole run, and of the files added since the size
+        # before (which leaves out what a run costs whatever its size: Wine starting the program).
         NR == 1 { next }
         { mb = $1 * $3 / 1e6
-          printf "| %s files, %s MB | %d | %.2f s | %.2f s | **%.2f** (%s) | %.2f s | %.2f s | **%.2f** (%s) | %.2f | %.2f | %.1f / %.1f MB | %s |\n",
+          ai = n ? sprintf(" (%.2f)", ($14 - pi) / ($4 - pl)) : ""
+          ar = n ? sprintf(" (%.2f)", ($15 - pr) / ($4 - pl)) : ""
+          printf "| %s files, %s MB | %d | %.2f s | %.2f s | **%.2f** (%s) | %.2f s | %.2f s | **%.2f** (%s) | %.2f%s | %.2f%s | %.1f / %.1f MB | %s |\n",
               grouped($1), (mb >= 1000 ? sprintf("%.2f G", mb / 1000) : sprintf("%d", mb)), $5, $6 / 1000, $7 / 1000, $8, $9,
-              $10 / 1000, $11 / 1000, $12, $13, $14, $15, $16 / 1024, $17 / 1024, $18 }' "$table" \
+              $10 / 1000, $11 / 1000, $12, $13, $14 / $4, ai, $15 / $4, ar, $16 / 1024, $17 / 1024, $18
+          n++; pi = $14; pr = $15; pl = $4 }' "$table" \
         | sed 's/ G MB/ GB/' > "$results/scale.rows"
-    { echo "| Distribution | Rounds | Install | xcopy | Ratio (rounds) | Removal | rmdir | Ratio (rounds) | Registry calls per logged file, install | ..., removal | Peak working set, install / removal | Load |"
+    { echo "| Distribution | Rounds | Install | xcopy | Ratio (rounds) | Removal | rmdir | Ratio (rounds) | Registry calls per logged file, install (per file added) | Removal (per file added) | Peak working set, install / removal | Load |"
       echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
       cat "$results/scale.rows"; } > "$results/scale.md"
     rm -f "$results/scale.rows"

@@ -166,7 +166,7 @@ TEST(SetupFormInstall, TheEntryCarriesTheValuesDeploymentToolsRead) {
         {"QuietUninstallString", "\"C:\\Dist\\Setup.exe\" /Remove /SILENT"},
     };
     for (const auto& [name, value] : texts) EXPECT_EQ(reg.GetString(RootKey::LocalMachine, entry, name), value) << name;
-    // 10 bytes of files in the world's distribution: rounded up to 1 KB.
+    // 18 bytes of files in the world's distribution: rounded up to 1 KB.
     const auto size = reg.GetValue(RootKey::LocalMachine, entry, "EstimatedSize");
     ASSERT_TRUE(size);
     EXPECT_EQ(size->type, platform::kRegDword);
@@ -203,8 +203,8 @@ TEST(SetupFormInstall, TheEntrysSizeIsTheBytesTheRunCopied) {
     TSetupForm& form = world.Form();
     form.OKBtnClick();
     ASSERT_EQ(form.ExitCode, TExitCode::Success);
-    // 3000 + 2000 and the world's 10 bytes: 5010 bytes, 5 KB rounded up.
-    EXPECT_EQ(world.state.CopiedBytes, 5010u);
+    // 3000 + 2000 and the world's 18 bytes: 5018 bytes, 5 KB rounded up.
+    EXPECT_EQ(world.state.CopiedBytes, 5018u);
     const auto size = world.fake.Registry().GetValue(RootKey::LocalMachine,
                                                      std::string(kUninstall) + "\\Orvik for Delphi XE7", "EstimatedSize");
     ASSERT_TRUE(size);
