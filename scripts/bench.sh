@@ -321,7 +321,7 @@ set multiplot layout 1,2
 set logscale x
 set xlabel "files in the distribution (30,000 bytes each)"
 set grid
-set key top left
+set key below
 set xrange [500:100000]
 set ylabel "milliseconds per logged file"
 set yrange [0:*]

@@ -187,15 +187,15 @@ std::vector<std::string> TRegistry::GetValueNames() {
     return names;
 }
 
-std::vector<std::pair<std::string, std::optional<std::string>>> TRegistry::GetValueTexts() {
-    std::vector<std::pair<std::string, std::optional<std::string>>> texts;
+std::vector<std::pair<std::string, std::string>> TRegistry::GetValueTexts(
+    const std::function<bool(const std::string& name)>& wanted) {
+    std::vector<std::pair<std::string, std::string>> texts;
     if (!OpenSection(false)) return texts;
-    for (const platform::RegNamedValue<wchar_t>& entry : reg_.GetValues()) {
-        std::optional<std::string> text;
-        if (entry.value.type == platform::kRegSz || entry.value.type == platform::kRegExpandSz)
-            text = shell_.ToAnsi(FromRegSzBytes(entry.value.data));
-        texts.emplace_back(shell_.ToAnsi(entry.name), std::move(text));
-    }
+    reg_.ForEachValue([&](platform::RegNamedValue<wchar_t>& entry) {
+        if (entry.value.type != platform::kRegSz && entry.value.type != platform::kRegExpandSz) return;
+        std::string name = shell_.ToAnsi(entry.name);
+        if (wanted(name)) texts.emplace_back(std::move(name), shell_.ToAnsi(FromRegSzBytes(entry.value.data)));
+    });
     return texts;
 }
 

@@ -95,9 +95,12 @@ public:
     void WriteBool(const std::string& name, bool value) { WriteValue(name, TValue::Boolean(value)); }
     // The value names of the current section in the registry's order; empty when it is missing.
     std::vector<std::string> GetValueNames();
-    // The same names, each with its text as ReadString gives it, or none for a
-    // value that is not a text; read in one listing of the section.
-    std::vector<std::pair<std::string, std::optional<std::string>>> GetValueTexts();
+    // The text values of the current section whose names Wanted accepts, each
+    // name with its text as ReadString gives it, in the registry's order; values
+    // that are not texts are left out. One listing of the section: one registry
+    // call per value, and only the wanted ones kept.
+    std::vector<std::pair<std::string, std::string>> GetValueTexts(
+        const std::function<bool(const std::string& name)>& wanted);
 
     // The Programs and Features entry: the key <EntryName> below
     // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall. False

@@ -106,18 +106,14 @@ bool WideRegistry::ValueExists(const std::wstring& name) {
 
 std::vector<std::wstring> WideRegistry::GetValueNames() {
     std::vector<std::wstring> names;
-    for (platform::RegNamedValue<wchar_t>& entry : GetValues()) names.push_back(std::move(entry.name));
+    ForEachValue([&](platform::RegNamedValue<wchar_t>& value) { names.push_back(std::move(value.name)); });
     return names;
 }
 
-std::vector<platform::RegNamedValue<wchar_t>> WideRegistry::GetValues() {
-    std::vector<platform::RegNamedValue<wchar_t>> values;
-    if (!current_) return values;
+void WideRegistry::ForEachValue(const std::function<void(platform::RegNamedValue<wchar_t>& value)>& visit) {
+    if (!current_) return;
     platform::RegNamedValue<wchar_t> entry;
-    for (std::uint32_t index = 0; registry_.EnumValue(*current_, index, entry) == kErrorSuccess; ++index) {
-        values.push_back(std::move(entry));
-    }
-    return values;
+    for (std::uint32_t index = 0; registry_.EnumValue(*current_, index, entry) == kErrorSuccess; ++index) visit(entry);
 }
 
 void WideRegistry::Fail(ERegistryException::Reason reason, const std::wstring& name) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,10 +63,10 @@ public:
     bool ValueExists(const std::wstring& name);
     // Every value name of the current key in the order the registry lists them.
     std::vector<std::wstring> GetValueNames();
-    // Every value of the current key with its name, type and data, in the same
-    // order: one registry call per value where listing the names and then
-    // reading each would take three.
-    std::vector<platform::RegNamedValue<wchar_t>> GetValues();
+    // Visits every value of the current key with its name, type and data, in the
+    // same order: one registry call per value where listing the names and then
+    // reading each would take three, and one value held at a time.
+    void ForEachValue(const std::function<void(platform::RegNamedValue<wchar_t>& value)>& visit);
 
     // REG_SZ (REG_EXPAND_SZ is read as well, not expanded); the text ends at its first NUL.
     std::wstring ReadString(const std::wstring& name);

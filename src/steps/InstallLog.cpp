@@ -154,12 +154,11 @@ std::vector<std::string> InstallLog::ReadLogEntries(LogEntry kind) {
     // The entries present decide, not the stored count: counts are written only
     // when a run completes, and a hand-edited count may be anything.
     // Names and texts come in one listing: a log holds tens of thousands of entries.
+    // A value that is not a text (a hand edit) is nothing this log could have recorded.
+    const auto isEntry = [&](const std::string& name) { return EntryNumber(name, prefix) > 0; };
     std::vector<std::pair<int, std::string>> numbered;
-    for (auto& [name, text] : registry_.GetValueTexts()) {
-        // A value that is not a text (a hand edit) is nothing this log could have recorded.
-        if (!text || text->empty()) continue;
-        if (const int number = EntryNumber(name, prefix); number > 0) numbered.emplace_back(number, std::move(*text));
-    }
+    for (auto& [name, text] : registry_.GetValueTexts(isEntry))
+        if (!text.empty()) numbered.emplace_back(EntryNumber(name, prefix), std::move(text));
     std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
     std::vector<std::string> entries;
