@@ -3,6 +3,7 @@
 #include "common/DosTime.h"
 #include "common/Text.h"
 #include "steps/InstallLog.h"
+#include "steps/SameFolder.h"
 
 namespace orvik {
 
@@ -55,13 +56,18 @@ bool CopyTree(SetupSession& session, const std::string& source, const std::strin
 }  // namespace
 
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+    const std::string from = FolderKey(session.Platform.files, source);
+    const std::string to = FolderKey(session.Platform.files, target);
+    if (from == to) return true;  // the files are where they belong already
+    // A tree copied into itself would copy what it has just made until the path
+    // limit; one copied into a folder that holds it would mix with its own source.
+    if (KeyWithin(to, from) || KeyWithin(from, to)) return false;
     return CopyTree(session, source, target, 0, false);
 }
 
 namespace {
 
 bool CopyTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64) {
-    if (UpperAscii(source) == UpperAscii(target)) return true;
     platform::FileSystem& files = session.Platform.files;
     const std::string from = AddBackslash(source);
     const std::string to = AddBackslash(target);
