@@ -49,52 +49,81 @@ std::string TargetDirFor(const SetupSession& session, const std::string& default
 
 namespace {
 
-// depth 0 is the group's own folder; win64 marks the package folder's Win64 tree.
-bool CopyTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64);
-
-}  // namespace
-
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
-    return CopyTree(session, source, target, 0, false);
-}
-
-namespace {
-
-bool CopyTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64) {
+// The walk the copy and its plan share, so that the plan counts exactly the
+// files the copy will copy, where it will put them. depth 0 is the group's own
+// folder; win64 marks the package folder's Win64 tree. OnFolder(target folder)
+// comes before the folder's walk; OnFile(entry, source file, destination) says
+// whether to go on.
+template <class OnFolder, class OnFile>
+bool WalkTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64,
+              OnFolder& onFolder, OnFile& onFile) {
     if (UpperAscii(source) == UpperAscii(target)) return true;
-    platform::FileSystem& files = session.Platform.files;
     const std::string from = AddBackslash(source);
     const std::string to = AddBackslash(target);
 
     bool result = true;
-    for (const platform::FindEntry& entry : files.Find(from + "*.*")) {
+    for (const platform::FindEntry& entry : session.Platform.files.Find(from + "*.*")) {
         if (!result) break;
         // "." and ".." and everything hidden the Unix way (version-control folders).
         if (entry.name.empty() || entry.name.front() == '.') continue;
         if (entry.IsFolder()) {
-            session.Log.Log(LogEntry::Dir, to + entry.name);
-            files.CreateFolder(to + entry.name);  // it may exist already
+            onFolder(to + entry.name);
             // Win64 binaries of the package folder have their own output folders:
             // a Win64 package of its Win32 twin's name must not overwrite it.
             const bool win64Tree = win64 || (depth == 0 && session.State.PackageMode &&
                                              SameTextAscii(entry.name, kWin64PackageFolder));
-            result = CopyTree(session, from + entry.name, to + entry.name, depth + 1, win64Tree);
+            result = WalkTree(session, from + entry.name, to + entry.name, depth + 1, win64Tree, onFolder, onFile);
             continue;
         }
         const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name, win64)) + entry.name;
-        // Logged before the copy, so that a failed or interrupted copy is removed too.
-        session.Log.Log(LogEntry::File, destination);
-        result = files.CopyFile(from + entry.name, destination, true) == platform::kErrorSuccess;
-        if (!result) break;
-        // The copy is writable; hidden, system and archive stay as the source has them.
-        std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
-        if (attributes == 0) attributes = platform::kAttrNormal;
-        if (!CopyHasAttributes(entry.attributes)) files.SetAttributes(destination, attributes);
-        FileTimeOfDay(files, destination, false);
+        result = onFile(entry, from + entry.name, destination);
     }
     return result;
 }
 
 }  // namespace
+
+bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+    platform::FileSystem& files = session.Platform.files;
+    auto onFolder = [&](const std::string& folder) {
+        session.Log.Log(LogEntry::Dir, folder);
+        files.CreateFolder(folder);  // it may exist already
+    };
+    auto onFile = [&](const platform::FindEntry& entry, const std::string& from, const std::string& destination) {
+        // Logged before the copy, so that a failed or interrupted copy is removed too.
+        session.Log.Log(LogEntry::File, destination);
+        if (files.CopyFile(from, destination, true) != platform::kErrorSuccess) return false;
+        // The copy is writable; hidden, system and archive stay as the source has them.
+        std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
+        if (attributes == 0) attributes = platform::kAttrNormal;
+        if (!CopyHasAttributes(entry.attributes)) files.SetAttributes(destination, attributes);
+        FileTimeOfDay(files, destination, false);
+        session.FileDone(entry.size);
+        return true;
+    };
+    return WalkTree(session, source, target, 0, false, onFolder, onFile);
+}
+
+void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan) {
+    auto onFolder = [](const std::string&) {};
+    auto onFile = [&](const platform::FindEntry& entry, const std::string&, const std::string& destination) {
+        plan.Add(destination, entry.size);
+        return true;
+    };
+    WalkTree(session, source, target, 0, false, onFolder, onFile);
+}
+
+void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {
+    ++total.files;
+    total.bytes += bytes;
+    const std::string volume = VolumeRoot(destination);
+    for (VolumeNeed& need : volumes) {
+        if (SameTextAscii(need.root, volume)) {
+            need.bytes += bytes;
+            return;
+        }
+    }
+    volumes.push_back({volume, bytes});
+}
 
 }  // namespace orvik
