@@ -19,6 +19,7 @@
 #include "steps/PathRegistration.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"
+#include "steps/SameFolder.h"
 #include "steps/SetupSession.h"
 
 namespace orvik {
@@ -423,13 +424,35 @@ void TSetupForm::OKBtnClick() {
 bool TSetupForm::TargetsAreComplete() {
     for (const TTargetGroup& group : Groups) {
         if (!group.TakesPart()) continue;
-        if (IsAbsolutePath(Install->ExpandPath(group.Edit.Text))) continue;
-        ShowError("The folder for \"" + group.Check.Caption + "\" is not a complete path: \"" + group.Edit.Text +
-                  "\".\r\nChoose a folder that begins with a drive (C:\\...) or a network share (\\\\server\\share)."
-                  "\r\n\r\nNothing has been changed.");
-        return false;
+        const std::string target = Install->ExpandPath(group.Edit.Text);
+        if (!IsAbsolutePath(target)) {
+            ShowError("The folder for \"" + group.Check.Caption + "\" is not a complete path: \"" + group.Edit.Text +
+                      "\".\r\nChoose a folder that begins with a drive (C:\\...) or a network share "
+                      "(\\\\server\\share).\r\n\r\nNothing has been changed.");
+            return false;
+        }
+        if (!TargetApartFromSource(group, target)) return false;
     }
     return true;
+}
+
+bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::string& target) {
+    platform::FileSystem& files = platform_.files;
+    const std::string source = SetupDir + group.SourceFolder;
+    const std::string targetKey = FolderKey(files, target);
+    const std::string sourceKey = FolderKey(files, source);
+    if (targetKey == sourceKey) return true;  // nothing to copy: the files are there already
+    std::string problem;
+    if (KeyWithin(targetKey, sourceKey))
+        problem = "lies inside the folder its files are copied from";
+    else if (KeyWithin(sourceKey, targetKey))
+        problem = "holds the folder its files are copied from";
+    else
+        return true;
+    ShowError("The folder for \"" + group.Check.Caption + "\" " + problem + ": \"" + target + "\" and \"" + source +
+              "\".\r\nChoose a folder outside the distribution's \"" + group.SourceFolder +
+              "\" folder.\r\n\r\nNothing has been changed.");
+    return false;
 }
 
 void TSetupForm::InstallRun() {

@@ -166,9 +166,11 @@ private:
     // from RootDir. GoOnWhileIdeRuns asks the "Note" question then.
     bool IdeIsRunning();
     bool GoOnWhileIdeRuns();
-    // Every taking part group's folder is a complete path after expansion;
-    // else the message names the first that is not.
+    // Every taking part group's folder is a complete path after expansion and
+    // neither lies inside the folder its files come from nor holds it; else the
+    // message names the first that does not fit.
     bool TargetsAreComplete();
+    bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
     // What the taking part groups will copy, read from the distribution.
     CopyPlan PlanGroups();
     // Every volume has room for what it receives; else the message names each

@@ -1,8 +1,11 @@
 #include "steps/FileCopy.h"
 
+#include <optional>
+
 #include "common/DosTime.h"
 #include "common/Text.h"
 #include "steps/InstallLog.h"
+#include "steps/SameFolder.h"
 
 namespace orvik {
 
@@ -49,6 +52,18 @@ std::string TargetDirFor(const SetupSession& session, const std::string& default
 
 namespace {
 
+// The copy walks the tree only when source and target are apart; otherwise
+// this is its result, without a walk.
+std::optional<bool> WithoutWalk(platform::FileSystem& files, const std::string& source, const std::string& target) {
+    const std::string from = FolderKey(files, source);
+    const std::string to = FolderKey(files, target);
+    if (from == to) return true;  // the files are where they belong already
+    // A tree copied into itself would copy what it has just made until the path
+    // limit; one copied into a folder that holds it would mix with its own source.
+    if (KeyWithin(to, from) || KeyWithin(from, to)) return false;
+    return std::nullopt;
+}
+
 // The walk the copy and its plan share, so that the plan counts exactly the
 // files the copy will copy, where it will put them. depth 0 is the group's own
 // folder; win64 marks the package folder's Win64 tree. OnFolder(target folder)
@@ -57,7 +72,6 @@ namespace {
 template <class OnFolder, class OnFile>
 bool WalkTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64,
               OnFolder& onFolder, OnFile& onFile) {
-    if (UpperAscii(source) == UpperAscii(target)) return true;
     const std::string from = AddBackslash(source);
     const std::string to = AddBackslash(target);
 
@@ -101,6 +115,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         session.FileDone(entry.size);
         return true;
     };
+    if (const std::optional<bool> result = WithoutWalk(files, source, target)) return *result;
     return WalkTree(session, source, target, 0, false, onFolder, onFile);
 }
 
@@ -110,6 +125,7 @@ void PlanCopy(SetupSession& session, const std::string& source, const std::strin
         plan.Add(destination, entry.size);
         return true;
     };
+    if (WithoutWalk(session.Platform.files, source, target)) return;
     WalkTree(session, source, target, 0, false, onFolder, onFile);
 }
 

@@ -13,17 +13,13 @@
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
+#include "steps/SameFolder.h"
 
 namespace orvik {
 
 namespace {
 
 using platform::RootKey;
-
-// Whether the path lies below the folder (folder given with its trailing "\").
-bool LiesBelow(const std::string& path, const std::string& folder) {
-    return !folder.empty() && StartsWithText(path, folder);
-}
 
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
 // the removal searches. Anything else would be taken relative to whatever the
@@ -193,7 +189,10 @@ void RemoveInstalled(SetupSession& session) {
 
 bool RemoveFile(SetupSession& session, const std::string& path) {
     // Never touch the distribution the setup runs from, nor the one the last installation came from.
-    if (LiesBelow(path, session.SetupDir) || LiesBelow(path, session.SourceDir)) return true;
+    // The folders are compared as folders: a log may name them in another spelling.
+    const std::string key = FolderKey(session.Platform.files, path);
+    for (const std::string* distribution : {&session.SetupDir, &session.SourceDir})
+        if (KeyWithin(key, FolderKey(session.Platform.files, *distribution))) return true;
     if (IsSourceExtension(path) && FileTimeOfDay(session.Platform.files, path, true) != 0) {
         if (RecycleFile(session, path)) {
             ++session.State.RecycledCount;

@@ -345,6 +345,11 @@ public:
         return n ? n->ReportedAttributes() : platform::kInvalidAttributes;
     }
 
+    std::string LongPathName(const std::string& path) override {
+        if (Fails("GetLongPathName", path)) return {};
+        return tree_.LongPathOf(path);
+    }
+
     bool SetAttributes(const std::string& path, std::uint32_t attributes) override {
         if (Fails("SetFileAttributes", path)) return false;
         FileNode* n = Lookup(path);

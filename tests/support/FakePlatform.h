@@ -47,7 +47,7 @@
 //    "/", case-insensitive; drive C: always exists, other drives appear when
 //    something is added to them. Find lists "." and ".." first in folders other
 //    than a drive root, then the entries sorted by upper-cased name; 8.3 short
-//    names are not modelled. New and written files get the archive attribute and
+//    names exist only where a test gives them (SetShortName). New and written files get the archive attribute and
 //    the tree's current time (SetNow); CopyFile gives the target the source's
 //    data, time and attributes plus archive. Files that are hidden or system are
 //    written like any other. A locked file (SetLocked) refuses every use with
@@ -170,6 +170,10 @@ public:
     bool IsLocked(const std::string& path) const;
     void SetAttributes(const std::string& path, std::uint32_t attributes);  // as stored (kAttrDirectory kept for folders)
     void SetDosTime(const std::string& path, std::uint32_t dosTime);
+    // Gives an existing file or folder an 8.3 alias that paths may use in its place.
+    void SetShortName(const std::string& path, const std::string& shortName);
+    // The path with each alias replaced by the node's name; empty when missing.
+    std::string LongPathOf(const std::string& path) const;
     void Remove(const std::string& path);  // a file or a whole folder, locks ignored
     // The "current time" given to files the seam creates or writes.
     void SetNow(std::uint32_t dosTime) { now_ = dosTime; }

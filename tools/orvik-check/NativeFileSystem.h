@@ -20,6 +20,8 @@ public:
     long ReadFile(const std::string& path, std::string& bytes) override;
 
     bool SetAttributes(const std::string&, std::uint32_t) override { return false; }
+    // No short names here: an existing path is its own long name.
+    std::string LongPathName(const std::string& path) override { return GetAttributes(path) == platform::kInvalidAttributes ? std::string() : path; }
     long CopyFile(const std::string&, const std::string&, bool) override { return platform::kErrorAccessDenied; }
     long DeleteFile(const std::string&) override { return platform::kErrorAccessDenied; }
     long ReplaceFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }

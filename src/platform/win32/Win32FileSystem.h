@@ -13,6 +13,7 @@ public:
     bool FolderExists(const std::string& path) override;
     std::uint32_t GetAttributes(const std::string& path) override;
     bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
+    std::string LongPathName(const std::string& path) override;
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override;
     long DeleteFile(const std::string& path) override;
     long ReplaceFile(const std::string& from, const std::string& to) override;
