@@ -74,6 +74,11 @@ public:
     // Whole-file reads and writes of bytes; text lines are the core's concern.
     virtual long ReadFile(const std::string& path, std::string& bytes) = 0;
     virtual long WriteFile(const std::string& path, const std::string& bytes) = 0;  // creates or truncates
+
+    // The bytes this user may still write on the volume that holds Path (a
+    // folder or a drive root; the free-to-caller figure, which quotas lower).
+    // Empty when the volume cannot be asked.
+    virtual std::optional<std::uint64_t> FreeBytes(const std::string& path) = 0;
 };
 
 }  // namespace orvik::platform

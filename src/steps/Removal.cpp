@@ -141,7 +141,12 @@ void RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
 
-    for (const std::string& path : log.ReadLogEntries(LogEntry::File)) RemoveFile(session, path);
+    const std::vector<std::string> loggedFiles = log.ReadLogEntries(LogEntry::File);
+    session.ExpectFiles(loggedFiles.size());
+    for (const std::string& path : loggedFiles) {
+        RemoveFile(session, path);
+        session.FileDone();
+    }
     // Every folder was logged before the folders below it: highest first removes
     // inner folders first. A folder that still holds anything stays.
     for (const std::string& folder : log.ReadLogEntries(LogEntry::Dir)) files.RemoveFolder(folder);

@@ -371,6 +371,15 @@ std::uint32_t FakeFileTree::DosTime(const std::string& path) const {
     return node ? node->dosTime : 0;
 }
 
+void FakeFileTree::SetFreeBytes(const std::string& drive, std::uint64_t bytes) {
+    freeBytes_[cp1252::FoldedKey(drive)] = bytes;
+}
+
+std::uint64_t FakeFileTree::FreeBytes(const std::string& drive) const {
+    const auto found = freeBytes_.find(cp1252::FoldedKey(drive));
+    return found == freeBytes_.end() ? kDefaultFreeBytes : found->second;
+}
+
 void FakeFileTree::SetLocked(const std::string& path, bool locked) {
     Node* node = file_detail::Lookup(*this, ParsePath(path));
     if (!node || node->folder) throw std::invalid_argument("fake file tree: no file to lock: " + path);

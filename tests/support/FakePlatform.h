@@ -17,9 +17,11 @@
 //     SetFileAttributes, CopyFile (source), DeleteFile, ReplaceFile (source),
 //     CreateFolder, RemoveFolder, OpenForUpdate, ReadFile, WriteFile (path);
 //     FileHandle: GetFileTime, SetFileTime (the handle's path).
+//     GetDiskFreeSpace (FreeBytes; path).
 //   Shell: RecycleFile, FindTopWindow, StartProgram, CreateShortcut (link path),
 //     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
-//     ToAnsi, ErrorText (no subject for the last five).
+//     ToAnsi, ErrorText (no subject for the last five). TickCount does not tick:
+//     a clock cannot fail, and it is read once per copied file.
 //   UserInterface: ShowMessage (text), BrowseForFolder (start folder).
 // A failing call does nothing and returns the natural Win32 failure: calls that
 // return an error code give FaultPlan::FailureError() (kErrorAccessDenied unless
@@ -50,7 +52,10 @@
 //    data, time and attributes plus archive. Files that are hidden or system are
 //    written like any other. A locked file (SetLocked) refuses every use with
 //    kErrorSharingViolation, except being replaced by ReplaceFile, which Windows
-//    refuses with kErrorAccessDenied.
+//    refuses with kErrorAccessDenied. Free space is set per drive (SetFreeBytes;
+//    kDefaultFreeBytes otherwise) and does not shrink as files are written.
+//  - Clock: FakeClock's milliseconds stand still unless a test moves them on,
+//    or each CopyFile and DeleteFile moves them on by fileMillis (a slow disk).
 //  - Text: code page 1252 as support/CodePage1252.h describes.
 #pragma once
 
@@ -173,6 +178,10 @@ public:
     // The "current time" given to files the seam creates or writes.
     void SetNow(std::uint32_t dosTime) { now_ = dosTime; }
     std::uint32_t Now() const { return now_; }
+    // What FreeBytes reports for a drive ("D:"); a drive without a figure has kDefaultFreeBytes.
+    static constexpr std::uint64_t kDefaultFreeBytes = std::uint64_t{1} << 40;
+    void SetFreeBytes(const std::string& drive, std::uint64_t bytes);
+    std::uint64_t FreeBytes(const std::string& drive) const;
     std::vector<std::string> AllPaths() const;              // every folder and file, sorted (drive roots left out)
     // Readable dump for state comparisons, one line per folder and file in
     // listing order: path (folders end in "\\"), attribute letters RHSA, DOS
@@ -189,6 +198,7 @@ public:
 private:
     std::unique_ptr<Node> root_;
     std::uint32_t now_ = 0x5A2B7400;  // 2025-01-11 14:32:00
+    std::map<std::u16string, std::uint64_t> freeBytes_;  // by folded drive name
 };
 
 struct FakeShellState {
@@ -202,6 +212,12 @@ struct FakeShellState {
     std::vector<std::string> startedPrograms;        // command lines, in order
     std::vector<std::string> recycledFiles;          // paths sent to the recycle bin
     std::vector<platform::ShortcutSpec> shortcuts;   // created links (also added as files)
+};
+
+// The steady clock of TickCount.
+struct FakeClock {
+    std::uint64_t now = 0;         // milliseconds
+    std::uint64_t fileMillis = 0;  // how long each CopyFile and DeleteFile takes
 };
 
 struct ShownMessage {
@@ -232,6 +248,7 @@ public:
     FakeShellState& Shell() { return shell_; }
     FakeUiState& Ui() { return ui_; }
     FaultPlan& Faults() { return faults_; }
+    FakeClock& Clock() { return clock_; }
     const FakeRegistryStore& Registry() const { return registry_; }
     const FakeFileTree& Files() const { return files_; }
     const FakeShellState& Shell() const { return shell_; }
@@ -244,6 +261,7 @@ private:
     FakeShellState shell_;
     FakeUiState ui_;
     FaultPlan faults_;
+    FakeClock clock_;
     struct Services;
     std::unique_ptr<Services> services_;
 };

@@ -49,6 +49,7 @@ public:
     std::wstring ToWide(const std::string& text) override { return real_.ToWide(text); }
     std::string ToAnsi(const std::wstring& text) override { return real_.ToAnsi(text); }
     std::string ErrorText(long error) override { return real_.ErrorText(error); }
+    std::uint64_t TickCount() override { return real_.TickCount(); }
 
 private:
     platform::Shell& real_;

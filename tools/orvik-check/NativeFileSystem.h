@@ -32,6 +32,7 @@ public:
         return nullptr;
     }
     long WriteFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
+    std::optional<std::uint64_t> FreeBytes(const std::string&) override { return std::nullopt; }  // nothing is copied here
 };
 
 // Whether Name matches Mask ("*" any run, "?" one character; "*.*" everything), ignoring letter case.

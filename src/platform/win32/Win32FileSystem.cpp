@@ -223,4 +223,14 @@ long Win32FileSystem::WriteFile(const std::string& path, const std::string& byte
     return kErrorSuccess;
 }
 
+std::optional<std::uint64_t> Win32FileSystem::FreeBytes(const std::string& path) {
+    // A folder name for the call must end in "\" (a share's root needs it).
+    std::wstring folder = AnsiToWide(path);
+    if (folder.empty()) return std::nullopt;
+    if (folder.back() != L'\\') folder += L'\\';
+    ULARGE_INTEGER freeToCaller{};
+    if (!::GetDiskFreeSpaceExW(folder.c_str(), &freeToCaller, nullptr, nullptr)) return std::nullopt;
+    return freeToCaller.QuadPart;
+}
+
 }  // namespace orvik::platform::win32

@@ -22,6 +22,7 @@ public:
     std::unique_ptr<FileHandle> OpenForUpdate(const std::string& path, long& error) override;
     long ReadFile(const std::string& path, std::string& bytes) override;
     long WriteFile(const std::string& path, const std::string& bytes) override;
+    std::optional<std::uint64_t> FreeBytes(const std::string& path) override;
 };
 
 }  // namespace orvik::platform::win32
