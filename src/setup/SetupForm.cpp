@@ -46,6 +46,13 @@ const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
 
+// The groups whose folder goes on the IDE's paths: Units on the library paths,
+// Source on the browsing path.
+constexpr int kUnitGroupTag = 2;
+constexpr int kSourceGroupTag = 4;
+
+bool GoesOnIdePath(const TTargetGroup& group) { return group.Tag == kUnitGroupTag || group.Tag == kSourceGroupTag; }
+
 std::string Unquote(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
@@ -362,7 +369,17 @@ void TSetupForm::OKBtnClick() {
 bool TSetupForm::TargetsAreComplete() {
     for (const TTargetGroup& group : Groups) {
         if (!group.TakesPart()) continue;
-        if (IsAbsolutePath(Install->ExpandPath(group.Edit.Text))) continue;
+        const std::string target = Install->ExpandPath(group.Edit.Text);
+        // The Units and Source folders go on the IDE's semicolon lists, where a
+        // ";" in a name would make two entries, one of them perhaps the user's own.
+        if (GoesOnIdePath(group) && (group.Edit.Text.find(';') != std::string::npos ||
+                                     target.find(';') != std::string::npos)) {
+            ShowError("The folder for \"" + group.Check.Caption + "\" holds a \";\": \"" + group.Edit.Text +
+                      "\".\r\nThe IDE separates the folders of its paths with \";\". Choose a folder whose name has "
+                      "no \";\".\r\n\r\nNothing has been changed.");
+            return false;
+        }
+        if (IsAbsolutePath(target)) continue;
         ShowError("The folder for \"" + group.Check.Caption + "\" is not a complete path: \"" + group.Edit.Text +
                   "\".\r\nChoose a folder that begins with a drive (C:\\...) or a network share (\\\\server\\share)."
                   "\r\n\r\nNothing has been changed.");
@@ -396,8 +413,8 @@ void TSetupForm::InstallRun() {
         const bool packages = group.Tag == 1;
         if (packages) state_.PackageMode = true;
         log_->LogDir(target);
-        if (group.Tag == 2) AddSearchPath(session, text);
-        if (group.Tag == 4) AddBrowsingPath(session, text);
+        if (group.Tag == kUnitGroupTag) AddSearchPath(session, text);
+        if (group.Tag == kSourceGroupTag) AddBrowsingPath(session, text);
         if (group.Tag == 6) log_->WriteSetting("InstalledHelpPath", target);
         if (group.Tag == 7) log_->WriteSetting("InstalledDocPath", target);
         if (copied) copied = CopyFiles(session, SetupDir + group.SourceFolder, target);

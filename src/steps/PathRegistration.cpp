@@ -44,13 +44,41 @@ void Unrecord(SetupSession& session, const std::string& name, const std::string&
     }
 }
 
+// Adds Entry to the IDE path Which unless it holds it: recorded under Name
+// first, and the record taken back when the IDE did not keep the entry (an IDE
+// without that path, or a write that did not land). Write sets the new list.
+// A missing key is made only where CreateKey says so; an unreadable path is
+// left alone.
+template <typename Write>
+void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool createKey, const char* name,
+                const std::string& entry, const Write& write) {
+    using ReadOutcome = TComponentInstall::ReadOutcome;
+    std::string text;
+    const ReadOutcome read = session.Install.ReadPath(which, text);
+    if (read == ReadOutcome::Failed || (read == ReadOutcome::KeyMissing && !createKey)) return;
+    StringList list = SplitList(text);
+    if (Holds(list, entry)) return;
+    list.Add(entry);
+    Record(session, name, entry);
+    write(JoinList(list));
+    std::string after;
+    session.Install.ReadPath(which, after);
+    if (!Holds(SplitList(after), entry)) Unrecord(session, name, entry);
+}
+
 }  // namespace
+
+std::string PathEntryFor(const std::string& folderText) {
+    const std::string entry = RemoveBackslash(Trim(folderText));
+    if (Trim(entry).empty() || entry.find(';') != std::string::npos) return {};
+    return entry;
+}
 
 std::string Win64FolderFor(const std::string& folder) { return AddBackslash(folder) + "Win64"; }
 
 bool AddSearchPath(SetupSession& session, const std::string& folderText) {
-    const std::string folder = RemoveBackslash(folderText);
-    if (Trim(folder).empty()) return false;
+    const std::string folder = PathEntryFor(folderText);
+    if (folder.empty()) return false;
     TComponentInstall& ide = session.Install;
 
     using IdePath = TComponentInstall::IdePath;
@@ -61,35 +89,33 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     const bool readable = ide.ReadPath(IdePath::Library, win32Text) != ReadOutcome::Failed &&
                           ide.ReadPath(IdePath::Library64, win64Text) != ReadOutcome::Failed;
     StringList win32 = SplitList(win32Text);
-    StringList win64 = SplitList(win64Text);
     const bool found = Holds(win32, folder);
     if (!found && readable) {
         win32.Add(folder);
-        win64.Add(Win64FolderFor(folder));
         Record(session, kSearchPathValue, folder);
-        ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
+        // Written even when nothing goes into it: its presence tells the
+        // removal that the Win64 entries are recorded on their own.
+        session.Log.WriteLogText(kSearchPath64Value, JoinList(Recorded(session, kSearchPath64Value)));
+        ide.SetLibraryPath(session.Platform, JoinList(win32), win64Text);
     }
 
-    // Only once: every reinstallation would otherwise add another copy. IDEs
-    // without a C++ Win64 include path are left out; a record the IDE did not
-    // keep is taken back, so that the removal takes out just what was added.
-    const std::string include64Entry = Win64FolderFor(folder);
-    std::string include64Text;
-    const ReadOutcome includeRead = ide.ReadPath(IdePath::Include64, include64Text);
-    const bool includeKept = includeRead == ReadOutcome::Read || includeRead == ReadOutcome::ValueMissing;
-    StringList include64 = SplitList(include64Text);
-    if (includeKept && !Holds(include64, include64Entry)) {
-        include64.Add(include64Entry);
-        Record(session, kIncludePath64Value, include64Entry);
-        ide.SetIncludePath64(JoinList(include64));
-        if (!Holds(SplitList(ide.GetIncludePath64()), include64Entry)) Unrecord(session, kIncludePath64Value, include64Entry);
+    // Each Win64 list is checked on its own: the user may have the Win64 form
+    // there already, and the removal takes out every entry recorded. Only once:
+    // every reinstallation would otherwise add another copy.
+    const std::string win64Entry = Win64FolderFor(folder);
+    if (readable) {
+        AddChecked(session, IdePath::Library64, true, kSearchPath64Value, win64Entry, [&](const std::string& list) {
+            ide.SetLibraryPath(session.Platform, ide.GetLibraryPath(), list);
+        });
     }
+    AddChecked(session, IdePath::Include64, false, kIncludePath64Value, win64Entry,
+               [&](const std::string& list) { ide.SetIncludePath64(list); });
     return found;
 }
 
 bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
-    const std::string folder = RemoveBackslash(folderText);
-    if (Trim(folder).empty()) return false;
+    const std::string folder = PathEntryFor(folderText);
+    if (folder.empty()) return false;
     TComponentInstall& ide = session.Install;
 
     std::string browsingText;

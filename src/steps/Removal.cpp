@@ -78,35 +78,27 @@ bool PathHolds(const TComponentInstall& ide, IdePath which, const std::vector<st
     return BlankEntries(list, entries);
 }
 
-// The library path entries of SearchPath leave the Win32 path, and their Win64
-// forms the Win64 path; all occurrences go. False when a path could not be
-// read: nothing is written then, since the list would lose the user's entries.
-bool RemoveSearchPaths(SetupSession& session, const std::vector<std::string>& recorded) {
+// Writes an IDE path list where the IDE keeps it; the library paths go through
+// the IDE model's library writer, which keeps EnvOptions.proj in step.
+void WritePathList(SetupSession& session, IdePath which, const std::string& list) {
     TComponentInstall& ide = session.Install;
-    std::string win32Text, win64Text;
-    if (ide.ReadPath(IdePath::Library, win32Text) == ReadOutcome::Failed ||
-        ide.ReadPath(IdePath::Library64, win64Text) == ReadOutcome::Failed)
-        return false;
-    StringList win32 = SplitList(win32Text);
-    StringList win64 = SplitList(win64Text);
-    std::vector<std::string> recorded64;
-    for (const std::string& folder : recorded) recorded64.push_back(Win64FolderFor(folder));
-    BlankEntries(win32, recorded);
-    BlankEntries(win64, recorded64);
-    ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
-    return !PathHolds(ide, IdePath::Library, recorded) && !PathHolds(ide, IdePath::Library64, recorded64);
+    switch (which) {
+        case IdePath::Library: ide.SetLibraryPath(session.Platform, list, ide.GetLibraryPath64()); break;
+        case IdePath::Library64: ide.SetLibraryPath(session.Platform, ide.GetLibraryPath(), list); break;
+        case IdePath::Include64: ide.SetIncludePath64(list); break;
+        case IdePath::Browsing: ide.SetBrowsingPath(list); break;
+    }
 }
 
-// The include or browsing path without the recorded entries; false when it could not be read.
+// The IDE path without the recorded entries, every occurrence; false when it
+// could not be read (nothing is written then: the list would lose the user's
+// entries) or still holds one of them after the write.
 bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<std::string>& recorded) {
     std::string text;
     if (session.Install.ReadPath(which, text) == ReadOutcome::Failed) return false;
     StringList list = SplitList(text);
     if (!BlankEntries(list, recorded)) return true;
-    if (which == IdePath::Include64)
-        session.Install.SetIncludePath64(JoinList(list));
-    else
-        session.Install.SetBrowsingPath(JoinList(list));
+    WritePathList(session, which, JoinList(list));
     return !PathHolds(session.Install, which, recorded);
 }
 
@@ -144,22 +136,37 @@ void RemoveInstalled(SetupSession& session) {
     std::vector<std::pair<const char*, std::string>> unfinished;
     bool recordUnreadable = false;
     const std::string logKey = log.LogKeyPath();
-    const auto removeRecorded = [&](const char* name, const auto& remove) {
-        std::string recorded;
-        if (session.Install.TryReadString(RootKey::CurrentUser, logKey, name, recorded) == ReadOutcome::Failed) {
-            recordUnreadable = true;
-            return;
-        }
-        if (!recorded.empty() && !remove(NonEmptyEntries(recorded))) unfinished.emplace_back(name, recorded);
+    const auto readRecord = [&](const char* name, std::string& recorded) {
+        const ReadOutcome read = session.Install.TryReadString(RootKey::CurrentUser, logKey, name, recorded);
+        if (read == ReadOutcome::Failed) recordUnreadable = true;
+        return read;
     };
-    removeRecorded(kSearchPathValue, [&](const auto& entries) { return RemoveSearchPaths(session, entries); });
-    removeRecorded(kIncludePath64Value,
-                   [&](const auto& entries) { return RemovePathEntries(session, IdePath::Include64, entries); });
-    removeRecorded(kBrowsePathValue,
-                   [&](const auto& entries) { return RemovePathEntries(session, IdePath::Browsing, entries); });
+    const auto removeRecorded = [&](const char* name, const std::string& recorded, IdePath which) {
+        if (!recorded.empty() && !RemovePathEntries(session, which, NonEmptyEntries(recorded)))
+            unfinished.emplace_back(name, recorded);
+    };
+    std::string searchPath, searchPath64, include64, browsePath;
+    readRecord(kSearchPathValue, searchPath);
+    const ReadOutcome read64 = readRecord(kSearchPath64Value, searchPath64);
+    if (read64 == ReadOutcome::ValueMissing || read64 == ReadOutcome::KeyMissing) {
+        // A log of an earlier installation: it added the Win64 form of every
+        // Win32 entry together with it.
+        StringList forms;
+        for (const std::string& folder : NonEmptyEntries(searchPath)) forms.Add(Win64FolderFor(folder));
+        searchPath64 = JoinList(forms);
+    }
+    readRecord(kIncludePath64Value, include64);
+    readRecord(kBrowsePathValue, browsePath);
+    removeRecorded(kSearchPathValue, searchPath, IdePath::Library);
+    removeRecorded(kSearchPath64Value, searchPath64, IdePath::Library64);
+    removeRecorded(kIncludePath64Value, include64, IdePath::Include64);
+    removeRecorded(kBrowsePathValue, browsePath, IdePath::Browsing);
 
     if (!recordUnreadable) {
         log.ClearLog();
+        // The Win64 record is kept beside a kept Win32 one even when empty:
+        // without it the next removal would take the Win64 forms for recorded.
+        if (!unfinished.empty()) log.WriteLogText(kSearchPath64Value, "");
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
     }
     log.WriteSetting("InstalledDocPath", "");
