@@ -56,8 +56,11 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // "." and ".." and everything hidden the Unix way (version-control folders).
         if (entry.name.empty() || entry.name.front() == '.') continue;
         if (entry.IsFolder()) {
-            session.Log.LogItem("Dir", session.State.DirCount, to + entry.name);
-            files.CreateFolder(to + entry.name);  // it may exist already
+            // A folder that is there already is not this installation's to remove.
+            if (!files.FolderExists(to + entry.name)) {
+                session.Log.LogItem("Dir", session.State.DirCount, to + entry.name);
+                files.CreateFolder(to + entry.name);
+            }
             result = CopyFiles(session, from + entry.name, to + entry.name);
             continue;
         }

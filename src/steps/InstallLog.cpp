@@ -30,8 +30,12 @@ int EntryNumber(const std::string& name, const std::string& prefix) {
 InstallLog::InstallLog(TRegistry& registry, SetupState& state, platform::FileSystem& files, std::string choicesSection)
     : registry_(registry), state_(state), files_(files), choicesSection_(std::move(choicesSection)) {}
 
-void InstallLog::ForceFolders(const std::string& folder) {
-    // Collect the missing folders from the innermost out, then create them outermost first.
+void InstallLog::LogDir(const std::string& folder) {
+    // Only the folders this run makes are the installation's: a folder that was
+    // there before (the IDE's own Bpl folder, a parent the user made) must
+    // outlive the removal even when it is empty then. Each is logged before it
+    // is made, so that a run ended in between leaves nothing unknown behind;
+    // outermost first, so that the removal (highest first) goes inside out.
     std::vector<std::string> missing;
     std::string path = RemoveBackslash(folder);
     while (path.size() >= 3 && !files_.FolderExists(path)) {
@@ -40,12 +44,10 @@ void InstallLog::ForceFolders(const std::string& folder) {
         if (parent.size() >= path.size()) break;
         path = parent;
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) files_.CreateFolder(*it);
-}
-
-void InstallLog::LogDir(const std::string& folder) {
-    ForceFolders(folder);
-    LogItem("Dir", state_.DirCount, folder);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        LogItem("Dir", state_.DirCount, *it);
+        files_.CreateFolder(*it);  // a failure is not reported: the copy into it fails and says so
+    }
 }
 
 void InstallLog::WriteSetting(const std::string& name, const std::string& value) {

@@ -46,8 +46,9 @@ public:
     // readers that must tell a missing value from one that could not be read.
     std::string LogKeyPath();
 
-    // Creates Folder with its missing parents (a failure is not reported), then
-    // logs it as the next Dir entry.
+    // Creates Folder with its missing parents (a failure is not reported),
+    // logging each folder it makes, before making it, as the next Dir entry; a
+    // folder that exists already is not logged.
     void LogDir(const std::string& folder);
     // Name = Value (REG_SZ) in the choices section.
     void WriteSetting(const std::string& name, const std::string& value);
@@ -81,8 +82,6 @@ public:
     void ClearLog();
 
 private:
-    void ForceFolders(const std::string& folder);
-
     TRegistry& registry_;
     SetupState& state_;
     platform::FileSystem& files_;

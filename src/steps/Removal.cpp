@@ -102,6 +102,14 @@ bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<s
     return !PathHolds(session.Install, which, recorded);
 }
 
+template <typename Matches>
+void RemoveKnownPackagesWhere(SetupSession& session, const Matches& matches) {
+    const TComponentInstall& ide = session.Install;
+    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, "\\Known Packages");
+    for (const std::string& value : packages.Lines())
+        if (matches(value)) ide.DeleteValue(RootKey::CurrentUser, "\\Known Packages", value);
+}
+
 }  // namespace
 
 void DeleteListed(SetupSession& session) {
@@ -127,7 +135,7 @@ void RemoveInstalled(SetupSession& session) {
     for (const std::string& folder : log.ReadLogEntries("Dir")) files.RemoveFolder(folder);
     for (const std::string& helpFile : log.ReadLogEntries("Help")) RemoveHelp(session, helpFile);
     for (const std::string& className : log.ReadLogEntries("Component")) RemovePaletteEntries(session, className);
-    for (const std::string& package : log.ReadLogEntries("Package")) RemoveKnownPackage(session, package);
+    for (const std::string& package : log.ReadLogEntries("Package")) RemoveRegisteredPackage(session, package);
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -308,11 +316,16 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
 void RemoveKnownPackage(SetupSession& session, const std::string& name) {
     const std::string wanted = UpperAscii(Trim(name));
     if (wanted.empty()) return;
-    const TComponentInstall& ide = session.Install;
-    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, "\\Known Packages");
-    for (const std::string& value : packages.Lines())
-        if (UpperAscii(value).find(wanted) != std::string::npos)
-            ide.DeleteValue(RootKey::CurrentUser, "\\Known Packages", value);
+    // Within the file name: "lib7" names packages such as Lib70.bpl, not every
+    // package below a folder C:\MyLib7Tools.
+    RemoveKnownPackagesWhere(session, [&](const std::string& value) {
+        return UpperAscii(ExtractFileName(value)).find(wanted) != std::string::npos;
+    });
+}
+
+void RemoveRegisteredPackage(SetupSession& session, const std::string& path) {
+    if (Trim(path).empty()) return;
+    RemoveKnownPackagesWhere(session, [&](const std::string& value) { return SameTextAscii(value, path); });
 }
 
 }  // namespace orvik

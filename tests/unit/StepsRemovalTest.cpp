@@ -114,6 +114,43 @@ TEST(StepsRemoveKnownPackage, DeletesEveryPackageWhoseNameContainsTheTextInAnyCa
     EXPECT_EQ(world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Known Packages")).size(), 2u);
 }
 
+TEST(StepsRemoveKnownPackage, MatchesWithinTheFileNameOnly) {
+    struct Case {
+        const char* value;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"$(BDS)\\bin\\Lib70.bpl", true},
+        {"C:\\Old\\dclLIB71.bpl", true},
+        {"C:\\MyLib7Tools\\x.bpl", false},
+        {"C:\\lib7\\Orvik.bpl", false},
+        {"lib7.bpl", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        StepsWorld world;
+        world.SetText("\\Known Packages", c.value, "Someone's");
+        RemoveKnownPackage(*world.session, "lib7");
+        EXPECT_EQ(world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"), c.value),
+                  !c.removed);
+        EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"),
+                                                   "$(BDS)\\bin\\dclstd.bpl"));
+    }
+}
+
+TEST(StepsRemoveRegisteredPackage, RemovesThatPathAloneInAnyLetterCase) {
+    StepsWorld world;
+    world.SetText("\\Known Packages", "C:\\Lib\\Package\\dclOrvik.bpl", "Orvik");
+    world.SetText("\\Known Packages", "C:\\Lib\\Package\\dclOrvik.bpl.old", "Someone's");
+    world.SetText("\\Known Packages", "D:\\C:\\Lib\\Package\\dclOrvik.bpl", "Someone's");
+    RemoveRegisteredPackage(*world.session, "c:\\lib\\package\\DCLORVIK.BPL");
+    EXPECT_EQ(world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Known Packages")),
+              (Strings{"$(BDS)\\bin\\dclstd.bpl", "C:\\Lib\\Package\\dclOrvik.bpl.old",
+                       "D:\\C:\\Lib\\Package\\dclOrvik.bpl"}));
+    RemoveRegisteredPackage(*world.session, " ");
+    EXPECT_EQ(world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Known Packages")).size(), 3u);
+}
+
 // ---- DeleteLibraryFiles
 
 class StepsDeleteLibraryFiles : public ::testing::Test {

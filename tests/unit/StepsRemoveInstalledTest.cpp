@@ -156,6 +156,27 @@ TEST(StepsRemoveInstalled, AnInstallationStoppedInTheMiddleOfACopyIsUndoneToo) {
     EXPECT_TRUE(world.LogNames().empty());
 }
 
+TEST(StepsRemoveInstalled, FoldersThatWereThereBeforeTheInstallationStay) {
+    struct Case {
+        std::vector<std::string> existing;  // empty folders the user or the IDE had
+        std::vector<std::string> gone;      // made by the installation
+    };
+    const Case cases[] = {
+        {{"C:\\Lib\\Units"}, {"C:\\Lib\\Package", "C:\\Lib\\Source", "C:\\Lib\\Units\\Sub"}},
+        {{"C:\\Lib\\Units\\Sub", "C:\\Lib\\Source\\Sub"}, {"C:\\Lib\\Package"}},
+        {{}, {"C:\\Lib", "C:\\Lib\\Units", "C:\\Lib\\Units\\Sub"}},
+    };
+    for (const Case& c : cases) {
+        StepsWorld world(Ide::CppBuilderXE7);
+        SeedDistribution(world);
+        for (const std::string& folder : c.existing) world.fake.Files().AddFolder(folder);
+        Install(world);
+        RemoveInstalled(*world.session);
+        for (const std::string& folder : c.existing) EXPECT_TRUE(world.fake.Files().IsFolder(folder)) << folder;
+        for (const std::string& folder : c.gone) EXPECT_FALSE(world.fake.Files().Exists(folder)) << folder;
+    }
+}
+
 TEST(StepsRemoveInstalled, WithoutALogNothingIsRemovedButTheLogAndEntryAreSettled) {
     StepsWorld world(Ide::CppBuilderXE7);
     world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
