@@ -55,6 +55,15 @@ if(NOT ORVIK_PRODUCT_ONLY)
     # Setup.exe starts, shows its window, closes itself and ends with exit code 0.
     add_test(NAME wine.setup_smoke COMMAND Setup /SMOKE)
     set_tests_properties(wine.orvik_win_tests wine.setup_smoke PROPERTIES TIMEOUT 600)
+    # What only another environment shows: file times in a zone with daylight
+    # saving, and a home where Wine can make no trash folder (a file stands
+    # where it would go).
+    add_test(NAME wine.file_times_berlin COMMAND orvik_win_tests --gtest_filter=Win32FileTimes.*)
+    set_tests_properties(wine.file_times_berlin PROPERTIES TIMEOUT 300 ENVIRONMENT "TZ=Europe/Berlin")
+    file(WRITE ${CMAKE_BINARY_DIR}/no-trash-here "")
+    add_test(NAME wine.no_recycle_bin COMMAND orvik_win_tests --gtest_filter=NoBinSession.*)
+    set_tests_properties(wine.no_recycle_bin PROPERTIES TIMEOUT 300
+        ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/no-trash-here;ORVIK_NO_TRASH=1")
 endif()
 
 include(${CMAKE_SOURCE_DIR}/cmake/Tools.cmake)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvik {
 
@@ -16,6 +17,9 @@ struct SetupState {
     int HelpCount = 0;
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
+    // Files the removal found changed but could not send to the recycle bin:
+    // left where they are, and named to the user.
+    std::vector<std::string> KeptFiles;
     // Set while the Packages group or a PACKAGE line is handled.
     bool PackageMode = false;
     // Receives every paragraph for the finish page.

@@ -46,6 +46,16 @@ const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
 
+// The changed files the recycle bin did not take, named so that the user can
+// find them; empty when there are none.
+std::string KeptFilesNote(const std::vector<std::string>& kept) {
+    if (kept.empty()) return {};
+    std::string note =
+        "Some old files that might have been modified could not be moved to your recycle bin. They were kept here:";
+    for (const std::string& path : kept) note += "\r\n" + path;
+    return note;
+}
+
 // The groups whose folder goes on the IDE's paths: Units on the library paths,
 // Source on the browsing path.
 constexpr int kUnitGroupTag = 2;
@@ -114,6 +124,7 @@ void TSetupForm::AddFinishText(const std::string& text) {
 void TSetupForm::FormCreate() {
     state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
     state_.RecycledCount = 0;
+    state_.KeptFiles.clear();
     Page = TSetupPage::Main;
     const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
 
@@ -327,8 +338,10 @@ void TSetupForm::RemoveNow() {
         ExitCode = TExitCode::Failed;
         return;
     }
-    platform_.ui.ShowMessage(ComponentName() + " is removed", "Info", MessageIcon::Information,
-                             MessageButtons::Ok);
+    const std::string kept = KeptFilesNote(state_.KeptFiles);
+    if (!kept.empty()) state_.SendParagraph(kept);
+    platform_.ui.ShowMessage(ComponentName() + " is removed" + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info",
+                             MessageIcon::Information, MessageButtons::Ok);
 }
 
 SetupSession TSetupForm::Session() {
@@ -430,6 +443,7 @@ void TSetupForm::InstallRun() {
     for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
     AddFinishText(kUninstallNote);
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
+    AddFinishText(KeptFilesNote(state_.KeptFiles));
 
     // Quoted, so a path with blanks cannot be split into another program's name.
     ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");

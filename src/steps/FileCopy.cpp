@@ -33,6 +33,19 @@ std::uint16_t FileTimeOfDay(platform::FileSystem& files, const std::string& path
     return DosTimeOfDay(*stamp);
 }
 
+FileMark ReadFileMark(platform::FileSystem& files, const std::string& path) {
+    // A name with wildcards cannot be a file's own; it is listed by no pattern.
+    if (path.find_first_of("*?") == std::string::npos) {
+        for (const platform::FindEntry& entry : files.Find(path)) {
+            if (entry.IsFolder()) continue;
+            // A packed DOS date is never 0: 0 is a time that could not be read.
+            if (entry.dosTime == 0) return FileMark::Changed;
+            return DosTimeOfDay(entry.dosTime) == 0 ? FileMark::Unchanged : FileMark::Changed;
+        }
+    }
+    return files.FileExists(path) ? FileMark::Changed : FileMark::Missing;
+}
+
 std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName) {
     if (!session.State.PackageMode) return defaultDir;
     const std::string extension = LowerAscii(ExtractFileExt(fileName));

@@ -68,6 +68,17 @@ void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool cr
 
 }  // namespace
 
+bool WriteLibraryList(SetupSession& session, TComponentInstall::IdePath which, const std::string& list) {
+    using IdePath = TComponentInstall::IdePath;
+    const bool win64 = which == IdePath::Library64;
+    std::string other;
+    if (session.Install.ReadPath(win64 ? IdePath::Library : IdePath::Library64, other) ==
+        TComponentInstall::ReadOutcome::Failed)
+        return false;
+    session.Install.SetLibraryPath(session.Platform, win64 ? other : list, win64 ? list : other);
+    return true;
+}
+
 std::string PathEntryFor(const std::string& folderText) {
     const std::string entry = RemoveBackslash(Trim(folderText));
     if (Trim(entry).empty() || entry.find(';') != std::string::npos) return {};
@@ -104,9 +115,8 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     // every reinstallation would otherwise add another copy.
     const std::string win64Entry = Win64FolderFor(folder);
     if (readable) {
-        AddChecked(session, IdePath::Library64, true, kSearchPath64Value, win64Entry, [&](const std::string& list) {
-            ide.SetLibraryPath(session.Platform, ide.GetLibraryPath(), list);
-        });
+        AddChecked(session, IdePath::Library64, true, kSearchPath64Value, win64Entry,
+                   [&](const std::string& list) { WriteLibraryList(session, IdePath::Library64, list); });
     }
     AddChecked(session, IdePath::Include64, false, kIncludePath64Value, win64Entry,
                [&](const std::string& list) { ide.SetIncludePath64(list); });

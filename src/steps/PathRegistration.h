@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ide/LibraryInstall.h"
 #include "steps/StepContext.h"
 
 namespace orvik {
@@ -35,6 +36,11 @@ bool AddSearchPath(SetupSession& session, const std::string& folder);
 // it is there already, and records it in BrowsePath. True when it was there
 // already. An empty Folder, or one holding ";", changes nothing.
 bool AddBrowsingPath(SetupSession& session, const std::string& folder);
+
+// Writes one of the two library lists (Win32 or Win64) with the other as it
+// stands; nothing when the other cannot be read, since it would be written
+// back empty. False when nothing was written.
+bool WriteLibraryList(SetupSession& session, TComponentInstall::IdePath which, const std::string& list);
 
 // The entry a folder text makes on an IDE path: trimmed once, one trailing "\"
 // dropped; empty when it cannot be an entry (nothing left, or a ";" in it).

@@ -23,17 +23,18 @@ bool LiesBelow(const std::string& path, const std::string& folder) {
     return !folder.empty() && StartsWithText(path, folder);
 }
 
+// Never touched: the distribution the setup runs from, and the one the last
+// installation came from.
+bool IsSpared(const SetupSession& session, const std::string& path) {
+    return LiesBelow(path, session.SetupDir) || LiesBelow(path, session.SourceDir);
+}
+
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
 // the removal searches. Anything else would be taken relative to whatever the
 // current folder happens to be.
 bool IsAbsoluteFolder(const std::string& path) {
     if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
     return path.size() >= 3 && path[0] == '\\' && path[1] == '\\';
-}
-
-bool IsSourceExtension(const std::string& path) {
-    const std::string extension = LowerAscii(ExtractFileExt(path));
-    return extension == ".pas" || extension == ".dfm" || extension == ".inc" || extension == ".dpr";
 }
 
 // Blanks every entry of List that equals one of Wanted (upper-cased comparison);
@@ -81,12 +82,11 @@ bool PathHolds(const TComponentInstall& ide, IdePath which, const std::vector<st
 // Writes an IDE path list where the IDE keeps it; the library paths go through
 // the IDE model's library writer, which keeps EnvOptions.proj in step.
 void WritePathList(SetupSession& session, IdePath which, const std::string& list) {
-    TComponentInstall& ide = session.Install;
     switch (which) {
-        case IdePath::Library: ide.SetLibraryPath(session.Platform, list, ide.GetLibraryPath64()); break;
-        case IdePath::Library64: ide.SetLibraryPath(session.Platform, ide.GetLibraryPath(), list); break;
-        case IdePath::Include64: ide.SetIncludePath64(list); break;
-        case IdePath::Browsing: ide.SetBrowsingPath(list); break;
+        case IdePath::Library:
+        case IdePath::Library64: WriteLibraryList(session, which, list); break;
+        case IdePath::Include64: session.Install.SetIncludePath64(list); break;
+        case IdePath::Browsing: session.Install.SetBrowsingPath(list); break;
     }
 }
 
@@ -183,15 +183,54 @@ void RemoveInstalled(SetupSession& session) {
 }
 
 bool RemoveFile(SetupSession& session, const std::string& path) {
-    // Never touch the distribution the setup runs from, nor the one the last installation came from.
-    if (LiesBelow(path, session.SetupDir) || LiesBelow(path, session.SourceDir)) return true;
-    if (IsSourceExtension(path) && FileTimeOfDay(session.Platform.files, path, true) != 0) {
-        if (RecycleFile(session, path)) {
-            ++session.State.RecycledCount;
-            return true;
-        }
-    }
+    if (IsSpared(session, path)) return true;
+    if (ReadFileMark(session.Platform.files, path) == FileMark::Changed) return RemoveChangedFile(session, path);
     return session.Platform.files.DeleteFile(path) == platform::kErrorSuccess;
+}
+
+std::string KeptPathFor(platform::FileSystem& files, const std::string& path) {
+    const std::string folder = ExtractFilePath(path) + kKeptFolderName + "\\";
+    const std::string name = ExtractFileName(path);
+    const std::string extension = ExtractFileExt(name);
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    for (int n = 1; n < 100; ++n) {
+        const std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+        if (!files.FileExists(candidate) && !files.FolderExists(candidate)) return candidate;
+    }
+    return {};
+}
+
+bool RemoveChangedFile(SetupSession& session, const std::string& path) {
+    platform::FileSystem& files = session.Platform.files;
+    // A copy is put aside first: where a volume keeps no recycle bin the shell
+    // deletes for good, and says so only by failing.
+    const std::string kept = KeptPathFor(files, path);
+    const std::string keptFolder = RemoveBackslash(ExtractFilePath(kept));
+    bool aside = !kept.empty();
+    if (aside && !files.FolderExists(keptFolder)) aside = files.CreateFolder(keptFolder) == platform::kErrorSuccess;
+    if (aside) aside = files.CopyFile(path, kept, false) == platform::kErrorSuccess;
+    if (!aside) {
+        // Without a copy nothing is risked: the file stays where it is.
+        if (!kept.empty()) files.RemoveFolder(keptFolder);  // only when it is empty
+        session.State.KeptFiles.push_back(path);
+        return false;
+    }
+    // The copy must be deletable whatever the user made of the original.
+    files.SetAttributes(kept, platform::kAttrNormal);
+    if (RecycleFile(session, path)) {
+        files.DeleteFile(kept);
+        files.RemoveFolder(keptFolder);
+        ++session.State.RecycledCount;
+        return true;
+    }
+    // The copy holds the user's changes out of the way of the next
+    // installation's copy, which would overwrite the file in its place.
+    if (files.FileExists(path)) {
+        files.SetAttributes(path, platform::kAttrNormal);
+        files.DeleteFile(path);
+    }
+    session.State.KeptFiles.push_back(kept);
+    return false;
 }
 
 bool RecycleFile(SetupSession& session, const std::string& path) { return session.Platform.shell.RecycleFile(path); }
@@ -277,13 +316,18 @@ void RemoveHelp(SetupSession& session, const std::string& helpFile) {
     for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) AddUnique(openHelp, base + stem + extension);
     for (const std::string& path : openHelp) RemoveHelpLines(session.Platform.files, path, helpFile);
 
-    std::vector<std::string> leftovers;
-    AddUnique(leftovers, base + helpFile);
-    for (const char* extension : {".gid", ".fts", ".cnt"}) AddUnique(leftovers, ChangeFileExt(base + helpFile, extension));
-    AddUnique(leftovers, base + stem + ".gid");
+    // The help file and its contents file were installed; the caches are made
+    // by the help viewer, carry its times, and are simply deleted.
+    RemoveFile(session, base + helpFile);
+    RemoveFile(session, ChangeFileExt(base + helpFile, ".cnt"));
+    std::vector<std::string> caches;
+    for (const char* extension : {".gid", ".fts"}) AddUnique(caches, ChangeFileExt(base + helpFile, extension));
+    AddUnique(caches, base + stem + ".gid");
     if (registered.Used)
-        for (const std::string& cache : registered.CacheFiles) AddUnique(leftovers, cache);
-    for (const std::string& path : leftovers) RemoveFile(session, path);
+        for (const std::string& cache : registered.CacheFiles) AddUnique(caches, cache);
+    for (const std::string& path : caches) {
+        if (!IsSpared(session, path)) session.Platform.files.DeleteFile(path);
+    }
 }
 
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile) {

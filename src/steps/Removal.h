@@ -24,12 +24,27 @@ void DeleteListed(SetupSession& session);
 void RemoveInstalled(SetupSession& session);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a
-// source file (.pas, .dfm, .inc, .dpr) whose time of day is not 00:00:00 was
-// changed after installation and goes to the recycle bin (RecycledCount + 1);
-// anything else is deleted. False only when deleting failed.
+// file whose mark says it was changed after installation (ReadFileMark) goes
+// to the recycle bin (RemoveChangedFile); anything else is deleted. False when
+// the file is still there or was kept.
 bool RemoveFile(SetupSession& session, const std::string& path);
 
-// Sends one file to the recycle bin; true when the shell reports success.
+// The folder beside a changed file where it is kept when the recycle bin does
+// not take it; no log names it, so no removal and no installation touches it.
+inline constexpr const char* kKeptFolderName = "Changed files kept by Setup";
+// A free name for the file in that folder ("name (2).ext" and so on); empty
+// when none of the first 99 is free.
+std::string KeptPathFor(platform::FileSystem& files, const std::string& path);
+
+// Sends a changed file to the recycle bin, never away for good: a copy is put
+// into the kept folder first and deleted once the shell confirms the
+// recycling (RecycledCount + 1). When it does not, the copy stays, the
+// original goes, and the copy's path is added to KeptFiles; when no copy can
+// be made, the file stays where it is and its path is added. True when recycled.
+bool RemoveChangedFile(SetupSession& session, const std::string& path);
+
+// Sends one file to the recycle bin; true only when the shell confirms that the
+// file is in the bin.
 bool RecycleFile(SetupSession& session, const std::string& path);
 
 // Takes a component class off every palette page of the IDE.

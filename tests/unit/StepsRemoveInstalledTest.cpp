@@ -84,7 +84,7 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     testing::FakeFileTree& files = world.fake.Files();
     files.SetDosTime("C:\\Lib\\Source\\Orvik.pas", k1015);
     files.SetDosTime("C:\\Lib\\Source\\Sub\\Deep.pas", k1015);
-    files.SetDosTime("C:\\Lib\\Units\\Orvik.dcu", k1015);  // not a source: deleted all the same
+    files.SetDosTime("C:\\Lib\\Units\\Orvik.dcu", k1015);  // not a source: every installed file is checked
     files.AddFile("C:\\Lib\\Source\\Notes.txt", "mine");
 
     world.session->SourceDir = world.log->ReadSourceDir();
@@ -98,8 +98,10 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     EXPECT_EQ(Pages(world), pagesBefore);
 
     // Files: every installed one gone; changed sources in the recycle bin; the user's file keeps its folder.
-    EXPECT_EQ(world.fake.Shell().recycledFiles, (Strings{"C:\\Lib\\Source\\Sub\\Deep.pas", "C:\\Lib\\Source\\Orvik.pas"}));
-    EXPECT_EQ(world.state.RecycledCount, 2);
+    EXPECT_EQ(world.fake.Shell().recycledFiles, (Strings{"C:\\Lib\\Source\\Sub\\Deep.pas", "C:\\Lib\\Source\\Orvik.pas",
+                                                   "C:\\Lib\\Units\\Orvik.dcu"}));
+    EXPECT_EQ(world.state.RecycledCount, 3);
+    EXPECT_TRUE(world.state.KeptFiles.empty());
     for (const char* gone : {"C:\\IDE\\bin\\dclOrvik.bpl", "C:\\Dcp\\Orvik.bpi", "C:\\Lib\\Package", "C:\\Lib\\Units",
                              "C:\\Lib\\Source\\OrvikForm.dfm", "C:\\Lib\\Source\\Sub"})
         EXPECT_FALSE(files.Exists(gone)) << gone;
