@@ -329,10 +329,11 @@ void TSetupForm::StartRemoveMode() {
 }
 
 void TSetupForm::RemoveNow() {
+    bool complete = true;
     try {
         SetupSession session = Session();
         DeleteListed(session);
-        RemoveInstalled(session);
+        complete = RemoveInstalled(session);
     } catch (const std::exception& error) {
         ShowError(error.what());
         ExitCode = TExitCode::Failed;
@@ -340,8 +341,12 @@ void TSetupForm::RemoveNow() {
     }
     const std::string kept = KeptFilesNote(state_.KeptFiles);
     if (!kept.empty()) state_.SendParagraph(kept);
-    platform_.ui.ShowMessage(ComponentName() + " is removed" + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info",
-                             MessageIcon::Information, MessageButtons::Ok);
+    std::string text = complete ? ComponentName() + " is removed"
+                                : ComponentName() + " is not removed completely: its record could not be read whole "
+                                                    "and is kept, so that running the removal again finishes it.";
+    if (!complete) ExitCode = TExitCode::Failed;
+    platform_.ui.ShowMessage(text + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info", MessageIcon::Information,
+                             MessageButtons::Ok);
 }
 
 SetupSession TSetupForm::Session() {

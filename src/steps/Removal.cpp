@@ -1,5 +1,6 @@
 #include "steps/Removal.h"
 
+#include <array>
 #include <vector>
 
 #include "common/Text.h"
@@ -102,6 +103,15 @@ bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<s
     return !PathHolds(session.Install, which, recorded);
 }
 
+// The log's entries by kind, each highest number first.
+using LoggedEntries = std::array<std::vector<std::string>, 5>;
+LoggedEntries ReadAllEntries(InstallLog& log) {
+    LoggedEntries entries;
+    const char* const prefixes[] = {"File", "Dir", "Help", "Component", "Package"};
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = log.ReadLogEntries(prefixes[i]);
+    return entries;
+}
+
 template <typename Matches>
 void RemoveKnownPackagesWhere(SetupSession& session, const Matches& matches) {
     const TComponentInstall& ide = session.Install;
@@ -125,17 +135,18 @@ void DeleteListed(SetupSession& session) {
     });
 }
 
-void RemoveInstalled(SetupSession& session) {
+bool RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
 
-    for (const std::string& path : log.ReadLogEntries("File")) RemoveFile(session, path);
+    const LoggedEntries logged = ReadAllEntries(log);
+    for (const std::string& path : logged[0]) RemoveFile(session, path);
     // Every folder was logged before the folders below it: highest first removes
     // inner folders first. A folder that still holds anything stays.
-    for (const std::string& folder : log.ReadLogEntries("Dir")) files.RemoveFolder(folder);
-    for (const std::string& helpFile : log.ReadLogEntries("Help")) RemoveHelp(session, helpFile);
-    for (const std::string& className : log.ReadLogEntries("Component")) RemovePaletteEntries(session, className);
-    for (const std::string& package : log.ReadLogEntries("Package")) RemoveRegisteredPackage(session, package);
+    for (const std::string& folder : logged[1]) files.RemoveFolder(folder);
+    for (const std::string& helpFile : logged[2]) RemoveHelp(session, helpFile);
+    for (const std::string& className : logged[3]) RemovePaletteEntries(session, className);
+    for (const std::string& package : logged[4]) RemoveRegisteredPackage(session, package);
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -170,6 +181,10 @@ void RemoveInstalled(SetupSession& session) {
     removeRecorded(kIncludePath64Value, include64, IdePath::Include64);
     removeRecorded(kBrowsePathValue, browsePath, IdePath::Browsing);
 
+    // A listing or a read that failed part-way reads as fewer entries: read
+    // again, and when that finds what the first reading missed, the log stays
+    // whole for the next removal (undoing twice changes nothing).
+    if (ReadAllEntries(log) != logged) recordUnreadable = true;
     if (!recordUnreadable) {
         log.ClearLog();
         // The Win64 record is kept beside a kept Win32 one even when empty:
@@ -179,7 +194,9 @@ void RemoveInstalled(SetupSession& session) {
     }
     log.WriteSetting("InstalledDocPath", "");
     log.WriteSetting("InstalledHelpPath", "");
-    session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    // The entry stays while the log does: it is what the user removes the rest with.
+    if (!recordUnreadable) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    return !recordUnreadable;
 }
 
 bool RemoveFile(SetupSession& session, const std::string& path) {

@@ -21,7 +21,9 @@ void DeleteListed(SetupSession& session);
 // the browsing path entries recorded in BrowsePath. Then empties the log, clears
 // InstalledDocPath and InstalledHelpPath, and deletes the Programs and Features
 // entry named InstallName.
-void RemoveInstalled(SetupSession& session);
+// False when the log could not be read whole: it is then kept as it is (and
+// the Programs and Features entry with it) for the next removal.
+bool RemoveInstalled(SetupSession& session);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a
 // file whose mark says it was changed after installation (ReadFileMark) goes

@@ -179,6 +179,28 @@ TEST(StepsRemoveInstalled, FoldersThatWereThereBeforeTheInstallationStay) {
     }
 }
 
+TEST(StepsRemoveInstalled, ALogListingThatFailsPartWayKeepsTheLogAndTheEntryForTheNextRemoval) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    SeedDistribution(world);
+    Install(world);
+    world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
+    // The first listing of the log's values stops after a few names.
+    int listed = 0;
+    world.fake.Faults().FailWhen([&](const std::string& op, const std::string&) {
+        return op == "RegEnumValue" && ++listed == 3;
+    });
+    EXPECT_FALSE(RemoveInstalled(*world.session));
+    world.fake.Faults().Clear();
+    EXPECT_FALSE(world.LogNames().empty());
+    EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey));
+    // The next removal finishes the work.
+    EXPECT_TRUE(RemoveInstalled(*world.session));
+    EXPECT_TRUE(world.LogNames().empty());
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey));
+    for (const char* gone : {"C:\\Lib\\Package", "C:\\Lib\\Units", "C:\\Lib\\Source", "C:\\IDE\\bin\\dclOrvik.bpl"})
+        EXPECT_FALSE(world.fake.Files().Exists(gone)) << gone;
+}
+
 TEST(StepsRemoveInstalled, WithoutALogNothingIsRemovedButTheLogAndEntryAreSettled) {
     StepsWorld world(Ide::CppBuilderXE7);
     world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
