@@ -4,8 +4,10 @@ include(GoogleTest)
 
 if(ORVIK_SANITIZE)
     set(ORVIK_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_compile_options(orvik_core PRIVATE ${ORVIK_SAN_FLAGS})
-    target_link_options(orvik_core PUBLIC ${ORVIK_SAN_FLAGS})
+    foreach(layer IN LISTS ORVIK_CORE_LIBRARIES)
+        target_compile_options(${layer} PRIVATE ${ORVIK_SAN_FLAGS})
+    endforeach()
+    target_link_options(orvik_core INTERFACE ${ORVIK_SAN_FLAGS})
 endif()
 
 file(GLOB ORVIK_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)

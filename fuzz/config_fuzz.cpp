@@ -7,7 +7,7 @@
 #include "common/StringList.h"
 #include "common/Text.h"
 #include "ide/LibraryInstall.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "support/FakePlatform.h"
 
 namespace {

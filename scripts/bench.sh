@@ -148,7 +148,7 @@ measure() {
 check_exit() {  # $1: what, $2: exit code
     if [ "$2" != 0 ]; then echo "bench: $1 ended with exit code $2" >&2; exit 1; fi
 }
-installed_files() { find "$drive/users/Public/Documents/RAD Studio/15.0" "$drive/users/$(ls "$drive/users" | grep -v Public | head -1)/Documents/RAD Studio/Projects" "$drive/Program Files (x86)/Embarcadero/Studio/15.0/include/windows" -type f 2>/dev/null | wc -l; }
+installed_files() { find "$drive/users/Public/Documents/Embarcadero/Studio/15.0" "$drive/users/$(ls "$drive/users" | grep -v Public | head -1)/Documents/Embarcadero/Studio/Projects" "$drive/Program Files (x86)/Embarcadero/Studio/15.0/include/windows" -type f 2>/dev/null | wc -l; }
 
 run_install() {
     echo "== install and removal: warming up (the first run also installs the add-on)"

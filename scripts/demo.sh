@@ -42,8 +42,10 @@ mkdir -p "$report"
 # length; reg.exe's export cuts the last character of values the IDE model writes without a
 # terminating zero), EnvOptions.proj, and the files and folders of its folders.
 ide_keys=('HKCU\Software\Embarcadero' 'HKLM\SOFTWARE\Embarcadero')
-ide_folders=("Program Files (x86)/Embarcadero/Studio/15.0" "users/Public/Documents/RAD Studio"
-             "users/$user/Documents/RAD Studio")
+# XE7 keeps $(BDSCOMMONDIR), $(BDSUSERDIR) and its projects below Embarcadero\Studio of the documents folders.
+ide_folders=("Program Files (x86)/Embarcadero/Studio/15.0" "users/Public/Documents/Embarcadero/Studio"
+             "users/$user/Documents/Embarcadero/Studio")
+bpl_folder="users/Public/Documents/Embarcadero/Studio/15.0/Bpl"  # $(BDSCOMMONDIR)\Bpl, where the IDE loads packages
 envoptions="$drive/users/$user/AppData/Roaming/Embarcadero/BDS/15.0/EnvOptions.proj"
 regdump() { wine "$win64/regdump.exe" "$@" | tr -d '\r'; }
 snapshot() {  # $1: name
@@ -63,6 +65,7 @@ snapshot before
 
 setup_exe="C:\\Orvik Dist\\Setup.exe"
 status=0
+misplaced=0
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
     echo "== installing in the window (accept the licence, press Install, then Close)"
     wine "$setup_exe" /LOG="C:\\install.log" || status=$?
@@ -80,6 +83,14 @@ echo "-- what Setup said (C:\\install.log)"
 tr -d '\r' < "$drive/install.log" 2>/dev/null | indent || echo "   (no log written)"
 echo "-- files installed ($(only_in "$report/folders-after.txt" "$report/folders-before.txt" | grep -c 'bytes)$' || true) files)"
 only_in "$report/folders-after.txt" "$report/folders-before.txt" | grep 'bytes)$' | indent || true
+echo "-- packages in the IDE's package folder \$(BDSCOMMONDIR)\\Bpl = C:\\${bpl_folder//\//\\}"
+bpl_new=$(only_in "$report/folders-after.txt" "$report/folders-before.txt" | grep -F "C:/$bpl_folder/" \
+          | grep 'bytes)$' | sed 's|^C:/||; s|/|\\|g; s|^|C:\\|' || true)
+if [ -n "$bpl_new" ]; then
+    indent <<< "$bpl_new"
+else
+    echo "   NONE: no package arrived where XE7 loads packages from"; misplaced=1
+fi
 echo "-- IDE settings before -> after (- before, + after)"
 only_in "$report/ide-before.txt" "$report/ide-after.txt" | sed 's/^/   - /'
 only_in "$report/ide-after.txt" "$report/ide-before.txt" | sed 's/^/   + /'
@@ -156,9 +167,10 @@ fi
 wineserver -k 2>/dev/null || true
 
 echo
-if [ "$status" -eq 0 ] && [ "$rstatus" -eq 0 ] && [ "$differences" -eq 0 ]; then
-    echo "== done: installed (exit 0), removed (exit 0), the IDE is as it was"
+if [ "$status" -eq 0 ] && [ "$misplaced" -eq 0 ] && [ "$rstatus" -eq 0 ] && [ "$differences" -eq 0 ]; then
+    echo "== done: installed (exit 0, the packages in C:\\${bpl_folder//\//\\}), removed (exit 0), the IDE is as it was"
     exit 0
 fi
-echo "== FAILED: install exit $status, removal exit $rstatus, differences: $differences (see $report)"
+echo "== FAILED: install exit $status, packages outside \$(BDSCOMMONDIR)\\Bpl: $misplaced, removal exit $rstatus," \
+     "differences: $differences (see $report)"
 exit 1

@@ -2,6 +2,8 @@
 // Tests drive the window through them, so they are fixed.
 #pragma once
 
+#include "steps/TargetGroups.h"
+
 namespace orvik::app::ids {
 
 constexpr int kInstall = 1;  // IDOK: the default button of the main page (Enter)
@@ -13,11 +15,11 @@ constexpr int kPaletteEdit = 1011;
 constexpr int kStatusBar = 1020;
 constexpr int kFinishLabel = 1030;
 
-// The seven target groups in screen order, group = tag - 1.
+// The target groups in screen order (kTargetGroups), group = tag - 1.
 constexpr int kGroupCheck = 1100;   // + group
 constexpr int kGroupEdit = 1200;    // + group
 constexpr int kGroupBrowse = 1300;  // + group
-constexpr int kGroupCount = 7;
+constexpr int kGroupCount = static_cast<int>(kTargetGroupCount);
 
 constexpr int GroupCheck(int group) { return kGroupCheck + group; }
 constexpr int GroupEdit(int group) { return kGroupEdit + group; }

@@ -81,7 +81,7 @@ private:
     HWND tooltip_ = nullptr;
     HWND paletteLabel_ = nullptr;
     ComboView paletteEdit_;
-    std::array<GroupView, 7> groups_{};
+    std::array<GroupView, kTargetGroupCount> groups_{};
     HWND installButton_ = nullptr;
     HWND cancelButton_ = nullptr;
     HWND infoButton_ = nullptr;

@@ -41,4 +41,17 @@ struct SetupState {
     }
 };
 
+// Sets PackageMode for one piece of work (the Packages group, a PACKAGE line)
+// and clears it again, whatever happens.
+class PackageModeScope {
+public:
+    explicit PackageModeScope(SetupState& state) : state_(state) { state_.PackageMode = true; }
+    ~PackageModeScope() { state_.PackageMode = false; }
+    PackageModeScope(const PackageModeScope&) = delete;
+    PackageModeScope& operator=(const PackageModeScope&) = delete;
+
+private:
+    SetupState& state_;
+};
+
 }  // namespace orvik

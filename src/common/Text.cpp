@@ -189,4 +189,19 @@ bool IsAbsolutePath(std::string_view path) {
     return !separator(rest[cut + 1]);
 }
 
+std::string PathKey(std::string_view path) {
+    std::string key;
+    key.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i] == '/' ? '\\' : path[i];
+        // Keep the two separators that open a network path.
+        if (c == '\\' && !key.empty() && key.back() == '\\' && i > 1) continue;
+        key += c;
+    }
+    while (key.size() > 1 && key.back() == '\\' && !(key.size() == 2 && key[0] == '\\')) key.pop_back();
+    return UpperAscii(key);
+}
+
+bool SamePath(std::string_view a, std::string_view b) { return PathKey(a) == PathKey(b); }
+
 }  // namespace orvik

@@ -31,6 +31,11 @@ std::string RemoveBackslash(const std::string& text);
 // ("\\server\share..."), also behind the "\\?\" prefix. "Lib", "\Lib" and "C:Lib"
 // are not: they depend on the current folder or drive.
 bool IsAbsolutePath(std::string_view path);
+// A path in the form two spellings of one path share: "/" read as "\", repeated
+// separators as one (a leading "\\" of a network path kept), no trailing
+// separator, ASCII letters upper-cased. Short (8.3) names are not resolved here.
+std::string PathKey(std::string_view path);
+bool SamePath(std::string_view a, std::string_view b);
 // The folder part of a path including its trailing "\" (empty when none), and the name after it.
 std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);

@@ -278,6 +278,13 @@ std::string TComponentInstall::HelpDirName() const {
     return name;
 }
 
+std::vector<std::string> TComponentInstall::ProgramPaths() const {
+    if (RootDir.empty()) return {};
+    const std::string root = AddBackslash(RootDir);
+    if (IsBDS) return {root + "bin\\bds.exe", root + "bin64\\bds.exe"};
+    return {root + (IsDelphi ? "Bin\\delphi32.exe" : "Bin\\bcb.exe")};
+}
+
 std::string GetCommonDocumentsDir(platform::RegistryA& registry) {
     return DocumentsDir(registry, RootKey::LocalMachine, "Common Documents");
 }

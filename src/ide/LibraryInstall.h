@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/SetupState.h"
 #include "common/StringList.h"
@@ -87,6 +88,10 @@ public:
     std::string ExpandPath(const std::string& path) const;
     // Stem of the OpenHelp file names: delphi5, bcb5, bcb (versions up to 3).
     std::string HelpDirName() const;
+    // The IDE's own programs below RootDir: bin\bds.exe and bin64\bds.exe (the
+    // 64-bit IDE) for BDS, Bin\delphi32.exe or Bin\bcb.exe before; none when
+    // the IDE is not installed.
+    std::vector<std::string> ProgramPaths() const;
 
     // ---- Paths, packages, palette and help (LibraryPaths.cpp, Palette.cpp, LegacyHelp.cpp) ----
     // Operations that edit the IDE's text files take the platform for its

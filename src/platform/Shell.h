@@ -23,6 +23,9 @@ public:
     virtual bool RecycleFile(const std::string& path) = 0;
     // Whether a top-level window with exactly this title exists.
     virtual bool FindTopWindow(const std::string& title) = 0;
+    // Full paths of the program files of the running processes this user may
+    // ask about (others are left out, not an error); empty when none can be listed.
+    virtual std::vector<std::string> RunningProgramPaths() = 0;
     // Starts a program from a full command line, window shown normally.
     virtual bool StartProgram(const std::string& commandLine) = 0;
     // Creates a shell link through the shell's link object.

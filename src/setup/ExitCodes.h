@@ -10,7 +10,7 @@ enum class TExitCode : int {
     ConfigNotLoadable = 2,   // the setup configuration file is missing or unreadable
     Cancelled = 3,           // the user declined: licence, IDE-running question, remove question
     Failed = 4,              // an error ended the run; what was done before stays recorded
-    LicenceNotReadable = 5,  // a licence file exists but could not be read
+    LicenseNotReadable = 5,  // a licence file exists but could not be read
     AddOnFailed = 6,         // the library installed, the add-on did not install completely
     IdeNotInstalled = 7,     // the IDE the configuration names is not on this machine: nothing was done
 };

@@ -1,13 +1,14 @@
 #include "setup/SetupForm.h"
 
 #include <exception>
+#include <optional>
 
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "ide/IdeCatalog.h"
 #include "ide/LibraryInstall.h"
 #include "settings/Value.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "setup/LicenseUnit.h"
 #include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
@@ -15,7 +16,7 @@
 #include "steps/PathRegistration.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"
-#include "steps/StepContext.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
 
@@ -25,22 +26,6 @@ using platform::MessageIcon;
 using platform::RootKey;
 
 namespace {
-
-struct GroupDesign {
-    const char* caption;
-    const char* sourceFolder;
-};
-
-// The seven target groups in screen order; the index + 1 is the browse button's tag.
-constexpr std::array<GroupDesign, 7> kGroupDesign = {{
-    {"Packages", "Package"},
-    {"Unit & Libraries (dcu, obj, dfm)", "Units"},
-    {"Include files (h, hpp)", "Include"},
-    {"Source files (pas, dfm)", "Source"},
-    {"Demo projects", "Demos"},
-    {"Online Help files", "Help"},
-    {"Documentation", "Doc"},
-}};
 
 const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
@@ -55,13 +40,6 @@ std::string KeptFilesNote(const std::vector<std::string>& kept) {
     for (const std::string& path : kept) note += "\r\n" + path;
     return note;
 }
-
-// The groups whose folder goes on the IDE's paths: Units on the library paths,
-// Source on the browsing path.
-constexpr int kUnitGroupTag = 2;
-constexpr int kSourceGroupTag = 4;
-
-bool GoesOnIdePath(const TTargetGroup& group) { return group.Tag == kUnitGroupTag || group.Tag == kSourceGroupTag; }
 
 std::string Unquote(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
@@ -85,10 +63,11 @@ TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFor
     // Design-time settings of the settings store.
     ComponentRegistry.SetCompanyName("Marrowind");
     ComponentRegistry.SetProductName("Orvik\\Install");
+    // The browse button's tag is the group's place in the table + 1.
     for (size_t i = 0; i < Groups.size(); ++i) {
         Groups[i].Tag = static_cast<int>(i) + 1;
-        Groups[i].SourceFolder = kGroupDesign[i].sourceFolder;
-        Groups[i].Check.Caption = kGroupDesign[i].caption;
+        Groups[i].SourceFolder = kTargetGroups[i].SourceFolder;
+        Groups[i].Check.Caption = kTargetGroups[i].Caption;
     }
 }
 
@@ -184,13 +163,14 @@ void TSetupForm::FormCreate() {
         RemoveMode = true;
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
         if (commandLine.Silent) {
+            GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();
             Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
         } else {
             StartRemoveMode();
         }
     } else if (!commandLine.Silent) {
-        LicenceStep();
+        LicenseStep();
     }
     if (hooks_.FitSideImage) {
         try {
@@ -260,28 +240,15 @@ void TSetupForm::ProposeFolders() {
 }
 
 void TSetupForm::RestoreChoices() {
-    // A remembered value of the wrong type (a hand edit, another version) counts
-    // as not remembered: the proposal stands.
-    ComponentRegistry.SetSection(log_->ChoicesSection());
-    auto readText = [&](const std::string& name, const std::string& fallback) {
-        try {
-            return ComponentRegistry.ReadString(name, fallback);
-        } catch (const std::exception&) {
-            return fallback;
-        }
-    };
-    auto readBool = [&](const std::string& name, bool fallback) {
-        try {
-            return ComponentRegistry.ReadBool(name, fallback);
-        } catch (const std::exception&) {
-            return fallback;
-        }
-    };
-    PaletteEdit.Text = readText("SetupPalette", "");
+    // What is not remembered (or not readable) keeps the proposal: every group
+    // ticked, the first proposed folder, no palette page.
+    RememberedChoices proposal;
+    for (size_t i = 0; i < Groups.size(); ++i) proposal.groups[i] = {true, Groups[i].Edit.Text};
+    const RememberedChoices remembered = log_->ReadChoices(proposal);
+    PaletteEdit.Text = remembered.palette;
     for (size_t i = 0; i < Groups.size(); ++i) {
-        const std::string name = std::string("Setup") + kChoiceGroups[i];
-        Groups[i].Check.Checked = readBool(name, true);
-        Groups[i].Edit.Text = readText(name + "Path", Groups[i].Edit.Text);
+        Groups[i].Check.Checked = remembered.groups[i].checked;
+        Groups[i].Edit.Text = remembered.groups[i].path;
     }
 }
 
@@ -310,17 +277,18 @@ void TSetupForm::InitChoice(TTargetGroup& group) {
     }
 }
 
-void TSetupForm::LicenceStep() {
+void TSetupForm::LicenseStep() {
     const LicenseOutcome outcome = ShowLicense(platform_, hooks_.ShowLicenseDialog);
     if (outcome == LicenseOutcome::Declined) Terminate(TExitCode::Cancelled);
-    else if (outcome == LicenseOutcome::Unreadable) Terminate(TExitCode::LicenceNotReadable);
+    else if (outcome == LicenseOutcome::Unreadable) Terminate(TExitCode::LicenseNotReadable);
 }
 
 void TSetupForm::StartRemoveMode() {
     const std::string question =
         "Remove all " + Language() + " " + ComponentName() + " components \r\nand delete all files?";
     if (platform_.ui.ShowMessage(question, "Confirm", MessageIcon::Warning, MessageButtons::YesNo) ==
-        MessageAnswer::Yes) {
+            MessageAnswer::Yes &&
+        GoOnWhileIdeRuns()) {
         RemoveNow();
         Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
     } else {
@@ -362,36 +330,52 @@ SetupSession TSetupForm::Session() {
     return session;
 }
 
+bool TSetupForm::IdeIsRunning() {
+    const std::string language = Language();
+    if (!language.empty() && platform_.shell.FindTopWindow(language)) return true;
+    // The IDE's main window carries the open project in its title, so the
+    // title alone rarely finds it: its program among the running ones does.
+    const std::vector<std::string> programs = Install->ProgramPaths();
+    if (programs.empty()) return false;
+    for (const std::string& running : platform_.shell.RunningProgramPaths())
+        for (const std::string& program : programs)
+            if (SamePath(running, program)) return true;
+    return false;
+}
+
+bool TSetupForm::GoOnWhileIdeRuns() {
+    if (!IdeIsRunning()) return true;
+    const std::string language = Language().empty() ? std::string("the IDE") : Language();
+    const std::string question = "Setup probably won't be able to remove/install all\r\nfiles while " + language +
+                                 " is running.\r\n\r\nContinue anyway?";
+    return platform_.ui.ShowMessage(question, "Note", MessageIcon::Warning, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
+}
+
 void TSetupForm::OKBtnClick() {
     if (!created_ || Terminated || Page != TSetupPage::Main) return;  // an ending program installs nothing
-    const std::string language = Language();
-    if (!language.empty() && platform_.shell.FindTopWindow(language)) {
-        const std::string question = "Setup probably won't be able to remove/install all\r\nfiles while " +
-                                     language + " is running.\r\n\r\nContinue anyway?";
-        if (platform_.ui.ShowMessage(question, "Note", MessageIcon::Warning, MessageButtons::YesNo) !=
-            MessageAnswer::Yes) {
-            ExitCode = TExitCode::Cancelled;
-            return;
-        }
+    if (!GoOnWhileIdeRuns()) {
+        ExitCode = TExitCode::Cancelled;
+        return;
     }
     try {
         InstallRun();
     } catch (const std::exception& error) {
         // The step that raised it ends the run; what was done stays done and recorded.
-        state_.PackageMode = false;
         ShowError(error.what());
         ExitCode = TExitCode::Failed;
     }
 }
 
 bool TSetupForm::TargetsAreComplete() {
-    for (const TTargetGroup& group : Groups) {
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        const TTargetGroup& group = Groups[i];
         if (!group.TakesPart()) continue;
         const std::string target = Install->ExpandPath(group.Edit.Text);
         // The Units and Source folders go on the IDE's semicolon lists, where a
         // ";" in a name would make two entries, one of them perhaps the user's own.
-        if (GoesOnIdePath(group) && (group.Edit.Text.find(';') != std::string::npos ||
-                                     target.find(';') != std::string::npos)) {
+        const bool onIdePath = kTargetGroups[i].Path != GroupPath::None;
+        if (onIdePath && (group.Edit.Text.find(';') != std::string::npos || target.find(';') != std::string::npos)) {
             ShowError("The folder for \"" + group.Check.Caption + "\" holds a \";\": \"" + group.Edit.Text +
                       "\".\r\nThe IDE separates the folders of its paths with \";\". Choose a folder whose name has "
                       "no \";\".\r\n\r\nNothing has been changed.");
@@ -412,51 +396,77 @@ void TSetupForm::InstallRun() {
         ExitCode = TExitCode::Failed;
         return;
     }
+    RemovePreviousVersion();
+    // The entry the user removes the installation with is there before the
+    // first change: an interrupted run leaves a log, and this removes it.
+    WriteUninstallEntry();
+    SetupSession session = Session();
+    const bool copied = CopyGroups(session);
+    ReportCopy(copied);
+    RegisterPackages(session);
+    WriteRecord();
+    FinishRun(copied);
+    OfferAddOn();
+}
+
+void TSetupForm::WriteUninstallEntry() {
+    // Quoted, so a path with blanks cannot be split into another program's name.
+    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
+}
+
+void TSetupForm::RemovePreviousVersion() {
     SetStatus("Removing previous version...");
-    {
-        SetupSession session = Session();
-        DeleteListed(session);
-        RemoveInstalled(session);
-    }
+    SetupSession session = Session();
+    DeleteListed(session);
+    RemoveInstalled(session);
+}
+
+bool TSetupForm::CopyGroups(SetupSession& session) {
     log_->ResetCounters();
     AddFinishText("Installing " + InstallName);
     SetStatus("Copying files...");
-
-    SetupSession session = Session();
     bool copied = true;
-    for (TTargetGroup& group : Groups) {
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        const TTargetGroup& group = Groups[i];
+        const TargetGroupDesign& design = kTargetGroups[i];
         if (!group.TakesPart()) continue;
         const std::string text = group.Edit.Text;
         const std::string target = Install->ExpandPath(text);
-        const bool packages = group.Tag == 1;
-        if (packages) state_.PackageMode = true;
+        std::optional<PackageModeScope> packageMode;
+        if (design.PackageMode) packageMode.emplace(state_);
         log_->LogDir(target);
-        if (group.Tag == kUnitGroupTag) AddSearchPath(session, text);
-        if (group.Tag == kSourceGroupTag) AddBrowsingPath(session, text);
-        if (group.Tag == 6) log_->WriteSetting("InstalledHelpPath", target);
-        if (group.Tag == 7) log_->WriteSetting("InstalledDocPath", target);
+        if (design.Path == GroupPath::LibrarySearch) AddSearchPath(session, text);
+        else if (design.Path == GroupPath::Browsing) AddBrowsingPath(session, text);
+        if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
         if (copied) copied = CopyFiles(session, SetupDir + group.SourceFolder, target);
-        if (packages) state_.PackageMode = false;
     }
+    return copied;
+}
+
+void TSetupForm::ReportCopy(bool copied) {
     if (copied) AddFinishText(state_.FileCount > 0 ? "All files copied successfully" : "No files copied");
     else AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
+}
 
+void TSetupForm::RegisterPackages(SetupSession& session) {
     SetStatus("Registering packages and components...");
     RegisterListed(session);
-    WriteRecord();
+}
 
+void TSetupForm::FinishRun(bool copied) {
     for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
     AddFinishText(kUninstallNote);
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
     AddFinishText(KeptFilesNote(state_.KeptFiles));
 
-    // Quoted, so a path with blanks cannot be split into another program's name.
-    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
+    WriteUninstallEntry();
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = copied ? TExitCode::Success : TExitCode::FilesNotCopied;
     if (hooks_.Changed) hooks_.Changed();
+}
 
+void TSetupForm::OfferAddOn() {
     addon::TesselSetup tessel(platform_, state_);
     switch (tessel.OfferAddOn(SetupDir)) {
         case addon::OfferResult::Failed:

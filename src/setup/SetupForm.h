@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "settings/EasyRegistry.h"
 #include "setup/ExitCodes.h"
+#include "steps/TargetGroups.h"
 
 namespace orvik {
 
@@ -36,10 +37,10 @@ struct TComboBox {
     bool Enabled = true;
 };
 
-// One of the seven target groups: check box, folder box and "..." button.
+// One of the seven target groups (kTargetGroups): check box, folder box and "..." button.
 struct TTargetGroup {
-    int Tag = 0;                 // the browse button's tag, 1..7
-    const char* SourceFolder;    // sub-folder beside the program holding the group's files
+    int Tag = 0;                        // the browse button's tag, 1..7
+    const char* SourceFolder = nullptr; // sub-folder beside the program holding the group's files
     TCheckBox Check;
     TComboBox Edit;
     bool BrowseEnabled = true;
@@ -93,14 +94,14 @@ public:
     std::string FinishText;  // FinishLabel
     TSetupPage Page = TSetupPage::Main;
     TComboBox PaletteEdit;
-    std::array<TTargetGroup, 7> Groups;
-    TTargetGroup& PackageGroup() { return Groups[0]; }
-    TTargetGroup& UnitGroup() { return Groups[1]; }
-    TTargetGroup& HeaderGroup() { return Groups[2]; }
-    TTargetGroup& SourceGroup() { return Groups[3]; }
-    TTargetGroup& DemoGroup() { return Groups[4]; }
-    TTargetGroup& HelpGroup() { return Groups[5]; }
-    TTargetGroup& DocGroup() { return Groups[6]; }
+    std::array<TTargetGroup, kTargetGroupCount> Groups;  // in kTargetGroups order
+    TTargetGroup& PackageGroup() { return Groups[kPackageGroup]; }
+    TTargetGroup& UnitGroup() { return Groups[kUnitGroup]; }
+    TTargetGroup& HeaderGroup() { return Groups[kHeaderGroup]; }
+    TTargetGroup& SourceGroup() { return Groups[kSourceGroup]; }
+    TTargetGroup& DemoGroup() { return Groups[kDemoGroup]; }
+    TTargetGroup& HelpGroup() { return Groups[kHelpGroup]; }
+    TTargetGroup& DocGroup() { return Groups[kDocGroup]; }
 
     // The program is to end (Cancel, Close, licence declined, remove mode done,
     // configuration missing), with this exit code.
@@ -135,13 +136,25 @@ private:
     void ProposeFolders();
     void RestoreChoices();
     void StartRemoveMode();
-    void LicenceStep();
+    void LicenseStep();
     SetupSession Session();
+    // The install run and its steps, in order.
     void InstallRun();
+    // The IDE runs: a window titled with "Language", or its program started
+    // from RootDir. GoOnWhileIdeRuns asks the "Note" question then.
+    bool IdeIsRunning();
+    bool GoOnWhileIdeRuns();
     // Every taking part group's folder is a complete path after expansion;
     // else the message names the first that is not.
     bool TargetsAreComplete();
+    void WriteUninstallEntry();
+    void RemovePreviousVersion();
+    bool CopyGroups(SetupSession& session);
+    void ReportCopy(bool copied);
+    void RegisterPackages(SetupSession& session);
     void WriteRecord();
+    void FinishRun(bool copied);
+    void OfferAddOn();
     void ShowError(const std::string& text);
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }

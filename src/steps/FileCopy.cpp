@@ -71,7 +71,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         if (entry.IsFolder()) {
             // A folder that is there already is not this installation's to remove.
             if (!files.FolderExists(to + entry.name)) {
-                session.Log.LogItem("Dir", session.State.DirCount, to + entry.name);
+                session.Log.Log(LogEntry::Dir, to + entry.name);
                 files.CreateFolder(to + entry.name);
             }
             result = CopyFiles(session, from + entry.name, to + entry.name);
@@ -79,7 +79,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         }
         const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name)) + entry.name;
         // Logged before the copy, so that a failed or interrupted copy is removed too.
-        session.Log.LogItem("File", session.State.FileCount, destination);
+        session.Log.Log(LogEntry::File, destination);
         result = files.CopyFile(from + entry.name, destination, true) == platform::kErrorSuccess;
         if (!result) break;
         // The copy is writable; hidden, system and archive stay as the source has them.

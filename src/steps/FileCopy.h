@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
-#include "steps/StepContext.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
 

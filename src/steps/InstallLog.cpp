@@ -1,8 +1,10 @@
 #include "steps/InstallLog.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
+#include <exception>
 #include <utility>
 
 #include "common/Text.h"
@@ -10,6 +12,33 @@
 namespace orvik {
 
 namespace {
+
+// The layout of the numbered entries: name prefix, count value, counter.
+struct EntryLayout {
+    LogEntry kind;
+    const char* prefix;
+    const char* countName;
+    int SetupState::*counter;
+};
+
+// In the order the counts are written.
+constexpr std::array<EntryLayout, 5> kEntryLayout = {{
+    {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
+    {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
+    {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
+    {LogEntry::Component, "Component", "ComponentCount", &SetupState::ComponentCount},
+    {LogEntry::Help, "Help", "HelpCount", &SetupState::HelpCount},
+}};
+
+const EntryLayout& LayoutOf(LogEntry kind) {
+    for (const EntryLayout& layout : kEntryLayout)
+        if (layout.kind == kind) return layout;
+    return kEntryLayout.front();  // unreachable: every kind has its row
+}
+
+// "Setup" + the group's choice name, and that + "Path".
+std::string TickName(const TargetGroupDesign& group) { return std::string("Setup") + group.ChoiceName; }
+std::string FolderName(const TargetGroupDesign& group) { return TickName(group) + "Path"; }
 
 // The number of an entry name Prefix<n> (prefix in any letter case, as the
 // registry compares names), or 0 when the name is not one the log writes.
@@ -45,7 +74,7 @@ void InstallLog::LogDir(const std::string& folder) {
         path = parent;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        LogItem("Dir", state_.DirCount, *it);
+        Log(LogEntry::Dir, *it);
         files_.CreateFolder(*it);  // a failure is not reported: the copy into it fails and says so
     }
 }
@@ -55,53 +84,67 @@ void InstallLog::WriteSetting(const std::string& name, const std::string& value)
     registry_.WriteString(name, value);
 }
 
-void InstallLog::LogItem(const std::string& prefix, int& counter, const std::string& value) {
+void InstallLog::Log(LogEntry kind, const std::string& value) {
+    const EntryLayout& layout = LayoutOf(kind);
     registry_.SetSection(LogSection());
+    int& counter = state_.*layout.counter;
     ++counter;
-    registry_.WriteString(prefix + std::to_string(counter), value);
+    registry_.WriteString(layout.prefix + std::to_string(counter), value);
+}
+
+void InstallLog::ClearInstalledPaths() {
+    // Last group first, as the removal undoes what the run did.
+    for (auto group = kTargetGroups.rbegin(); group != kTargetGroups.rend(); ++group)
+        if (group->InstalledValue) WriteSetting(group->InstalledValue, "");
 }
 
 void InstallLog::ResetCounters() {
-    state_.DirCount = 0;
-    state_.FileCount = 0;
-    state_.PackageCount = 0;
-    state_.ComponentCount = 0;
-    state_.HelpCount = 0;
+    for (const EntryLayout& layout : kEntryLayout) state_.*layout.counter = 0;
 }
 
 void InstallLog::WriteCounts(const std::string& setupDir) {
     registry_.SetSection(LogSection());
-    registry_.WriteInteger("DirCount", state_.DirCount);
-    registry_.WriteInteger("FileCount", state_.FileCount);
-    registry_.WriteInteger("PackageCount", state_.PackageCount);
-    registry_.WriteInteger("ComponentCount", state_.ComponentCount);
-    registry_.WriteInteger("HelpCount", state_.HelpCount);
-    registry_.WriteString("SourceDir", setupDir);
+    for (const EntryLayout& layout : kEntryLayout) registry_.WriteInteger(layout.countName, state_.*layout.counter);
+    registry_.WriteString(kSourceDirValue, setupDir);
 }
 
 void InstallLog::WriteChoices(const RememberedChoices& choices) {
     registry_.SetSection(choicesSection_);
     registry_.WriteString("SetupPalette", choices.palette);
-    for (size_t i = 0; i < kChoiceGroups.size(); ++i) {
-        const std::string name = std::string("Setup") + kChoiceGroups[i];
-        registry_.WriteBool(name, choices.groups[i].checked);
-        registry_.WriteString(name + "Path", choices.groups[i].path);
+    for (size_t i = 0; i < kTargetGroupCount; ++i) {
+        registry_.WriteBool(TickName(kTargetGroups[i]), choices.groups[i].checked);
+        registry_.WriteString(FolderName(kTargetGroups[i]), choices.groups[i].path);
     }
 }
 
 RememberedChoices InstallLog::ReadChoices(const RememberedChoices& defaults) {
     registry_.SetSection(choicesSection_);
+    // A remembered value of the wrong type (a hand edit, another version) counts
+    // as not remembered: its default stands.
+    auto readText = [&](const std::string& name, const std::string& fallback) {
+        try {
+            return registry_.ReadString(name, fallback);
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    };
+    auto readBool = [&](const std::string& name, bool fallback) {
+        try {
+            return registry_.ReadBool(name, fallback);
+        } catch (const std::exception&) {
+            return fallback;
+        }
+    };
     RememberedChoices choices;
-    choices.palette = registry_.ReadString("SetupPalette", defaults.palette);
-    for (size_t i = 0; i < kChoiceGroups.size(); ++i) {
-        const std::string name = std::string("Setup") + kChoiceGroups[i];
-        choices.groups[i].checked = registry_.ReadBool(name, defaults.groups[i].checked);
-        choices.groups[i].path = registry_.ReadString(name + "Path", defaults.groups[i].path);
+    choices.palette = readText("SetupPalette", defaults.palette);
+    for (size_t i = 0; i < kTargetGroupCount; ++i) {
+        choices.groups[i].checked = readBool(TickName(kTargetGroups[i]), defaults.groups[i].checked);
+        choices.groups[i].path = readText(FolderName(kTargetGroups[i]), defaults.groups[i].path);
     }
     return choices;
 }
 
-std::string InstallLog::ReadSourceDir() { return ReadLogText("SourceDir"); }
+std::string InstallLog::ReadSourceDir() { return ReadLogText(kSourceDirValue); }
 
 std::string InstallLog::ReadLogText(const std::string& name) {
     registry_.SetSection(LogSection());
@@ -113,7 +156,8 @@ void InstallLog::WriteLogText(const std::string& name, const std::string& value)
     registry_.WriteString(name, value);
 }
 
-std::vector<std::string> InstallLog::ReadLogEntries(const std::string& prefix) {
+std::vector<std::string> InstallLog::ReadLogEntries(LogEntry kind) {
+    const std::string prefix = LayoutOf(kind).prefix;
     registry_.SetSection(LogSection());
     // The entries present decide, not the stored count: counts are written only
     // when a run completes, and a hand-edited count may be anything.

@@ -1,10 +1,13 @@
 // The install log and the remembered choices, both kept by the settings store
 // under HKEY_CURRENT_USER\software\Marrowind\<RegistrySection>:
 //   <choices section>       = <LanguageName><VersionName>: the user's last choices
+//                             (SetupPalette, Setup<group>, Setup<group>Path) and
+//                             the installed help and documentation folders
 //   <choices section>\Log   = Dir<n>, File<n>, Package<n>, Component<n>, Help<n>,
-//                             the five counts, SourceDir, SearchPath, BrowsePath
+//                             the five counts, SourceDir, SearchPath,
+//                             SearchPath64, IncludePath64, BrowsePath
 // Entries are written one at a time as the installation goes, numbered from 1
-// per prefix by the counters of SetupState.
+// per kind by the counters of SetupState. The names are this file's alone.
 #pragma once
 
 #include <array>
@@ -14,13 +17,23 @@
 #include "common/SetupState.h"
 #include "platform/FileSystem.h"
 #include "settings/EasyRegistry.h"
+#include "steps/TargetGroups.h"
 
 namespace orvik {
 
-// The seven target groups in window order, as named in the choices section
-// ("Setup" + name for the check box, "Setup" + name + "Path" for the folder).
-inline constexpr std::array<const char*, 7> kChoiceGroups = {"Package", "Unit", "Header", "Source",
-                                                             "Demo",    "Help", "Doc"};
+// The numbered entries of the log, one counter of SetupState each: Dir<n>,
+// File<n>, Package<n>, Component<n>, Help<n>, with their counts written as
+// DirCount .. HelpCount when a run completes.
+enum class LogEntry { Dir, File, Package, Component, Help };
+
+// The log's single text values.
+inline constexpr const char* kSourceDirValue = "SourceDir";          // the folder the installation ran from
+inline constexpr const char* kSearchPathValue = "SearchPath";        // Win32 library path entries added
+// Win64 library path entries added. A log without it (written before the Win64
+// path was checked on its own) stands for the Win64 form of every SearchPath entry.
+inline constexpr const char* kSearchPath64Value = "SearchPath64";
+inline constexpr const char* kIncludePath64Value = "IncludePath64";  // C++ Win64 include path entries added
+inline constexpr const char* kBrowsePathValue = "BrowsePath";        // browsing path entries added
 
 struct GroupChoice {
     bool checked = true;
@@ -29,8 +42,8 @@ struct GroupChoice {
 };
 
 struct RememberedChoices {
-    std::string palette;                      // SetupPalette
-    std::array<GroupChoice, 7> groups{};      // in kChoiceGroups order
+    std::string palette;                                  // SetupPalette
+    std::array<GroupChoice, kTargetGroupCount> groups{};  // in kTargetGroups order
     bool operator==(const RememberedChoices&) const = default;
 };
 
@@ -52,8 +65,10 @@ public:
     void LogDir(const std::string& folder);
     // Name = Value (REG_SZ) in the choices section.
     void WriteSetting(const std::string& name, const std::string& value);
-    // Counter += 1, then Prefix<Counter> = Value (REG_SZ) in the log section.
-    void LogItem(const std::string& prefix, int& counter, const std::string& value);
+    // The entry's counter += 1, then <Kind><Counter> = Value (REG_SZ) in the log section.
+    void Log(LogEntry kind, const std::string& value);
+    // The installed-path value of every target group that has one set to empty.
+    void ClearInstalledPaths();
 
     // The five counters to 0, as an install run does before copying.
     void ResetCounters();
@@ -61,7 +76,8 @@ public:
     void WriteCounts(const std::string& setupDir);
     // SetupPalette, then each group's check box and folder, in window order.
     void WriteChoices(const RememberedChoices& choices);
-    // The remembered choices, each falling back to its counterpart in Defaults.
+    // The remembered choices, each falling back to its counterpart in Defaults;
+    // so does a value of the wrong type (a hand edit, another version).
     RememberedChoices ReadChoices(const RememberedChoices& defaults);
 
     // SourceDir of the log; empty when there is none.
@@ -70,13 +86,13 @@ public:
     std::string ReadLogText(const std::string& name);
     void WriteLogText(const std::string& name, const std::string& value);
 
-    // The non-empty entries Prefix<n> of the log, highest n first. Every numbered
+    // The non-empty entries <Kind><n> of the log, highest n first. Every numbered
     // entry present is visited, whatever the stored count says: a run that
     // stopped before writing its counts still has its entries undone, and a
     // garbage count cannot make the reading run away. Names that are not
-    // Prefix followed by a number without leading zeros, and values that are not
-    // texts, are not entries.
-    std::vector<std::string> ReadLogEntries(const std::string& prefix);
+    // the kind's name followed by a number without leading zeros, and values that
+    // are not texts, are not entries.
+    std::vector<std::string> ReadLogEntries(LogEntry kind);
 
     // Deletes the log section with everything in it and creates it again empty.
     void ClearLog();

@@ -7,17 +7,10 @@
 #include <string>
 
 #include "ide/LibraryInstall.h"
-#include "steps/StepContext.h"
+#include "steps/InstallLog.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
-
-// Log values holding semicolon lists of what the installation added.
-inline constexpr const char* kSearchPathValue = "SearchPath";        // Win32 library path entries
-// Win64 library path entries. A log without it (written before the Win64 path
-// was checked on its own) stands for the Win64 form of every SearchPath entry.
-inline constexpr const char* kSearchPath64Value = "SearchPath64";
-inline constexpr const char* kIncludePath64Value = "IncludePath64";  // C++ Win64 include path entries
-inline constexpr const char* kBrowsePathValue = "BrowsePath";        // browsing path entries
 
 // The Win64 form of a library folder: the folder followed by "\Win64".
 std::string Win64FolderFor(const std::string& folder);

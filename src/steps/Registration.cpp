@@ -4,7 +4,7 @@
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
@@ -26,18 +26,6 @@ bool IdeKeyExists(const SetupSession& session, const std::string& key) {
     return session.Install.Registry().OpenKey(RootKey::CurrentUser, session.Install.QualifyKey(key),
                                               platform::KeyAccess::Read, handle) == platform::kErrorSuccess;
 }
-
-// Sets PackageMode for one PACKAGE line and clears it again, whatever happens.
-class PackageModeScope {
-public:
-    explicit PackageModeScope(SetupState& state) : state_(state) { state_.PackageMode = true; }
-    ~PackageModeScope() { state_.PackageMode = false; }
-    PackageModeScope(const PackageModeScope&) = delete;
-    PackageModeScope& operator=(const PackageModeScope&) = delete;
-
-private:
-    SetupState& state_;
-};
 
 // Whether the IDE's link file names the help file now. RegisterHelp also
 // fails when a help cache could not be deleted (WinHelp holding it); the file
@@ -61,7 +49,7 @@ std::string RegisterPackageLine(SetupSession& session, const std::string& value)
 
     const std::string registered = ide.CollapsePath(path);
     if (ide.RegisterPackage(registered, description)) {
-        session.Log.LogItem("Package", session.State.PackageCount, registered);
+        session.Log.Log(LogEntry::Package, registered);
         return PackageInstalledText(fileName);
     }
     // Nothing was written. The IDE creates its "Known Packages" key on its first start.
@@ -88,7 +76,7 @@ std::string RegisterHelpLine(SetupSession& session, const std::string& helpFile)
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
     if (ide.RegisterHelp(session.Platform, dir + helpFile, session.Config.Value("Component")) ||
         LinkFileNames(session, openHelp.LinkFile, dir + helpFile)) {
-        session.Log.LogItem("Help", session.State.HelpCount, helpFile);
+        session.Log.Log(LogEntry::Help, helpFile);
         return HelpRegisteredText(helpFile);
     }
     if (!session.Platform.files.FileExists(openHelp.LinkFile))
@@ -122,7 +110,7 @@ void RegisterListed(SetupSession& session) {
         if (line.Key == "COMPONENT") {
             // Logged only when the class is on the page now (the IDE's "Palette" key may not exist yet).
             if (ide.AddToPalette(page, line.Value))
-                session.Log.LogItem("Component", session.State.ComponentCount, line.Value);
+                session.Log.Log(LogEntry::Component, line.Value);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
             session.AddFinishText(RegisterPackageLine(session, line.Value));

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "steps/StepContext.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
 

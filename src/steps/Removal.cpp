@@ -8,7 +8,7 @@
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
 #include "settings/EasyRegistry.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
@@ -106,9 +106,9 @@ bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<s
 // The log's entries by kind, each highest number first.
 using LoggedEntries = std::array<std::vector<std::string>, 5>;
 LoggedEntries ReadAllEntries(InstallLog& log) {
+    const LogEntry kinds[] = {LogEntry::File, LogEntry::Dir, LogEntry::Help, LogEntry::Component, LogEntry::Package};
     LoggedEntries entries;
-    const char* const prefixes[] = {"File", "Dir", "Help", "Component", "Package"};
-    for (size_t i = 0; i < entries.size(); ++i) entries[i] = log.ReadLogEntries(prefixes[i]);
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = log.ReadLogEntries(kinds[i]);
     return entries;
 }
 
@@ -192,8 +192,7 @@ bool RemoveInstalled(SetupSession& session) {
         if (!unfinished.empty()) log.WriteLogText(kSearchPath64Value, "");
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
     }
-    log.WriteSetting("InstalledDocPath", "");
-    log.WriteSetting("InstalledHelpPath", "");
+    log.ClearInstalledPaths();
     // The entry stays while the log does: it is what the user removes the rest with.
     if (!recordUnreadable) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
     return !recordUnreadable;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "steps/StepContext.h"
+#include "steps/SetupSession.h"
 
 namespace orvik {
 
@@ -19,8 +19,8 @@ void DeleteListed(SetupSession& session);
 // help files, components, packages, the library path entries recorded in
 // SearchPath, the C++ Win64 include path entries recorded in IncludePath64 and
 // the browsing path entries recorded in BrowsePath. Then empties the log, clears
-// InstalledDocPath and InstalledHelpPath, and deletes the Programs and Features
-// entry named InstallName.
+// the installed-path values of the target groups (kTargetGroups), and deletes the
+// Programs and Features entry named InstallName.
 // False when the log could not be read whole: it is then kept as it is (and
 // the Programs and Features entry with it) for the next removal.
 bool RemoveInstalled(SetupSession& session);

@@ -10,6 +10,7 @@
 
 #include "common/DosTime.h"
 #include "common/StringList.h"
+#include "common/Text.h"
 #include "contract/ContractWorld.h"
 
 namespace orvik::contract {
@@ -428,6 +429,12 @@ TEST_F(ContractShell, FoldersEnvironmentAndProgram) {
     ASSERT_GE(program.size(), 4u);
     EXPECT_EQ(program.substr(program.size() - 4), ".EXE");
     EXPECT_FALSE(Sh().FindTopWindow("Orvik contract: no window has this title"));
+    // The running programs are listed by full path, this one among them.
+    const std::vector<std::string> running = Sh().RunningProgramPaths();
+    EXPECT_TRUE(std::any_of(running.begin(), running.end(),
+                            [&](const std::string& path) { return Upper(path) == program; }))
+        << program;
+    for (const std::string& path : running) EXPECT_TRUE(IsAbsolutePath(path)) << path;
 }
 
 }  // namespace

@@ -541,6 +541,11 @@ public:
                            [&](const std::string& t) { return SameName(t, title); });
     }
 
+    std::vector<std::string> RunningProgramPaths() override {
+        if (Fails("RunningProgramPaths", "")) return {};
+        return state_.runningPrograms;
+    }
+
     bool StartProgram(const std::string& commandLine) override {
         if (Fails("StartProgram", commandLine)) return false;
         state_.startedPrograms.push_back(commandLine);

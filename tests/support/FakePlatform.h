@@ -194,6 +194,7 @@ struct FakeShellState {
     std::string systemDir = "C:\\Windows\\system32";
     std::map<std::string, std::string> environment;  // APPDATA and the like
     std::vector<std::string> topWindows;             // titles of open top-level windows
+    std::vector<std::string> runningPrograms;        // full paths of running processes' programs
     std::vector<std::string> startedPrograms;        // command lines, in order
     std::vector<std::string> recycledFiles;          // paths sent to the recycle bin
     // A volume without a recycle bin, on a shell that then deletes for good and

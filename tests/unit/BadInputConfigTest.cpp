@@ -8,7 +8,7 @@
 
 #include "addon/TesselSetup.h"
 #include "ide/LibraryInstall.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "setup/SetupForm.h"
 #include "support/FakePlatform.h"
 

@@ -134,5 +134,64 @@ TEST(BadInputIdeRunning, AnsweredYesGoesOnAndAPackageTheIdeHoldsFailsToCopy) {
     EXPECT_FALSE(world.fake.Files().Exists(second->UnitGroup().Edit.Text));
 }
 
+// The IDE's main window carries the project's name, so its program counts too:
+// the IDE's own programs below RootDir, compared as paths, not as texts.
+TEST(BadInputIdeRunning, TheIdesOwnProgramRunningRaisesTheQuestion) {
+    struct Case {
+        bool bds;
+        const char* running;
+        bool asked;
+    };
+    const Case cases[] = {
+        {true, "C:\\IDE\\bin\\bds.exe", true},
+        {true, "C:\\IDE\\bin64\\bds.exe", true},
+        {true, "c:/ide//BIN/BDS.EXE", true},
+        {true, "C:\\Other\\bin\\bds.exe", false},
+        {true, "C:\\IDE\\bin\\bdsx.exe", false},
+        {true, "C:\\IDE\\bds.exe", false},
+        {false, "C:\\D7\\Bin\\delphi32.exe", true},
+        {false, "C:\\D7\\Bin\\bds.exe", false},
+        {false, "C:\\D7Extra\\Bin\\delphi32.exe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.running);
+        SetupFormWorld world(c.bds);
+        TSetupForm& form = world.Form();
+        world.fake.Shell().runningPrograms = {"C:\\Windows\\explorer.exe", c.running};
+        world.fake.Ui().answers.push_back(MessageAnswer::No);
+        const std::string before = Snapshot(world);
+        form.OKBtnClick();
+        ASSERT_EQ(NotesShown(world), c.asked ? 1u : 0u);
+        if (!c.asked) continue;
+        EXPECT_EQ(form.ExitCode, TExitCode::Cancelled);
+        EXPECT_EQ(form.Page, TSetupPage::Main);
+        EXPECT_EQ(Snapshot(world), before);
+    }
+}
+
+// The remove mode asks too: in the window after its own question (No keeps
+// everything); unattended the answer is to go on, and the question is logged.
+TEST(BadInputIdeRunning, TheRemoveModeAsksWhileTheIdeRuns) {
+    SetupFormWorld world;
+    world.Form().RunInstall();
+    ASSERT_EQ(world.form->ExitCode, TExitCode::Success);
+    world.fake.Shell().runningPrograms = {"C:\\IDE\\bin\\bds.exe"};
+    world.fake.Ui().messages.clear();
+    world.fake.Ui().answers = {MessageAnswer::Yes, MessageAnswer::No};
+    const std::string installed = Snapshot(world);
+    auto declined = world.NewRun({"/REMOVE"});
+    EXPECT_EQ(declined->ExitCode, TExitCode::Cancelled);
+    ASSERT_EQ(world.fake.Ui().messages.size(), 2u);
+    EXPECT_EQ(world.fake.Ui().messages[0].caption, "Confirm");
+    EXPECT_EQ(world.fake.Ui().messages[1].caption, "Note");
+    EXPECT_EQ(Snapshot(world), installed);
+
+    world.fake.Ui().messages.clear();
+    auto silent = world.NewRun({"/REMOVE", "/SILENT"});
+    EXPECT_EQ(silent->ExitCode, TExitCode::Success);
+    EXPECT_EQ(NotesShown(world), 1u);
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\A.dcu"));
+}
+
 }  // namespace
 }  // namespace orvik

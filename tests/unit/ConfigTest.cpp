@@ -1,6 +1,6 @@
 // The setup configuration file: loading, global lookup, section scans, the
 // "Language" split and the version number.
-#include "setup/Config.h"
+#include "config/Config.h"
 
 #include <gtest/gtest.h>
 

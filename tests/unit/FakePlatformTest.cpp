@@ -173,6 +173,7 @@ TEST_F(FakePlatformTest, EveryFailingCallFailsNaturallyAndChangesNothing) {
         {"WriteFile", [&] { return fs.WriteFile("C:\\Dist\\A.txt", "new") == denied; }},
         {"RecycleFile", [&] { return !sh.RecycleFile("C:\\Dist\\A.txt"); }},
         {"FindTopWindow", [&] { return !sh.FindTopWindow("Delphi XE7"); }},
+        {"RunningProgramPaths", [&] { return sh.RunningProgramPaths().empty(); }},
         {"StartProgram", [&] { return !sh.StartProgram("notepad.exe x.txt"); }},
         {"CreateShortcut", [&] { return !sh.CreateShortcut({"C:\\Dist\\L.lnk", "C:\\X.exe", "", "", ""}); }},
         {"WindowsDir", [&] { return sh.WindowsDir().empty(); }},

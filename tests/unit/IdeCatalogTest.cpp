@@ -9,7 +9,7 @@
 #include "common/SetupState.h"
 #include "ide/IdeCatalog.h"
 #include "ide/LibraryInstall.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "support/FakePlatform.h"
 
 namespace orvik {

@@ -8,8 +8,8 @@
 
 #include "common/SetupState.h"
 #include "ide/LibraryInstall.h"
+#include "config/Config.h"
 #include "ide/MacroText.h"
-#include "setup/Config.h"
 #include "support/FakePlatform.h"
 
 namespace orvik {

@@ -61,30 +61,30 @@ TEST(InstallLogLocation, TheLogIsASubkeyOfTheChoicesSectionBelowTheRegistrySecti
         registry.SetCompanyName("Marrowind");
         registry.SetProductName(c.registrySection);
         InstallLog log(registry, state, fake.Platform().files, "DelphiDelphi XE7");
-        log.LogItem("File", state.FileCount, "C:\\A\\x.pas");
+        log.Log(LogEntry::File, "C:\\A\\x.pas");
         EXPECT_EQ(fake.Registry().GetString(RootKey::CurrentUser, c.logKey, "File1"), "C:\\A\\x.pas") << c.registrySection;
         EXPECT_EQ(registry.Section(), "DelphiDelphi XE7\\Log");
     }
 }
 
 TEST_F(InstallLogTest, EachIdeVersionHasItsOwnLog) {
-    log.LogItem("File", state.FileCount, "C:\\seven.pas");
+    log.Log(LogEntry::File, "C:\\seven.pas");
     InstallLog other(registry, state, fake.Platform().files, "DelphiDelphi 7");
-    EXPECT_TRUE(other.ReadLogEntries("File").empty());
-    other.LogItem("File", state.FileCount, "C:\\other.pas");
-    EXPECT_EQ(log.ReadLogEntries("File"), Strings{"C:\\seven.pas"});
+    EXPECT_TRUE(other.ReadLogEntries(LogEntry::File).empty());
+    other.Log(LogEntry::File, "C:\\other.pas");
+    EXPECT_EQ(log.ReadLogEntries(LogEntry::File), Strings{"C:\\seven.pas"});
     EXPECT_EQ(store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi 7\\Log", "File2"),
               "C:\\other.pas");
 }
 
 // ---- writing entries
 
-TEST_F(InstallLogTest, LogItemNumbersEachPrefixWithItsOwnCounter) {
-    log.LogItem("File", state.FileCount, "C:\\T\\a.pas");
-    log.LogItem("Package", state.PackageCount, "$(BDS)\\bin\\Orvik.bpl");
-    log.LogItem("File", state.FileCount, "C:\\T\\b.pas");
-    log.LogItem("Component", state.ComponentCount, "TOrvikGrid");
-    log.LogItem("Help", state.HelpCount, "Orvik.hlp");
+TEST_F(InstallLogTest, LogNumbersEachKindWithItsOwnCounter) {
+    log.Log(LogEntry::File, "C:\\T\\a.pas");
+    log.Log(LogEntry::Package, "$(BDS)\\bin\\Orvik.bpl");
+    log.Log(LogEntry::File, "C:\\T\\b.pas");
+    log.Log(LogEntry::Component, "TOrvikGrid");
+    log.Log(LogEntry::Help, "Orvik.hlp");
     EXPECT_EQ(LogNames(), (Strings{"File1", "Package1", "File2", "Component1", "Help1"}));
     EXPECT_EQ(LogText("File2"), "C:\\T\\b.pas");
     EXPECT_EQ(store().GetValue(RootKey::CurrentUser, kLog, "Help1")->type, platform::kRegSz);
@@ -117,7 +117,7 @@ TEST_F(InstallLogTest, LogDirLogsEachFolderItMakesOutermostFirstAndNoneThatWasTh
         for (const std::string& folder : c.existing) world.Files().AddFolder(folder);
         runLog.LogDir(c.folder);
         EXPECT_TRUE(world.Files().IsFolder(RemoveBackslash(c.folder)));
-        EXPECT_EQ(runLog.ReadLogEntries("Dir"), Strings(c.logged.rbegin(), c.logged.rend()));
+        EXPECT_EQ(runLog.ReadLogEntries(LogEntry::Dir), Strings(c.logged.rbegin(), c.logged.rend()));
         EXPECT_EQ(runState.DirCount, static_cast<int>(c.logged.size()));
     }
 }
@@ -125,8 +125,8 @@ TEST_F(InstallLogTest, LogDirLogsEachFolderItMakesOutermostFirstAndNoneThatWasTh
 TEST_F(InstallLogTest, GroupFoldersAndSubfoldersShareOneDirSequence) {
     fake.Files().AddFolder("C:\\Orvik");
     log.LogDir("C:\\Orvik\\Units");
-    log.LogItem("Dir", state.DirCount, "C:\\Orvik\\Units\\win32");  // met while copying
-    log.LogItem("Dir", state.DirCount, "C:\\Orvik\\Units\\win64");
+    log.Log(LogEntry::Dir, "C:\\Orvik\\Units\\win32");  // met while copying
+    log.Log(LogEntry::Dir, "C:\\Orvik\\Units\\win64");
     log.LogDir("C:\\Orvik\\Units");  // a second group with the same folder: made already
     log.LogDir("C:\\Orvik\\Source\\");
     EXPECT_EQ(LogNames(), (Strings{"Dir1", "Dir2", "Dir3", "Dir4"}));
@@ -157,7 +157,7 @@ TEST_F(InstallLogTest, AFolderIsLoggedBeforeItIsMade) {
 }
 
 TEST_F(InstallLogTest, WriteSettingWritesIntoTheChoicesSectionAndLeavesItSet) {
-    log.LogItem("Dir", state.DirCount, "C:\\x");
+    log.Log(LogEntry::Dir, "C:\\x");
     log.WriteSetting("InstalledHelpPath", "C:\\Orvik\\Help");
     EXPECT_EQ(store().GetString(RootKey::CurrentUser, kChoices, "InstalledHelpPath"), "C:\\Orvik\\Help");
     EXPECT_EQ(store().GetValue(RootKey::CurrentUser, kChoices, "InstalledHelpPath")->type, platform::kRegSz);
@@ -170,33 +170,33 @@ TEST_F(InstallLogTest, WriteSettingWritesIntoTheChoicesSectionAndLeavesItSet) {
 TEST_F(InstallLogTest, AFailedEntryWriteShowsBothMessagesAndLeavesAGap) {
     // The log key cannot be opened for the first entry; it can for the next ones.
     fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "RegCreateKey"; });
-    log.LogItem("File", state.FileCount, "C:\\T\\a.pas");
+    log.Log(LogEntry::File, "C:\\T\\a.pas");
     fake.Faults().Clear();
-    log.LogItem("File", state.FileCount, "C:\\T\\b.pas");
-    log.LogItem("File", state.FileCount, "C:\\T\\c.pas");
+    log.Log(LogEntry::File, "C:\\T\\b.pas");
+    log.Log(LogEntry::File, "C:\\T\\c.pas");
 
     ASSERT_EQ(fake.Ui().messages.size(), 2u);
     EXPECT_EQ(fake.Ui().messages[0].text, "Open section File1 failed, retrying");
     EXPECT_EQ(fake.Ui().messages[1].text, "Open section File1 failed again");
     EXPECT_EQ(state.FileCount, 3);
     EXPECT_EQ(LogNames(), (Strings{"File2", "File3"}));
-    EXPECT_EQ(log.ReadLogEntries("File"), (Strings{"C:\\T\\c.pas", "C:\\T\\b.pas"}));
+    EXPECT_EQ(log.ReadLogEntries(LogEntry::File), (Strings{"C:\\T\\c.pas", "C:\\T\\b.pas"}));
 }
 
 TEST_F(InstallLogTest, EntriesOfOneSectionAreWrittenThroughOneOpenKey) {
-    log.LogItem("File", state.FileCount, "C:\\T\\a.pas");
+    log.Log(LogEntry::File, "C:\\T\\a.pas");
     fake.Faults().Clear();
     fake.Faults().RecordLog(true);
-    for (int i = 0; i < 50; ++i) log.LogItem("File", state.FileCount, "C:\\T\\f" + std::to_string(i) + ".pas");
+    for (int i = 0; i < 50; ++i) log.Log(LogEntry::File, "C:\\T\\f" + std::to_string(i) + ".pas");
     int opens = 0;
     for (const std::string& operation : fake.Faults().Log())
         if (operation == "RegCreateKey" || operation == "RegOpenKey") ++opens;
     EXPECT_EQ(opens, 0);
-    EXPECT_EQ(log.ReadLogEntries("File").size(), 51u);
+    EXPECT_EQ(log.ReadLogEntries(LogEntry::File).size(), 51u);
     // Another section, and back: each is opened again, and the writes land where they belong.
     log.WriteSetting("InstalledDocPath", "C:\\Doc");
-    log.LogItem("File", state.FileCount, "C:\\T\\last.pas");
-    EXPECT_EQ(log.ReadLogEntries("File").front(), "C:\\T\\last.pas");
+    log.Log(LogEntry::File, "C:\\T\\last.pas");
+    EXPECT_EQ(log.ReadLogEntries(LogEntry::File).front(), "C:\\T\\last.pas");
     EXPECT_EQ(store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7", "InstalledDocPath"),
               "C:\\Doc");
 }
@@ -206,9 +206,9 @@ TEST_F(InstallLogTest, EntriesOfOneSectionAreWrittenThroughOneOpenKey) {
 TEST_F(InstallLogTest, WriteCountsWritesTheFiveCountsThenSourceDir) {
     log.ResetCounters();
     log.LogDir("C:\\O");
-    log.LogItem("File", state.FileCount, "C:\\O\\a");
-    log.LogItem("File", state.FileCount, "C:\\O\\b");
-    log.LogItem("Help", state.HelpCount, "O.hlp");
+    log.Log(LogEntry::File, "C:\\O\\a");
+    log.Log(LogEntry::File, "C:\\O\\b");
+    log.Log(LogEntry::Help, "O.hlp");
     log.WriteCounts("D:\\dist\\");
     EXPECT_EQ(LogNames(), (Strings{"Dir1", "File1", "File2", "Help1", "DirCount", "FileCount", "PackageCount",
                                    "ComponentCount", "HelpCount", "SourceDir"}));
@@ -231,7 +231,7 @@ TEST_F(InstallLogTest, ResetCountersZeroesTheFiveButNotTheRecycledCount) {
     log.ResetCounters();
     EXPECT_EQ(state.DirCount + state.FileCount + state.PackageCount + state.ComponentCount + state.HelpCount, 0);
     EXPECT_EQ(state.RecycledCount, 5);
-    log.LogItem("Dir", state.DirCount, "C:\\again");
+    log.Log(LogEntry::Dir, "C:\\again");
     EXPECT_TRUE(store().HasValue(RootKey::CurrentUser, kLog, "Dir1"));
 }
 
@@ -239,7 +239,7 @@ TEST_F(InstallLogTest, ChoicesAreWrittenInTableOrderAndReadBack) {
     RememberedChoices choices;
     choices.palette = "Orvik";
     for (size_t i = 0; i < choices.groups.size(); ++i) {
-        choices.groups[i] = {i % 2 == 0, std::string("$(BDS)\\Orvik\\") + kChoiceGroups[i]};
+        choices.groups[i] = {i % 2 == 0, std::string("$(BDS)\\Orvik\\") + kTargetGroups[i].ChoiceName};
     }
     log.WriteChoices(choices);
 
@@ -261,7 +261,7 @@ TEST_F(InstallLogTest, MissingChoicesFallBackToTheirDefaults) {
     store().SetString(RootKey::CurrentUser, kChoices, "SetupUnitPath", "D:\\Mine");
     store().SetDword(RootKey::CurrentUser, kChoices, "SetupDoc", 0);
     RememberedChoices defaults;
-    for (size_t i = 0; i < defaults.groups.size(); ++i) defaults.groups[i].path = std::string("proposal ") + kChoiceGroups[i];
+    for (size_t i = 0; i < defaults.groups.size(); ++i) defaults.groups[i].path = std::string("proposal ") + kTargetGroups[i].ChoiceName;
 
     const RememberedChoices read = log.ReadChoices(defaults);
     RememberedChoices expected = defaults;
@@ -271,19 +271,73 @@ TEST_F(InstallLogTest, MissingChoicesFallBackToTheirDefaults) {
     EXPECT_EQ(read.palette, "");
 }
 
+TEST_F(InstallLogTest, AChoiceOfTheWrongTypeFallsBackAloneAndTheOthersAreStillRead) {
+    // Each remembered value read as the other type: only that value takes its default.
+    struct Case {
+        const char* name;
+        bool asText;  // stored as a text where a number is read, or the other way round
+    };
+    const Case cases[] = {{"SetupPalette", false}, {"SetupPackage", true}, {"SetupDocPath", false},
+                          {"SetupHelp", true},     {"SetupUnitPath", false}};
+    RememberedChoices defaults;
+    defaults.palette = "default page";
+    for (size_t i = 0; i < defaults.groups.size(); ++i)
+        defaults.groups[i] = {true, std::string("proposal ") + kTargetGroups[i].ChoiceName};
+    for (const Case& c : cases) {
+        store().DeleteTree(RootKey::CurrentUser, kChoices);
+        RememberedChoices stored;
+        stored.palette = "Orvik";
+        for (size_t i = 0; i < stored.groups.size(); ++i)
+            stored.groups[i] = {false, std::string("D:\\") + kTargetGroups[i].ChoiceName};
+        log.WriteChoices(stored);
+        if (c.asText) store().SetString(RootKey::CurrentUser, kChoices, c.name, "yes");
+        else store().SetDword(RootKey::CurrentUser, kChoices, c.name, 7);
+
+        RememberedChoices expected = stored;
+        const std::string name = c.name;
+        if (name == "SetupPalette") expected.palette = defaults.palette;
+        for (size_t i = 0; i < kTargetGroupCount; ++i) {
+            const std::string tick = std::string("Setup") + kTargetGroups[i].ChoiceName;
+            if (name == tick) expected.groups[i].checked = defaults.groups[i].checked;
+            if (name == tick + "Path") expected.groups[i].path = defaults.groups[i].path;
+        }
+        EXPECT_EQ(log.ReadChoices(defaults), expected) << c.name;
+    }
+}
+
+TEST_F(InstallLogTest, ResetAndCountsCoverEveryKindOfEntry) {
+    const LogEntry kinds[] = {LogEntry::Dir, LogEntry::File, LogEntry::Package, LogEntry::Component, LogEntry::Help};
+    int times = 1;
+    for (LogEntry kind : kinds) {
+        for (int i = 0; i < times; ++i) log.Log(kind, "entry");
+        ++times;
+    }
+    log.WriteCounts("D:\\dist\\");
+    EXPECT_EQ(LogDword("DirCount"), 1u);
+    EXPECT_EQ(LogDword("FileCount"), 2u);
+    EXPECT_EQ(LogDword("PackageCount"), 3u);
+    EXPECT_EQ(LogDword("ComponentCount"), 4u);
+    EXPECT_EQ(LogDword("HelpCount"), 5u);
+    log.ResetCounters();
+    EXPECT_EQ(state.DirCount + state.FileCount + state.PackageCount + state.ComponentCount + state.HelpCount, 0);
+    for (LogEntry kind : kinds) log.Log(kind, "again");
+    EXPECT_EQ(LogText("Help1"), "again");
+    EXPECT_EQ(LogText("Component1"), "again");
+}
+
 // ---- reading the log back
 
 TEST_F(InstallLogTest, ACompleteLogIsReadHighestNumberFirst) {
-    for (int i = 1; i <= 12; ++i) log.LogItem("File", state.FileCount, "C:\\f" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i) log.Log(LogEntry::File, "C:\\f" + std::to_string(i));
     log.LogDir("C:\\d1");
     log.LogDir("C:\\d1\\d2");
     log.WriteCounts("D:\\dist\\");
 
     Strings expected;
     for (int i = 12; i >= 1; --i) expected.push_back("C:\\f" + std::to_string(i));  // numeric, not name, order
-    EXPECT_EQ(log.ReadLogEntries("File"), expected);
-    EXPECT_EQ(log.ReadLogEntries("Dir"), (Strings{"C:\\d1\\d2", "C:\\d1"}));
-    EXPECT_TRUE(log.ReadLogEntries("Package").empty());
+    EXPECT_EQ(log.ReadLogEntries(LogEntry::File), expected);
+    EXPECT_EQ(log.ReadLogEntries(LogEntry::Dir), (Strings{"C:\\d1\\d2", "C:\\d1"}));
+    EXPECT_TRUE(log.ReadLogEntries(LogEntry::Package).empty());
 }
 
 TEST_F(InstallLogTest, ARunStoppedBeforeItsCountsStillHasEveryEntryReadBack) {
@@ -294,7 +348,7 @@ TEST_F(InstallLogTest, ARunStoppedBeforeItsCountsStillHasEveryEntryReadBack) {
         {
             for (int i = 1; i <= 100; ++i) {
                 log.LogDir("C:\\O\\d" + std::to_string(i));
-                log.LogItem("File", state.FileCount, "C:\\O\\d" + std::to_string(i) + "\\f.pas");
+                log.Log(LogEntry::File, "C:\\O\\d" + std::to_string(i) + "\\f.pas");
             }
             log.WriteCounts("D:\\dist\\");
         },
@@ -325,8 +379,8 @@ TEST_F(InstallLogTest, ARunStoppedBeforeItsCountsStillHasEveryEntryReadBack) {
     nextRegistry.SetCompanyName("Marrowind");
     nextRegistry.SetProductName("Orvik\\Install");
     InstallLog next(nextRegistry, nextState, fake.Platform().files, "DelphiDelphi XE7");
-    EXPECT_EQ(next.ReadLogEntries("Dir"), writtenDirs);
-    EXPECT_EQ(next.ReadLogEntries("File"), writtenFiles);
+    EXPECT_EQ(next.ReadLogEntries(LogEntry::Dir), writtenDirs);
+    EXPECT_EQ(next.ReadLogEntries(LogEntry::File), writtenFiles);
     EXPECT_EQ(writtenDirs.back(), "C:\\O\\d1");
 }
 
@@ -352,7 +406,7 @@ TEST_F(InstallLogTest, StoredCountsDoNotLimitOrStretchTheReading) {
         // The log was made anew behind the store's back: the key it holds open is gone, as for a new run.
         registry.Reg().CloseKey();
         fake.Faults().Clear();
-        EXPECT_EQ(log.ReadLogEntries("Dir"), (Strings{"C:\\a\\b\\c", "C:\\a\\b", "C:\\a"})) << c.label;
+        EXPECT_EQ(log.ReadLogEntries(LogEntry::Dir), (Strings{"C:\\a\\b\\c", "C:\\a\\b", "C:\\a"})) << c.label;
         EXPECT_LT(fake.Faults().Calls(), 60u) << c.label;  // bounded by the values present, not the count
     }
 }
@@ -370,11 +424,11 @@ TEST_F(InstallLogTest, OnlyCanonicalNonEmptyTextEntriesAreRead) {
         store().SetString(RootKey::CurrentUser, kLog, name, std::string("not an entry: ") + name);
     }
     store().SetString(RootKey::CurrentUser, kLog, "File2147483647", "C:\\max");
-    EXPECT_EQ(log.ReadLogEntries("File"), (Strings{"C:\\max", "C:\\ten", "C:\\nine", "C:\\eight", "C:\\two"}));
+    EXPECT_EQ(log.ReadLogEntries(LogEntry::File), (Strings{"C:\\max", "C:\\ten", "C:\\nine", "C:\\eight", "C:\\two"}));
 }
 
 TEST_F(InstallLogTest, NoLogReadsAsNothingAndCreatesNothing) {
-    EXPECT_TRUE(log.ReadLogEntries("File").empty());
+    EXPECT_TRUE(log.ReadLogEntries(LogEntry::File).empty());
     EXPECT_EQ(log.ReadSourceDir(), "");
     EXPECT_FALSE(store().HasKey(RootKey::CurrentUser, "software"));
 }
@@ -384,7 +438,7 @@ TEST_F(InstallLogTest, ClearLogEmptiesTheLogAndKeepsTheChoices) {
     choices.palette = "Orvik";
     log.WriteChoices(choices);
     log.LogDir("C:\\O");
-    log.LogItem("File", state.FileCount, "C:\\O\\a");
+    log.Log(LogEntry::File, "C:\\O\\a");
     log.WriteLogText("SearchPath", "C:\\O");
     EXPECT_EQ(log.ReadLogText("SearchPath"), "C:\\O");
     log.WriteCounts("D:\\dist\\");
@@ -393,7 +447,7 @@ TEST_F(InstallLogTest, ClearLogEmptiesTheLogAndKeepsTheChoices) {
     EXPECT_EQ(registry.Section(), "DelphiDelphi XE7\\Log");
     EXPECT_TRUE(store().HasKey(RootKey::CurrentUser, kLog));
     EXPECT_TRUE(LogNames().empty());
-    EXPECT_TRUE(log.ReadLogEntries("File").empty());
+    EXPECT_TRUE(log.ReadLogEntries(LogEntry::File).empty());
     EXPECT_EQ(log.ReadChoices(RememberedChoices{}).palette, "Orvik");
 }
 

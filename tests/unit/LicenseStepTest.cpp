@@ -30,9 +30,9 @@ struct LicenceCase {
 // Shown by name in test listings.
 void PrintTo(const LicenceCase& c, std::ostream* out) { *out << c.name; }
 
-class LicenceStep : public ::testing::TestWithParam<LicenceCase> {};
+class LicenseStep : public ::testing::TestWithParam<LicenceCase> {};
 
-TEST_P(LicenceStep, ShowsTheRightFileAndEndsOnlyWhenItMust) {
+TEST_P(LicenseStep, ShowsTheRightFileAndEndsOnlyWhenItMust) {
     const LicenceCase& c = GetParam();
     SetupFormWorld world;
     auto& files = world.fake.Files();
@@ -82,16 +82,16 @@ const LicenceCase kLicenceCases[] = {
     {"RichTextFirst", true, true, false, true, {}, "C:\\Dist\\license.rtf", std::nullopt},
     {"PlainTextWhenNoRichText", false, true, false, true, {}, "C:\\Dist\\license.txt", std::nullopt},
     {"DeclinedEndsAsCancelled", true, false, false, false, {}, "C:\\Dist\\license.rtf", TExitCode::Cancelled},
-    {"UnreadableIsReportedAndEnds", true, false, true, true, {}, nullptr, TExitCode::LicenceNotReadable},
-    {"UnreadableTextToo", false, true, true, true, {}, nullptr, TExitCode::LicenceNotReadable},
+    {"UnreadableIsReportedAndEnds", true, false, true, true, {}, nullptr, TExitCode::LicenseNotReadable},
+    {"UnreadableTextToo", false, true, true, true, {}, nullptr, TExitCode::LicenseNotReadable},
     {"RemoveModeNeverShowsIt", true, true, false, false, {"/REMOVE"}, nullptr, TExitCode::Cancelled},
     {"SilentRunNeverShowsIt", true, true, false, false, {"/SILENT"}, nullptr, std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, LicenceStep, ::testing::ValuesIn(kLicenceCases),
+INSTANTIATE_TEST_SUITE_P(Cases, LicenseStep, ::testing::ValuesIn(kLicenceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LicenceStepDeclined, NothingIsInstalledAfterwards) {
+TEST(LicenseStepDeclined, NothingIsInstalledAfterwards) {
     SetupFormWorld world;
     world.fake.Files().AddFile("C:\\Dist\\license.txt", "terms");
     const std::string before = world.fake.Registry().Export(platform::RootKey::CurrentUser, "") +

@@ -54,7 +54,7 @@ TEST(StepsChangedFiles, EveryInstalledFileIsJudgedByItsMarkAndNoChangedOneIsLost
         files.AddFile(c.path, "the user's text", c.attributes, c.dosTime);
         files.SetLocked(c.path, c.locked);
         world.fake.Shell().recycleDeletesForGood = c.noRecycleBin;
-        world.log->LogItem("File", world.state.FileCount, c.path);
+        world.log->Log(LogEntry::File, c.path);
 
         RemoveInstalled(*world.session);
 

@@ -118,7 +118,7 @@ TEST_F(StepsCopy, CopiesTheTreeLoggingEveryFolderAndFileInTheOrderMet) {
 TEST_F(StepsCopy, ASubfolderThatWasThereIsNotLogged) {
     world.fake.Files().AddFolder("C:\\Lib\\Orvik\\Sub");
     ASSERT_TRUE(Copy());
-    EXPECT_EQ(world.log->ReadLogEntries("Dir"),
+    EXPECT_EQ(world.log->ReadLogEntries(LogEntry::Dir),
               (Strings{"C:\\Lib\\Orvik\\Sub\\Deep", "C:\\Lib\\Orvik\\Empty", "C:\\Lib\\Orvik"}));
     EXPECT_EQ(world.fake.Files().Content("C:\\Lib\\Orvik\\Sub\\C.dcu"), "c");
 }

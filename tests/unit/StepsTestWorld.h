@@ -12,7 +12,7 @@
 #include "ide/LibraryInstall.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
-#include "steps/StepContext.h"
+#include "steps/SetupSession.h"
 #include "support/FakePlatform.h"
 
 namespace orvik::steptest {

@@ -36,6 +36,7 @@ public:
         : real_(real), programPath_(std::move(programPath)), windowsDir_(std::move(windowsDir)) {}
     bool RecycleFile(const std::string& path) override { return real_.RecycleFile(path); }
     bool FindTopWindow(const std::string& title) override { return real_.FindTopWindow(title); }
+    std::vector<std::string> RunningProgramPaths() override { return real_.RunningProgramPaths(); }
     bool StartProgram(const std::string& commandLine) override { return real_.StartProgram(commandLine); }
     bool CreateShortcut(const platform::ShortcutSpec& spec) override { return real_.CreateShortcut(spec); }
     std::string WindowsDir() override { return windowsDir_; }

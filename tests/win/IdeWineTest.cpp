@@ -11,8 +11,9 @@
 #include "common/Text.h"
 #include "ide/LibraryInstall.h"
 #include "platform/win32/Win32Platform.h"
-#include "setup/Config.h"
+#include "config/Config.h"
 #include "win/Sandbox.h"
+#include "win/SetupFixture.h"
 
 namespace orvik {
 namespace {
@@ -156,7 +157,12 @@ TEST_F(IdeWine, DelphiXE7) {
         EXPECT_EQ(ide.DplOutput32, "$(BDSCOMMONDIR)\\Bpl");
         EXPECT_EQ(ide.DplOutput64, "$(BDSCOMMONDIR)\\Bpl\\Win64");
         EXPECT_EQ(ide.Personalities.Lines(), (std::vector<std::string>{"C++Builder", "Delphi"}));
-        EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)\\Imports"), userDocuments_ + "RAD Studio\\15.0\\Imports");
+        // XE6 and later keep their documents below Embarcadero\Studio.
+        EXPECT_EQ(ide.CommonDir, commonDocuments_ + "Embarcadero\\Studio");
+        EXPECT_EQ(ide.ExpandPath(ide.DplOutput32), commonDocuments_ + "Embarcadero\\Studio\\15.0\\Bpl");
+        EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)\\Imports"), userDocuments_ + "Embarcadero\\Studio\\15.0\\Imports");
+        EXPECT_EQ(ide.ExpandPath("$(BDSPROJECTSDIR)\\Orvik Demos"),
+                  userDocuments_ + "Embarcadero\\Studio\\Projects\\Orvik Demos");
         EXPECT_EQ(ide.CollapsePath("C:\\Program Files (x86)\\Embarcadero\\Studio\\15.0\\lib\\win32\\release"),
                   "$(BDS)\\lib\\win32\\release");
     }
@@ -167,6 +173,23 @@ TEST_F(IdeWine, DelphiXE7) {
     EXPECT_EQ(elsewhere.RegKey, "SOFTWARE\\Acme\\BDS\\15.0");
     EXPECT_FALSE(elsewhere.IsInstalled);
     EXPECT_EQ(elsewhere.DplOutput32, "Lib");
+}
+
+// The user's own folders from the IDE's Environment Variables, written with a
+// Windows variable of this process and with one of the IDE's own.
+TEST_F(IdeWine, TheIdesFolderVariablesOfTheUserWinWithTheirVariablesExpanded) {
+    SeedDelphiXE7();
+    const std::string variables = "Software\\Embarcadero\\BDS\\15.0\\Environment Variables";
+    SeedString(HKEY_CURRENT_USER, variables, "BDSCOMMONDIR", "%PUBLIC%\\Studio Shared\\15.0\\");
+    SeedString(HKEY_CURRENT_USER, variables, "BDSPROJECTSDIR", "$(BDSUSERDIR)\\My Projects");
+    const std::string publicFolder = wintest::EnvironmentValue("PUBLIC");
+    ASSERT_FALSE(publicFolder.empty()) << "no PUBLIC in this process's environment";
+    const TComponentInstall ide(platform_.Get().registryA, state_, "Delphi", 15, "Delphi XE7", true,
+                                &platform_.Get().shell);
+    EXPECT_EQ(ide.ExpandPath(ide.DplOutput32), publicFolder + "\\Studio Shared\\15.0\\Bpl");
+    EXPECT_EQ(ide.ExpandPath("$(BDSPROJECTSDIR)\\Orvik Demos"),
+              userDocuments_ + "Embarcadero\\Studio\\15.0\\My Projects\\Orvik Demos");
+    EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)\\Imports"), userDocuments_ + "Embarcadero\\Studio\\15.0\\Imports");
 }
 
 TEST_F(IdeWine, RegistryPrimitivesAgainstTheRealRegistry) {
@@ -219,8 +242,8 @@ TEST_F(IdeWine, DocumentsFolders) {
     ASSERT_EQ(::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kShellFolders, KEY_WOW64_32KEY, 0), ERROR_SUCCESS);
     EXPECT_EQ(GetCommonDocumentsDir(registry), "");
     const TComponentInstall ide = FromConfig(registry, state_, {"Language=Delphi XE7"});
-    EXPECT_EQ(ide.CommonDir, "RAD Studio");
-    EXPECT_EQ(ide.UserDir, deep + "\\RAD Studio");
+    EXPECT_EQ(ide.CommonDir, "Embarcadero\\Studio");
+    EXPECT_EQ(ide.UserDir, deep + "\\Embarcadero\\Studio");
 }
 
 // Without the sandbox, in the prefix's real HKLM: an IDE's key in the 32-bit

@@ -147,6 +147,18 @@ ScopedFile::~ScopedFile() {
     for (auto it = created_.rbegin(); it != created_.rend(); ++it) ::RemoveDirectoryA(it->c_str());
 }
 
+ScopedFolder::ScopedFolder(const std::string& path) : path_(path) {
+    const std::string folder = AddBackslash(path_);
+    for (size_t at = folder.find('\\', 3); at != std::string::npos; at = folder.find('\\', at + 1)) {
+        const std::string level = folder.substr(0, at);
+        if (::CreateDirectoryA(level.c_str(), nullptr) && outermostMade_.empty()) outermostMade_ = level;
+    }
+}
+
+ScopedFolder::~ScopedFolder() {
+    if (!outermostMade_.empty()) RemoveTree(outermostMade_);
+}
+
 void RemoveTree(const std::string& path) {
     if (path.size() < 4) return;  // never a drive root
     WIN32_FIND_DATAA data{};

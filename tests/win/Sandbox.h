@@ -65,6 +65,23 @@ private:
     std::vector<std::string> created_;
 };
 
+// A folder outside the scratch folders (below the documents folders) for the
+// length of a test: made with every missing parent; the destructor removes the
+// outermost folder it made, with whatever a failed run left in it, and leaves
+// the folders that were there before.
+class ScopedFolder {
+public:
+    explicit ScopedFolder(const std::string& path);
+    ~ScopedFolder();
+    ScopedFolder(const ScopedFolder&) = delete;
+    ScopedFolder& operator=(const ScopedFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string outermostMade_;
+};
+
 // Deletes a folder tree, clearing read-only attributes on the way.
 void RemoveTree(const std::string& path);
 

@@ -17,30 +17,9 @@ namespace {
 namespace pw = platform::win32;
 namespace ids = app::ids;
 
-// Marks the IDE keys as this test's own, so a leftover of an aborted run is
-// cleared while a real installation's keys are never touched.
-constexpr const char* kSeedMarker = "OrvikWindowTestSeed";
-
 HKEY Root(const std::string& name) { return name == "HKEY_LOCAL_MACHINE" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 // The product reads and writes HKLM\SOFTWARE in the 32-bit view.
 REGSAM View(HKEY root) { return root == HKEY_LOCAL_MACHINE ? KEY_WOW64_32KEY : 0; }
-
-// Every folder and file below folder as "<tag>\\relative|size" (folders "<tag>\\relative\\").
-void ListTree(const std::string& folder, const std::string& tag, std::vector<std::string>& lines) {
-    WIN32_FIND_DATAA data{};
-    pw::UniqueFindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &data));
-    if (!find) return;
-    do {
-        const std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            lines.push_back(tag + "\\" + name + "\\");
-            ListTree(folder + "\\" + name, tag + "\\" + name, lines);
-        } else {
-            lines.push_back(tag + "\\" + name + "|" + std::to_string(data.nFileSizeLow));
-        }
-    } while (::FindNextFileA(find.Get(), &data));
-}
 
 void CollectFileNames(const std::string& folder, std::multiset<std::string>& names) {
     WIN32_FIND_DATAA data{};
@@ -63,13 +42,29 @@ std::vector<std::string> TextLines(const std::string& text) {
     return std::move(lines).Lines();
 }
 
-std::string Environment(const char* name) {
+}  // namespace
+
+void ListTree(const std::string& folder, const std::string& tag, std::vector<std::string>& lines) {
+    WIN32_FIND_DATAA data{};
+    pw::UniqueFindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &data));
+    if (!find) return;
+    do {
+        const std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            lines.push_back(tag + "\\" + name + "\\");
+            ListTree(folder + "\\" + name, tag + "\\" + name, lines);
+        } else {
+            lines.push_back(tag + "\\" + name + "|" + std::to_string(data.nFileSizeLow));
+        }
+    } while (::FindNextFileA(find.Get(), &data));
+}
+
+std::string EnvironmentValue(const char* name) {
     char buffer[MAX_PATH * 4] = {};
     const DWORD length = ::GetEnvironmentVariableA(name, buffer, sizeof buffer);
     return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
 }
-
-}  // namespace
 
 std::string ProgramFolder() {
     pw::Win32Shell shell;
@@ -181,6 +176,36 @@ void ImportRegFile(const std::string& text, const std::string& rootDir) {
     }
 }
 
+void LayOutDistribution(const std::string& dist, const std::string& fixtures, const std::string& setupIni,
+                        const std::string& packageSuffix) {
+    MakeFolders(dist);
+    ASSERT_TRUE(WriteBytes(dist + "\\Setup.ini", WithCrLf(setupIni)));
+    ASSERT_TRUE(WriteBytes(dist + "\\Setup.txt", WithCrLf(ReadText(fixtures + "\\Setup.txt"))));
+    ASSERT_TRUE(::CopyFileA((ProgramFolder() + ORVIK_SETUP_EXE).c_str(), (dist + "\\Setup.exe").c_str(), FALSE));
+    // The groups' files; the Help group ships nothing but a version-control folder.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Package\\OrvikR" + packageSuffix + ".bpl", "MZ runtime"},
+        {"Package\\OrvikD" + packageSuffix + ".bpl", "MZ design"},
+        {"Units\\Orvik.Grid.dcu", "dcu"},         {"Units\\Win64\\Orvik.Grid.dcu", "dcu64"},
+        {"Include\\Orvik.Grid.hpp", "// hpp"},    {"Source\\Orvik.Grid.pas", "unit Orvik.Grid;"},
+        {"Demos\\GridDemo\\GridDemo.dpr", "program GridDemo;"},
+        {"Help\\.svn\\entries", "not shipped"},   {"Doc\\ReadMe.txt", "See Orvik.pdf."}};
+    for (const auto& [name, bytes] : files) {
+        const std::string path = dist + "\\" + name;
+        MakeFolders(path.substr(0, path.find_last_of('\\')));
+        ASSERT_TRUE(WriteBytes(path, bytes + "\r\n"));
+    }
+}
+
+void ExpectProgramsAndFeaturesKey() {
+    // Windows always has the Programs and Features key; a prefix made by Wine's 64-bit loader
+    // alone lacks its 32-bit view, where the program writes its entry.
+    pw::UniqueHKey uninstall;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                                nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, uninstall.Receive(), nullptr),
+              ERROR_SUCCESS);
+}
+
 void SetupFixture::SetUp() {
     fixtures_ = FixturesFolder();
     ASSERT_FALSE(fixtures_.empty()) << "tests\\e2e\\fixtures not found above " << ProgramFolder();
@@ -191,29 +216,10 @@ void SetupFixture::SetUp() {
     dist_ = scratch_.Path() + "\\Orvik Dist";
     ide_ = scratch_.Path() + "\\IDE";
     target_ = scratch_.Path() + "\\Installed";
-    MakeFolders(dist_);
     for (const char* sub : {"bin", "lib\\win32\\release", "include", "source\\rtl"}) MakeFolders(ide_ + "\\" + sub);
-    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", WithCrLf(ReadText(fixtures_ + "\\Setup.ini"))));
-    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.txt", WithCrLf(ReadText(fixtures_ + "\\Setup.txt"))));
-    ASSERT_TRUE(::CopyFileA((ProgramFolder() + ORVIK_SETUP_EXE).c_str(), (dist_ + "\\Setup.exe").c_str(), FALSE));
-    // The groups' files; the Help group ships nothing but a version-control folder.
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"Package\\OrvikR210.bpl", "MZ runtime"}, {"Package\\OrvikD210.bpl", "MZ design"},
-        {"Units\\Orvik.Grid.dcu", "dcu"},         {"Units\\Win64\\Orvik.Grid.dcu", "dcu64"},
-        {"Include\\Orvik.Grid.hpp", "// hpp"},    {"Source\\Orvik.Grid.pas", "unit Orvik.Grid;"},
-        {"Demos\\GridDemo\\GridDemo.dpr", "program GridDemo;"},
-        {"Help\\.svn\\entries", "not shipped"},   {"Doc\\ReadMe.txt", "See Orvik.pdf."}};
-    for (const auto& [name, bytes] : files) {
-        const std::string path = dist_ + "\\" + name;
-        MakeFolders(path.substr(0, path.find_last_of('\\')));
-        ASSERT_TRUE(WriteBytes(path, bytes + "\r\n"));
-    }
-    // Windows always has the Programs and Features key; a prefix made by Wine's 64-bit loader
-    // alone lacks its 32-bit view, where the program writes its entry.
-    pw::UniqueHKey uninstall;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                                nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, uninstall.Receive(), nullptr),
-              ERROR_SUCCESS);
+    LayOutDistribution(dist_, fixtures_, ReadText(fixtures_ + "\\Setup.ini"), "210");
+    if (HasFatalFailure()) return;
+    ExpectProgramsAndFeaturesKey();
     std::string reg = ReadText(fixtures_ + "\\ide-xe7.reg");
     ASSERT_FALSE(reg.empty());
     ImportRegFile(reg, AddBackslash(ide_));
@@ -312,7 +318,7 @@ void SeededIdeFixture::SetUp() {
     SetupFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // RAD Studio's EnvOptions.proj: UTF-8 with a byte-order mark and CR LF line ends.
-    const std::string appData = Environment("APPDATA");
+    const std::string appData = EnvironmentValue("APPDATA");
     ASSERT_FALSE(appData.empty());
     envOptions_ = appData + "\\Embarcadero\\BDS\\15.0\\EnvOptions.proj";
     seeded_.push_back(std::make_unique<ScopedFile>(envOptions_));
@@ -322,9 +328,9 @@ void SeededIdeFixture::SetUp() {
                                             "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                                             "Common Documents");
     ASSERT_FALSE(documents.empty());
-    const std::string radStudio = AddBackslash(documents) + "RAD Studio";
-    commonDir_ = radStudio + "\\15.0";
-    if (!Exists(radStudio)) createdCommon_ = radStudio;
+    // XE7 keeps it below Embarcadero\Studio (XE5 and before: RAD Studio).
+    commonDir_ = AddBackslash(documents) + "Embarcadero\\Studio\\15.0";
+    commonFolder_ = std::make_unique<ScopedFolder>(commonDir_);
     // The package output folders exist (so packages go there) and hold the IDE's own files.
     for (const char* file : {"\\Bpl\\IdeTools210.bpl", "\\Dcp\\IdeTools210.dcp"}) {
         seeded_.push_back(std::make_unique<ScopedFile>(commonDir_ + file));
@@ -338,7 +344,7 @@ void SeededIdeFixture::SetUp() {
 
 void SeededIdeFixture::TearDown() {
     // Whatever a failed run left in the IDE's common folder goes with the folder this test made.
-    if (!createdCommon_.empty()) RemoveTree(createdCommon_);
+    commonFolder_.reset();
     SetupFixture::TearDown();
 }
 

@@ -30,6 +30,9 @@ inline constexpr const char* kIdeMachineKey = "SOFTWARE\\Embarcadero\\BDS\\15.0"
 inline constexpr const char* kChoicesKey = "Software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7";
 inline constexpr const char* kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik for Delphi XE7";
+// Marks the IDE keys as a test's own, so a leftover of an aborted run is
+// cleared while a real installation's keys are never touched.
+inline constexpr const char* kSeedMarker = "OrvikWindowTestSeed";
 inline constexpr const char* kGroupFolders[7] = {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"};
 
 // The folder of the running test program, with a trailing backslash.
@@ -40,6 +43,11 @@ void MakeFolders(const std::string& path);
 std::string ReadText(const std::string& path);
 // LF line ends turned into CR LF (CR LF kept).
 std::string WithCrLf(const std::string& text);
+// Every folder and file below folder appended to lines as "<tag>\relative|size"
+// (folders "<tag>\relative\"); nothing when the folder does not exist.
+void ListTree(const std::string& folder, const std::string& tag, std::vector<std::string>& lines);
+// A variable of this process's environment; empty when unset.
+std::string EnvironmentValue(const char* name);
 // tests\e2e\fixtures of the source tree (the build folder lies below it); empty when not found.
 std::string FixturesFolder();
 
@@ -50,6 +58,14 @@ void DeleteTree(HKEY root, const std::string& path);
 void SetValue(HKEY root, const std::string& path, const std::string& name, const std::string& value);
 // A .reg file's keys and text values ("name"="value", \\ and \" escaped); RootDir takes rootDir.
 void ImportRegFile(const std::string& text, const std::string& rootDir);
+
+// The sample distribution in dist: this Setup.ini (CR LF line ends), the fixtures'
+// Setup.txt, Setup.exe and a few files in each group's folder, the packages named
+// with this suffix (210 for XE7). A failure fails the running test.
+void LayOutDistribution(const std::string& dist, const std::string& fixtures, const std::string& setupIni,
+                        const std::string& packageSuffix);
+// Makes the Programs and Features key in the 32-bit view when it is missing.
+void ExpectProgramsAndFeaturesKey();
 
 // A distribution folder with the sample files of the fixtures, Setup.exe beside
 // them, and the simulated IDE in the registry.
@@ -133,12 +149,12 @@ protected:
     // The lines of each key of the distribution's [REGISTER] section; HELP only for shipped help files.
     std::map<std::string, long> RegisterLines() const;
 
-    std::string commonDir_;  // $(BDSCOMMONDIR): ...\Public\Documents\RAD Studio\15.0
+    std::string commonDir_;  // $(BDSCOMMONDIR): ...\Public\Documents\Embarcadero\Studio\15.0
     std::string envOptions_;
     std::vector<std::unique_ptr<ScopedFile>> seeded_;
 
 private:
-    std::string createdCommon_;  // "RAD Studio" of the common documents, when this test made it
+    std::unique_ptr<ScopedFolder> commonFolder_;
 };
 
 }  // namespace orvik::wintest

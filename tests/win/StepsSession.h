@@ -13,7 +13,7 @@
 #include "platform/win32/Win32Platform.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
-#include "steps/StepContext.h"
+#include "steps/SetupSession.h"
 #include "win/Sandbox.h"
 
 namespace orvik::wintest {

@@ -325,8 +325,8 @@ protected:
         OpenSession("Delphi", 15, "Delphi XE7", "Orvik for Delphi XE7", base + "\\Dist\\");
     }
 
-    std::vector<std::string> Logged(const std::string& prefix) {
-        std::vector<std::string> entries = log->ReadLogEntries(prefix);
+    std::vector<std::string> Logged(LogEntry kind) {
+        std::vector<std::string> entries = log->ReadLogEntries(kind);
         std::sort(entries.begin(), entries.end());
         return entries;
     }
@@ -363,8 +363,8 @@ TEST_F(Win32LongPathSteps, DeepTreesAreCopiedLoggedAndRemoved) {
         EXPECT_FALSE(DiskAttributes(each) & FILE_ATTRIBUTE_READONLY);
     }
     // The log holds the normal form: no "\\?\" ever reaches the core.
-    EXPECT_EQ(Logged("File"), targets);
-    EXPECT_EQ(Logged("Dir"), folders);
+    EXPECT_EQ(Logged(LogEntry::File), targets);
+    EXPECT_EQ(Logged(LogEntry::Dir), folders);
     for (const std::string& dir : folders) EXPECT_TRUE(DiskAttributes(dir) & FILE_ATTRIBUTE_DIRECTORY) << dir.size();
 
     // The copies carry the installation's mark (time of day 00:00:00), so even the
@@ -374,7 +374,7 @@ TEST_F(Win32LongPathSteps, DeepTreesAreCopiedLoggedAndRemoved) {
     for (const std::string& each : targets) EXPECT_FALSE(OnDiskExists(each)) << each.size();
     EXPECT_FALSE(OnDiskExists(target));
     EXPECT_EQ(state.RecycledCount, 0);
-    EXPECT_TRUE(log->ReadLogEntries("File").empty());
+    EXPECT_TRUE(log->ReadLogEntries(LogEntry::File).empty());
     EXPECT_TRUE(OnDiskExists(source + targets.back().substr(target.size())));  // the distribution stays
 }
 

@@ -3,6 +3,8 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Text.h"
 
+#include <tlhelp32.h>
+
 namespace orvik::platform::win32 {
 namespace {
 
@@ -71,6 +73,27 @@ bool Win32Shell::RecycleFile(const std::string& path) {
 }
 
 bool Win32Shell::FindTopWindow(const std::string& title) { return ::FindWindowA(nullptr, title.c_str()) != nullptr; }
+
+std::vector<std::string> Win32Shell::RunningProgramPaths() {
+    std::vector<std::string> paths;
+    UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // INVALID_HANDLE_VALUE on failure
+    if (!snapshot) return paths;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry)) {
+        // The limited right is granted for processes of other users and of the
+        // other bitness too; processes that refuse even that are skipped.
+        UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        if (!process) continue;
+        std::wstring image(32768, L'\0');
+        DWORD length = static_cast<DWORD>(image.size());
+        if (!::QueryFullProcessImageNameW(process.Get(), 0, image.data(), &length)) continue;
+        image.resize(length);
+        const std::string path = WideToAnsi(image);
+        if (!path.empty()) paths.push_back(path);
+    }
+    return paths;
+}
 
 bool Win32Shell::StartProgram(const std::string& commandLine) {
     std::string mutableLine = commandLine;  // CreateProcess may write into it

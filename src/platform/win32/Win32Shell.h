@@ -12,6 +12,7 @@ class Win32Shell final : public Shell {
 public:
     bool RecycleFile(const std::string& path) override;
     bool FindTopWindow(const std::string& title) override;
+    std::vector<std::string> RunningProgramPaths() override;
     bool StartProgram(const std::string& commandLine) override;
     bool CreateShortcut(const ShortcutSpec& spec) override;
     std::string WindowsDir() override;

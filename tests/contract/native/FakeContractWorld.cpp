@@ -13,6 +13,8 @@ public:
         fake_.Files().AddFolder(kScratch);
         fake_.Shell().environment["APPDATA"] = "C:\\Users\\Tester\\AppData\\Roaming";
         fake_.Shell().environment["TEMP"] = "C:\\Users\\Tester\\AppData\\Local\\Temp";
+        // As on Windows, the running program is among the running ones.
+        fake_.Shell().runningPrograms = {"C:\\Windows\\explorer.exe", fake_.Shell().programPath};
     }
 
     platform::Platform& Get() override { return fake_.Platform(); }

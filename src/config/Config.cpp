@@ -1,4 +1,4 @@
-#include "setup/Config.h"
+#include "config/Config.h"
 
 #include <array>
 #include <utility>
