@@ -8,6 +8,7 @@ if(ORVIK_SANITIZE)
         target_compile_options(${layer} PRIVATE ${ORVIK_SAN_FLAGS})
     endforeach()
     target_link_options(orvik_core INTERFACE ${ORVIK_SAN_FLAGS})
+    target_compile_options(orvik_remover PRIVATE ${ORVIK_SAN_FLAGS})
 endif()
 
 file(GLOB ORVIK_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -21,7 +22,7 @@ file(GLOB ORVIK_UNIT_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/tests/contract/*.cpp
     ${CMAKE_SOURCE_DIR}/tests/contract/native/*.cpp)
 add_executable(orvik_unit_tests ${ORVIK_UNIT_SOURCES})
-target_link_libraries(orvik_unit_tests PRIVATE orvik_fake GTest::gtest GTest::gtest_main)
+target_link_libraries(orvik_unit_tests PRIVATE orvik_fake orvik_remover GTest::gtest GTest::gtest_main)
 target_compile_options(orvik_unit_tests PRIVATE ${ORVIK_WARNINGS} ${ORVIK_SAN_FLAGS})
 # The vendor docs quote tables the code owns; the tests hold them to it.
 target_compile_definitions(orvik_unit_tests PRIVATE ORVIK_DOCS_DIR="${CMAKE_SOURCE_DIR}/docs")
@@ -32,3 +33,14 @@ option(ORVIK_FUZZ "Build the fuzz targets instead of the tests' usual flags" OFF
 if(ORVIK_FUZZ)
     include(${CMAKE_SOURCE_DIR}/cmake/Fuzz.cmake)
 endif()
+
+# orvik-check: the distribution checker for a vendor's build pipeline (the same
+# core as "Setup.exe /CHECK", files read through std::filesystem).
+file(GLOB ORVIK_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/orvik-check/*.cpp)
+add_executable(orvik-check ${ORVIK_CHECK_SOURCES})
+target_link_libraries(orvik-check PRIVATE orvik_core)
+target_compile_options(orvik-check PRIVATE ${ORVIK_WARNINGS} ${ORVIK_SAN_FLAGS})
+# The sample distribution passes with no error, and the program's exit code says so.
+add_test(NAME native.orvik_check_sample
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/check-sample.sh $<TARGET_FILE:orvik-check>
+                 ${CMAKE_CURRENT_BINARY_DIR}/check-sample)

@@ -6,11 +6,12 @@
 add_executable(voRuzedi WIN32 ${CMAKE_SOURCE_DIR}/tools/voruzedi/main.cpp)
 target_compile_options(voRuzedi PRIVATE ${ORVIK_WARNINGS})
 target_compile_definitions(voRuzedi PRIVATE ${ORVIK_WIN_DEFINITIONS})
-target_link_libraries(voRuzedi PRIVATE advapi32)
+target_link_libraries(voRuzedi PRIVATE orvik_remover orvik_win32)
 
 # The add-on tests start the remover as Programs and Features would.
 if(TARGET orvik_win_tests)
     add_dependencies(orvik_win_tests voRuzedi)
+    target_link_libraries(orvik_win_tests PRIVATE orvik_remover)
     target_compile_definitions(orvik_win_tests PRIVATE ORVIK_VORUZEDI_EXE="$<TARGET_FILE_NAME:voRuzedi>")
 endif()
 

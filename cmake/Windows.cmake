@@ -72,6 +72,16 @@ if(NOT ORVIK_PRODUCT_ONLY)
     file(WRITE ${CMAKE_BINARY_DIR}/no-trash-here "")
     set_tests_properties(wine.NoBinSession.AChangedFileIsKeptAsideWhenNoBinTakesIt
         PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/no-trash-here;ORVIK_NO_TRASH=1")
+
+    # Setup.exe signed with osslsigncode and a throwaway certificate verifies and still runs.
+    find_program(ORVIK_OSSLSIGNCODE osslsigncode)
+    find_program(ORVIK_OPENSSL openssl)
+    if(ORVIK_OSSLSIGNCODE AND ORVIK_OPENSSL)
+        add_test(NAME wine.signed_setup
+                 COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/sign-setup.sh $<TARGET_FILE:Setup>
+                         ${CMAKE_CURRENT_BINARY_DIR}/signed-setup)
+        set_tests_properties(wine.signed_setup PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_prefix)
+    endif()
 endif()
 
 include(${CMAKE_SOURCE_DIR}/cmake/Tools.cmake)

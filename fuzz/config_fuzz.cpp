@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvik::SetupState state;
     const std::string vendor = config.Value("Registry");
     if (!vendor.empty()) state.RegistryVendor = vendor;
-    orvik::TComponentInstall install(fake.Platform().registryA, state, selection.LanguageName, selection.VersionCode,
+    orvik::TComponentInstall install(fake.Platform(), state, selection.LanguageName, selection.VersionCode,
                                      selection.LanguageText, selection.VersionGiven);
     FUZZ_CHECK(!install.RegKey.empty(), "no registry key");
     FUZZ_CHECK(install.VersionKey == std::to_string(install.Version) + ".0",

@@ -78,17 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!wellFormed || (!orvik::EditEnvOptionsLines(again, edit) && again == lines),
                "second edit changed lines (first result kept in the crash input)");
 
-    // The whole update on a file: the paths come in the code page and go into
-    // the file in UTF-8; saved at most once, then left alone.
+    // The whole update on a file: the paths come in UTF-8 (as the IDE model
+    // carries the IDE's paths) and go into the file as they are; saved at most
+    // once, then left alone.
     orvik::testing::FakePlatform fake;
     fake.Shell().environment["APPDATA"] = "C:\\Users\\me\\AppData\\Roaming";
     const std::string path = orvik::EnvOptionsFileName("C:\\Users\\me\\AppData\\Roaming", "Embarcadero", "15.0");
     fake.Files().AddFile(path, bytes);
-    orvik::EnvOptionsEdit fileEdit = edit;
-    for (std::string* text : {&fileEdit.Paths, &fileEdit.RemovePaths})
-        if (!orvik::IsAscii(*text)) *text = orvik::Utf16ToUtf8(fake.Platform().shell.ToWide(*text));
     std::vector<std::string> fileLines = original.Lines();
-    const bool fileChanged = orvik::EditEnvOptionsLines(fileLines, fileEdit);
+    const bool fileChanged = orvik::EditEnvOptionsLines(fileLines, edit);
     const bool saved =
         orvik::UpdateEnvOptions(fake.Platform().files, fake.Platform().shell, "Embarcadero", "15.0", edit);
     FUZZ_CHECK(saved == fileChanged, "saved without a change, or a change not saved");

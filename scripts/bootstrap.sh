@@ -14,7 +14,8 @@ packages=(cmake make g++ googletest libgtest-dev file
           g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine64 xvfb xauth x11-apps imagemagick
           clang libclang-rt-14-dev
-          hyperfine libbenchmark-dev valgrind)
+          hyperfine libbenchmark-dev valgrind
+          osslsigncode openssl)
 
 runs_32bit=no
 if bash "$(dirname "$0")/runs-32bit-code.sh"; then runs_32bit=yes; fi

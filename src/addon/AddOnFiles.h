@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/Folders.h"  // ForceFolders
 #include "platform/FileSystem.h"
 
 namespace orvik::addon {
@@ -12,8 +13,5 @@ namespace orvik::addon {
 // the way the system lists the file (so a pattern stands for its first match);
 // -1 when there is no such file or the first match is a folder.
 std::int32_t FileStamp(platform::FileSystem& files, const std::string& path);
-
-// Creates a folder together with any missing parents; true when it exists afterwards.
-bool ForceFolders(platform::FileSystem& files, const std::string& path);
 
 }  // namespace orvik::addon

@@ -1,5 +1,9 @@
 #include "addon/AddOnRegistry.h"
 
+#include <algorithm>
+
+#include "common/Text.h"
+
 namespace orvik::addon {
 
 using platform::kErrorSuccess;
@@ -32,6 +36,32 @@ std::vector<std::string> ValueNames(platform::RegistryA& registry, platform::Reg
     for (std::uint32_t index = 0; registry.EnumValue(key, index, value) == kErrorSuccess; ++index)
         names.push_back(value.name);
     return names;
+}
+
+unsigned long NumberAfter(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || !StartsWithText(name, prefix)) return 0;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.front() == '0') return 0;
+    unsigned long number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        number = number * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return number;
+}
+
+std::vector<NumberedText> ReadNumbered(platform::RegistryA& registry, platform::RegKeyHandle& key,
+                                       const std::string& prefix) {
+    std::vector<NumberedText> entries;
+    for (const std::string& name : ValueNames(registry, key)) {
+        const unsigned long number = NumberAfter(name, prefix);
+        if (number == 0) continue;
+        if (std::optional<std::string> text = QueryText(registry, key, name))
+            entries.push_back({number, name, std::move(*text)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const NumberedText& a, const NumberedText& b) { return a.number < b.number; });
+    return entries;
 }
 
 std::string ReadRegString(platform::RegistryA& registry, platform::RootKey root, const std::string& key,

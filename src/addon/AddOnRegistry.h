@@ -22,6 +22,21 @@ std::vector<std::string> SubKeyNames(platform::RegistryA& registry, platform::Re
 // The names of a key's values in the order the registry lists them.
 std::vector<std::string> ValueNames(platform::RegistryA& registry, platform::RegKeyHandle& key);
 
+// A text value of a numbered list ("File1", "File2", ...).
+struct NumberedText {
+    unsigned long number = 0;
+    std::string name;  // the value's name as the registry lists it
+    std::string text;
+};
+// Every value Prefix<n> of the key that holds a text, in the order of n, gaps
+// and all: n in plain decimal from 1 (no sign, no leading zero, at most nine
+// digits), the prefix in any letter case as the registry compares names.
+// Values of another type are left out.
+std::vector<NumberedText> ReadNumbered(platform::RegistryA& registry, platform::RegKeyHandle& key,
+                                       const std::string& prefix);
+// The N of a value name Prefix<n> as ReadNumbered takes it; 0 for any other name.
+unsigned long NumberAfter(const std::string& name, const std::string& prefix);
+
 // Opens Key for reading (never creating it) and reads a text value; empty on
 // any error. Reading asks for read access only, so that a user without
 // administrator rights still sees HKEY_LOCAL_MACHINE values.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "addon/AddOnFiles.h"
+#include "addon/AddOnPaths.h"
 #include "addon/AddOnRegistry.h"
 #include "common/Text.h"
 
@@ -16,26 +18,6 @@ using platform::RootKey;
 namespace {
 
 const char* const kSetupSubKey = "\\Setup";
-
-// The list prefixes in the order SaveLists writes them.
-struct ListSlot {
-    const char* prefix;
-    const StringList* list;
-};
-
-// The number N when Name is Prefix followed by N in plain decimal (no sign, no
-// leading zero); 0 otherwise.
-unsigned long NumberAfter(const std::string& name, const std::string& prefix) {
-    if (name.size() <= prefix.size() || !StartsWithText(name, prefix)) return 0;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.front() == '0') return 0;
-    unsigned long number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return 0;
-        number = number * 10 + static_cast<unsigned long>(c - '0');
-    }
-    return number;
-}
 
 }  // namespace
 
@@ -97,16 +79,13 @@ void TInstaller::ReadLists() {
             kErrorSuccess ||
         !key)
         return;
-    const auto readList = [&](const char* prefix, StringList& list) {
-        for (unsigned long number = 1;; ++number) {
-            const std::optional<std::string> entry = QueryText(registry, *key, prefix + std::to_string(number));
-            if (!entry) break;
-            AddUnique(list, *entry);
+    // Every numbered value present, gaps and all: stopping at the first gap
+    // would let the next save drop records it never saw.
+    for (const ListSlot& slot : Slots())
+        for (const NumberedText& entry : ReadNumbered(registry, *key, slot.prefix)) {
+            slot.stored->insert(entry.number);
+            if (!entry.text.empty()) AddUnique(*slot.list, entry.text);
         }
-    };
-    readList("File", files_);
-    readList("Dir", dirs_);
-    readList("Library", libraries_);
 }
 
 void TInstaller::FindInstanceSuffix() {
@@ -133,6 +112,8 @@ void TInstaller::FindInstanceSuffix() {
         const std::string bracket = BracketText(*displayName);
         int number = 1;
         if (!bracket.empty() && !TryStrToInt(bracket, number)) number = 0;
+        // A number that leaves no room for the next one is skipped.
+        if (number == std::numeric_limits<int>::max()) continue;
         highest = std::max(highest, number);
     }
     if (highest > 0) instanceSuffix_ = " [" + std::to_string(highest + 1) + "]";
@@ -148,23 +129,36 @@ void TInstaller::RecordDir(const std::string& path) {
     dirty_ = true;
 }
 
-bool TInstaller::InstallRemover(const std::string& path) {
-    if (UpperAscii(ExtractFileName(path)) != "VORUZEDI.EXE") return false;
-    // The whole Windows folder, however long its path.
-    const std::string target = AddBackslash(platform_.shell.WindowsDir()) + kRemoverName;
-    if (FileStamp(platform_.files, target) < FileStamp(platform_.files, path))
-        platform_.files.CopyFile(path, target, true);
+RemoverStep TInstaller::InstallRemover(const std::string& path) {
+    if (UpperAscii(ExtractFileName(path)) != "VORUZEDI.EXE") return RemoverStep::NotRemover;
+    const std::string target = RemoverPath();
+    if (target.empty()) return RemoverStep::Failed;
+    if (FileStamp(platform_.files, target) < FileStamp(platform_.files, path) &&
+        platform_.files.CopyFile(path, target, true) != kErrorSuccess)
+        return RemoverStep::Failed;
+    // Also without a copy to make: neither a shipped remover nor one from before.
+    if (!platform_.files.FileExists(target)) return RemoverStep::Failed;
     WriteAddOnEntry();
-    return true;
+    return RemoverStep::Installed;
+}
+
+std::string TInstaller::RemoverPath() {
+    // The whole Windows folder, however long its path.
+    const std::string windows = platform_.shell.WindowsDir();
+    return IsFullPath(windows) ? AddBackslash(windows) + kRemoverName : std::string();
 }
 
 bool TInstaller::WriteAddOnEntry() {
+    const std::string remover = RemoverPath();
+    if (remover.empty()) return false;
     platform::RegistryA& registry = platform_.registryA;
     platform::RegKey key;
     if (registry.CreateKey(RootKey::LocalMachine, entryKey_, key) != kErrorSuccess || !key) return false;
     bool written = SetText(registry, *key, "DisplayName", productTitle_ + instanceSuffix_ + " ");
     written = SetText(registry, *key, "InstallLocation", location_) && written;
-    written = SetText(registry, *key, "UninstallString", "voRuzedi \"" + keyName_ + "\"") && written;
+    // The quoted full path: a bare name is looked up in the caller's folder and
+    // the current folder before the Windows folder.
+    written = SetText(registry, *key, "UninstallString", "\"" + remover + "\" \"" + keyName_ + "\"") && written;
     written = SetText(registry, *key, "Publisher", "Marrowind") && written;
     written = SetText(registry, *key, "DisplayVersion", "") && written;
     return written;
@@ -177,28 +171,30 @@ bool TInstaller::SaveLists() {
         dirty_ = true;
         return false;
     }
-    const ListSlot slots[] = {{"Dir", &dirs_}, {"File", &files_}, {"Library", &libraries_}};
     bool result = true;
-    for (const ListSlot& slot : slots)
-        for (int index = 0; index < slot.list->Count(); ++index)
-            if (!SetText(registry, *key, slot.prefix + std::to_string(index + 1), slot.list->Get(index)))
+    for (const ListSlot& slot : Slots())
+        for (int index = 0; index < slot.list->Count(); ++index) {
+            const unsigned long number = static_cast<unsigned long>(index) + 1;
+            if (SetText(registry, *key, slot.prefix + std::to_string(number), slot.list->Get(index))) {
+                slot.stored->insert(number);
+            } else {
                 result = false;
-
-    // Only now drop what lies past the new ends, highest number first, so the
-    // numbers stay without gaps even when this is cut short.
-    struct Stale {
-        unsigned long number;
-        std::string name;
-    };
-    std::vector<Stale> stale;
-    for (const std::string& name : ValueNames(registry, *key))
-        for (const ListSlot& slot : slots) {
-            const unsigned long number = NumberAfter(name, slot.prefix);
-            if (number > static_cast<unsigned long>(slot.list->Count())) stale.push_back({number, name});
+            }
         }
-    std::sort(stale.begin(), stale.end(), [](const Stale& a, const Stale& b) { return a.number > b.number; });
-    for (const Stale& value : stale)
-        if (registry.DeleteValue(*key, value.name) != kErrorSuccess) result = false;
+
+    // Only now drop what was read and lies past the new end, highest number
+    // first, so the numbers stay without gaps even when this is cut short.
+    for (const ListSlot& slot : Slots()) {
+        const unsigned long count = static_cast<unsigned long>(slot.list->Count());
+        while (!slot.stored->empty() && *slot.stored->rbegin() > count) {
+            const unsigned long number = *slot.stored->rbegin();
+            if (registry.DeleteValue(*key, slot.prefix + std::to_string(number)) != kErrorSuccess) {
+                result = false;
+                break;
+            }
+            slot.stored->erase(number);
+        }
+    }
 
     dirty_ = !result;
     return result;

@@ -7,16 +7,26 @@
 //       Setup\  Dir1.., File1.. ("path [stamp]"), Library1..
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "common/StringList.h"
 #include "platform/Platform.h"
+#include "platform/WindowsKeys.h"
 
 namespace orvik::addon {
 
-inline constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+using platform::kUninstallKey;
 inline constexpr char kRemoverName[] = "voRuzedi.exe";
+
+// What handing a file to InstallRemover came to.
+enum class RemoverStep {
+    NotRemover,  // another file: the caller copies it
+    Installed,   // the remover lies in the Windows folder and the entry is written
+    Failed,      // the remover could not be put there: no entry, the step fails
+};
 
 class TInstaller {
 public:
@@ -29,19 +39,23 @@ public:
     TInstaller(const TInstaller&) = delete;
     TInstaller& operator=(const TInstaller&) = delete;
 
-    // A copied file or shortcut, with its current stamp.
+    // A file or shortcut this run wrote, with its current stamp.
     void RecordFile(const std::string& path);
     // A folder this installation created.
     void RecordDir(const std::string& path);
-    // True when Path names the remover: it is then copied into the Windows
-    // folder (unless a copy there is as new) and the entry is written. False
-    // for any other file, which the caller copies itself.
-    bool InstallRemover(const std::string& path);
+    // When Path names the remover, copies it into the Windows folder (unless a
+    // copy there is as new) and writes the entry; an entry is written only when
+    // a remover lies there afterwards and no copy failed.
+    RemoverStep InstallRemover(const std::string& path);
+    // The remover's place: voRuzedi.exe in the Windows folder; empty when the
+    // system reports no full path for that folder.
+    std::string RemoverPath();
     // The Programs and Features values of the entry; false when the key cannot be made.
     bool WriteAddOnEntry();
-    // Writes the lists into the "Setup" subkey: values in place, numbers past
-    // the new end deleted afterwards, so a stop part way never leaves the
-    // record empty. False when the key cannot be made or a value not written.
+    // Writes the lists into the "Setup" subkey: values in place, then the
+    // numbers that were read and now lie past the new end deleted, so a stop
+    // part way never leaves the record empty and values this program never read
+    // stay. False when the key cannot be made or a value not written.
     bool SaveLists();
     // Sets InstanceSuffix from the other registered installations of the product.
     void FindInstanceSuffix();
@@ -59,6 +73,16 @@ public:
 private:
     void ReadLists();
 
+    // The lists in the order SaveLists writes them, with their value prefixes.
+    struct ListSlot {
+        const char* prefix;
+        StringList* list;
+        std::set<unsigned long>* stored;
+    };
+    std::array<ListSlot, 3> Slots() {
+        return {{{"Dir", &dirs_, &storedDirs_}, {"File", &files_, &storedFiles_}, {"Library", &libraries_, &storedLibraries_}}};
+    }
+
     platform::Platform& platform_;
     std::string productTitle_;
     std::string instanceSuffix_;
@@ -69,6 +93,11 @@ private:
     StringList dirs_;
     StringList files_;
     StringList libraries_;
+    // The numbers of each list's values that were read or written by this
+    // object: the only ones it may delete.
+    std::set<unsigned long> storedDirs_;
+    std::set<unsigned long> storedFiles_;
+    std::set<unsigned long> storedLibraries_;
 };
 
 // The key name of a product's installation into Folder: Title + " [" + tag + "]",

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "addon/AddOnFiles.h"
+#include "addon/AddOnPaths.h"
 #include "addon/AddOnRegistry.h"
+#include "addon/ScriptRules.h"
 #include "common/StringList.h"
 #include "common/Text.h"
+#include "platform/WindowsKeys.h"
 
 namespace orvik::addon {
 
@@ -16,43 +19,10 @@ using platform::RootKey;
 
 namespace {
 
-const char* const kCommandWords[] = {"PLUGIN",    "TITLE",   "LINKAS", "ONERROR",
-                                     "ONSUCCESS", "MESSAGE", "DELETE", "COPYFILE"};
 const char* const kProductTitle = "Tessel Add-On";
 const char* const kAddOnFolder = "tessel\\";
 
 }  // namespace
-
-ScriptCommand ParseCommand(const std::string& line) {
-    ScriptCommand command;
-    const std::string word = UpperAscii(TextBefore(line, "="));
-    command.argument = TextAfter(line, "=");
-    for (int index = 0; index < 8; ++index)
-        if (word == kCommandWords[index]) command.code = static_cast<TCommand>(index + 1);
-    return command;
-}
-
-AddOnScript::AddOnScript(const std::string& bytes) {
-    StringList lines;
-    lines.SetText(bytes);
-    lines_ = std::move(lines.Lines());
-}
-
-bool AddOnScript::ReadCommand(ScriptCommand& command) {
-    // The line that ends the file is read and dropped, as the script's authors expect.
-    if (next_ + 1 >= lines_.size()) {
-        next_ = lines_.size();
-        return false;
-    }
-    command = ParseCommand(lines_[next_++]);
-    return true;
-}
-
-std::string BreakLines(std::string text) {
-    for (char& c : text)
-        if (c == '#') c = '\r';
-    return text;
-}
 
 TesselSetup::TesselSetup(platform::Platform& platform, SetupState& state) : platform_(platform), state_(state) {}
 
@@ -61,7 +31,8 @@ TesselSetup::~TesselSetup() = default;
 std::string TesselSetup::ProgramFilesDir() {
     const std::string folder = ReadRegString(platform_.registryA, RootKey::LocalMachine,
                                              "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
-    return folder.empty() ? "C:\\Program Files" : folder;
+    // A relative folder would put the add-on wherever the program was started from.
+    return IsFullPath(folder) ? folder : "C:\\Program Files";
 }
 
 std::string TesselSetup::ProgramDir() {
@@ -70,8 +41,8 @@ std::string TesselSetup::ProgramDir() {
 }
 
 std::string TesselSetup::ProgramsFolder() {
-    return ReadRegString(platform_.registryA, RootKey::CurrentUser,
-                         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs");
+    const std::string folder = ReadRegString(platform_.registryA, RootKey::CurrentUser, platform::kShellFoldersKey, "Programs");
+    return IsFullPath(folder) ? folder : std::string();
 }
 
 std::string TesselSetup::FullPath(const std::string& name, const std::string& folder) {
@@ -99,13 +70,24 @@ OfferResult TesselSetup::OfferAddOn(const std::string& setupDir) {
 
 AddOnResult TesselSetup::InstallAddOn() {
     addOnDir_ = ExtractFilePath(ReadRegString(platform_.registryA, RootKey::CurrentUser, kTesselKey, "dll"));
-    if (addOnDir_.empty()) addOnDir_ = AddBackslash(ProgramFilesDir()) + "Marrowind\\Tessel";
+    // A remembered folder that is not a full path would be taken relative to
+    // the current folder (System32 from an elevated prompt): never use one.
+    if (!IsFullPath(addOnDir_)) addOnDir_ = AddBackslash(ProgramFilesDir()) + "Marrowind\\Tessel";
     succeeded_ = true;
 
     // Beside the program, wherever it was started from.
     std::string bytes;
     if (platform_.files.ReadFile(ProgramDir() + kAddOnFolder + "Setup.dat", bytes) != platform::kErrorSuccess) {
         state_.SendMessage("Configuration file not found");
+        return AddOnResult::Failed;
+    }
+    // Every line is judged before the first one runs, so a refused line leaves
+    // nothing behind: no copy, no shortcut, no record.
+    const std::vector<RefusedLine> refused = RefusedLines(bytes);
+    if (!refused.empty()) {
+        for (const RefusedLine& line : refused) state_.SendMessage(RefusalMessage(line));
+        succeeded_ = false;
+        state_.SendMessage(addOnTitle_ + " Installation\r\r" + failureText_);
         return AddOnResult::Failed;
     }
     AddOnScript script(bytes);
@@ -154,22 +136,30 @@ bool TesselSetup::Execute(const ScriptCommand& command) {
 
 void TesselSetup::CopyFileLine(const std::string& argument) {
     if (UpperAscii(ExtractFileName(argument)) == "VORUZEDI.EXE") {
-        if (bookkeeping_) bookkeeping_->InstallRemover(ProgramDir() + kAddOnFolder + argument);
+        // An entry whose remover is missing could never uninstall: that is a failed step.
+        if (!bookkeeping_ ||
+            bookkeeping_->InstallRemover(ProgramDir() + kAddOnFolder + argument) == RemoverStep::Failed)
+            succeeded_ = false;
         return;
     }
     succeeded_ = CopyMatchingFiles(argument);
+    // The full path of the file copied last, never the pattern: a pattern with a
+    // folder part would make the next run's add-on folder relative.
     if (succeeded_ && UpperAscii(ExtractFileExt(argument)) == ".DLL")
-        WriteRegString(platform_.registryA, RootKey::CurrentUser, kTesselKey, "dll", FullPath(argument, addOnDir_));
+        WriteRegString(platform_.registryA, RootKey::CurrentUser, kTesselKey, "dll", lastCopied_);
 }
 
 bool TesselSetup::CopyMatchingFiles(const std::string& pattern) {
     platform::FileSystem& files = platform_.files;
+    if (!LineRefusal({TCommand::CopyFile, pattern}).empty() || !IsFullPath(addOnDir_)) return false;
     if (!files.FolderExists(addOnDir_) && ForceFolders(files, addOnDir_) && bookkeeping_)
         bookkeeping_->RecordDir(addOnDir_);
     addOnDir_ = AddBackslash(addOnDir_);
 
-    // The add-on's files lie in the tessel folder beside the program.
-    const std::string search = ProgramDir() + kAddOnFolder + pattern;
+    // The add-on's files lie in the tessel folder beside the program. Windows
+    // reads "/" as "\", so the source folder is cut at either.
+    std::string search = ProgramDir() + kAddOnFolder + pattern;
+    std::replace(search.begin(), search.end(), '/', '\\');
     const std::string sourceFolder = ExtractFilePath(search);
     bool anyCopied = false;
     bool allCopied = true;
@@ -177,11 +167,18 @@ bool TesselSetup::CopyMatchingFiles(const std::string& pattern) {
         for (const platform::FindEntry& match : files.Find(search)) {
             if (match.IsFolder() || match.name == "." || match.name == "..") continue;
             lastCopied_ = addOnDir_ + match.name;
+            const std::uint32_t before = files.GetAttributes(lastCopied_);
             files.SetAttributes(lastCopied_, platform::kAttrArchive);
             const bool copied = files.CopyFile(sourceFolder + match.name, lastCopied_, true) == platform::kErrorSuccess;
             const std::uint32_t attributes = match.attributes & ~static_cast<std::uint32_t>(platform::kAttrReadOnly);
-            files.SetAttributes(lastCopied_, attributes != 0 ? attributes : platform::kAttrNormal);
-            if (bookkeeping_) bookkeeping_->RecordFile(lastCopied_);
+            if (copied) {
+                files.SetAttributes(lastCopied_, attributes != 0 ? attributes : platform::kAttrNormal);
+            } else if (before != platform::kInvalidAttributes) {
+                files.SetAttributes(lastCopied_, before);  // a file left as it was found
+            }
+            // Only what this run wrote: a file of the same name it failed to
+            // overwrite is someone else's, and the remover must leave it.
+            if (copied && bookkeeping_) bookkeeping_->RecordFile(lastCopied_);
             anyCopied = true;
             allCopied = allCopied && copied;
         }
@@ -192,6 +189,7 @@ bool TesselSetup::CopyMatchingFiles(const std::string& pattern) {
 }
 
 bool TesselSetup::CreateShortcut(const std::string& target, const std::string& name) {
+    if (!LineRefusal({TCommand::LinkAs, name}).empty()) return false;
     const std::string programs = ProgramsFolder();
     if (target.empty() || !platform_.files.FileExists(target) || programs.empty()) return true;
     const std::string folder = AddBackslash(programs) + "Tessel";
@@ -199,8 +197,7 @@ bool TesselSetup::CreateShortcut(const std::string& target, const std::string& n
     if (bookkeeping_) bookkeeping_->RecordDir(folder);
 
     platform::ShortcutSpec link;
-    link.linkPath = AddBackslash(folder) + name;
-    if (LowerAscii(link.linkPath).find(".lnk") == std::string::npos) link.linkPath += ".lnk";
+    link.linkPath = AddBackslash(folder) + LinkFileName(name);
     link.target = target;
     link.description = name;
     link.workingDir = ExtractFilePath(target);

@@ -1,15 +1,13 @@
 // The add-on Tessel: the offer made at the end of an installation and the
-// script-driven installer that runs tessel\Setup.dat from beside the program.
-//
-// Script lines are "WORD=argument"; the words are PLUGIN, TITLE, LINKAS,
-// ONERROR, ONSUCCESS, MESSAGE, DELETE and COPYFILE; anything else is a comment.
-// The file's last line is never carried out.
+// script-driven installer that runs tessel\Setup.dat from beside the program
+// (the script's reading: AddOnScript.h; the lines it refuses: ScriptRules.h).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "addon/AddOnScript.h"
 #include "addon/Installer.h"
 #include "common/SetupState.h"
 #include "platform/Platform.h"
@@ -18,35 +16,6 @@ namespace orvik::addon {
 
 inline constexpr char kTesselKey[] = "Software\\Marrowind\\Tessel";
 inline constexpr char kScriptCaption[] = "Marrowind Installer";
-
-// Command codes, numbered as in the command table; Unknown lines do nothing.
-enum class TCommand { Plugin = 1, Title, LinkAs, OnError, OnSuccess, Message, Delete, CopyFile, Unknown };
-
-struct ScriptCommand {
-    TCommand code = TCommand::Unknown;
-    std::string argument;
-};
-
-// Splits one script line: the word before the first "=" (trimmed, a to z
-// upper-cased), the argument after it (its first 1000 characters, trimmed). A
-// line without "=" is the word itself, untrimmed.
-ScriptCommand ParseCommand(const std::string& line);
-
-// The add-on script, read line by line.
-class AddOnScript {
-public:
-    explicit AddOnScript(const std::string& bytes);
-    // The next command; false at the end of the script. The line that ends the
-    // file is read but reported as the end.
-    bool ReadCommand(ScriptCommand& command);
-
-private:
-    std::vector<std::string> lines_;
-    size_t next_ = 0;
-};
-
-// Every "#" turned into a carriage return (character 13 alone).
-std::string BreakLines(std::string text);
 
 // What an add-on run asks of its caller.
 enum class AddOnResult {

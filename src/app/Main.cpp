@@ -2,6 +2,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/CheckMode.h"
 #include "app/LicenseDialog.h"
 #include "app/SetupWindow.h"
 #include "common/Text.h"
@@ -78,6 +79,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
     pw::Win32Platform real;
     const std::vector<std::string> arguments = real.ShellServices().Arguments();
+    // "/CHECK": the distribution checker; no window, nothing changed.
+    if (orvik::app::IsCheckMode(arguments)) return orvik::app::RunCheckMode(real, arguments);
     const orvik::SetupCommandLine commandLine = orvik::ParseCommandLine(arguments);
     orvik::SetupState state;
 

@@ -15,6 +15,7 @@ struct SetupState {
     int PackageCount = 0;
     int ComponentCount = 0;
     int HelpCount = 0;
+    int Win64PackageCount = 0;  // design packages registered for the 64-bit IDE
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
     // Files the removal found changed but could not send to the recycle bin:
@@ -38,6 +39,9 @@ struct SetupState {
     }
     void SendParagraph(const std::string& text) const {
         if (Trace) Trace("finish", text);
+    }
+    void SendTrace(const std::string& kind, const std::string& text) const {
+        if (Trace) Trace(kind, text);
     }
 };
 

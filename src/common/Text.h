@@ -50,6 +50,9 @@ bool TryStrToInt(const std::string& text, int& value);
 // UTF-16 code units (one per wchar_t, as the platform seam hands them) as UTF-8;
 // an unpaired surrogate (or a value past U+10FFFF) becomes U+FFFD.
 std::string Utf16ToUtf8(const std::wstring& text);
+// UTF-8 as UTF-16 code units (a pair for a character past U+FFFF); a byte that
+// does not belong to a well-formed sequence becomes U+FFFD.
+std::wstring Utf8ToUtf16(std::string_view text);
 // Whether every byte is 7-bit ASCII (the same text in every code page and in UTF-8).
 bool IsAscii(std::string_view text);
 

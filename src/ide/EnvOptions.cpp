@@ -152,29 +152,13 @@ std::string EnvOptionsFileName(const std::string& appData, const std::string& ve
     return AddBackslash(appData) + vendor + "\\BDS\\" + versionKey + "\\EnvOptions.proj";
 }
 
-namespace {
-
-// The IDE's paths come in the system code page; EnvOptions.proj is UTF-8 (an
-// MSBuild file). Text that cannot be converted is not written at all.
-bool ToFileEncoding(platform::Shell& shell, std::string& text) {
-    if (IsAscii(text)) return true;
-    const std::wstring wide = shell.ToWide(text);
-    if (wide.empty()) return false;
-    text = Utf16ToUtf8(wide);
-    return true;
-}
-
-}  // namespace
-
 bool UpdateEnvOptions(platform::FileSystem& files, platform::Shell& shell, const std::string& vendor,
                       const std::string& versionKey, const EnvOptionsEdit& edit) {
     const std::string fileName = EnvOptionsFileName(shell.GetEnv("APPDATA"), vendor, versionKey);
     if (fileName.empty() || !files.FileExists(fileName)) return false;
-    EnvOptionsEdit fileEdit = edit;
-    if (!ToFileEncoding(shell, fileEdit.Paths) || !ToFileEncoding(shell, fileEdit.RemovePaths)) return false;
     TextFileLines lines;
     if (!LoadTextFile(files, fileName, lines)) return false;
-    if (!EditEnvOptionsLines(lines.Lines(), fileEdit)) return false;
+    if (!EditEnvOptionsLines(lines.Lines(), edit)) return false;
     return SaveTextFile(files, fileName, lines);
 }
 

@@ -1,6 +1,8 @@
 // The IDE's EnvOptions.proj (BDS IDEs only) keeps a copy of the library path
 // per platform. It is edited as lines of text, not parsed as XML, so that
-// everything the edit does not touch stays exactly as the IDE wrote it.
+// everything the edit does not touch stays exactly as the IDE wrote it. The
+// file is UTF-8 (an MSBuild file), and so are the lists handed in: they come
+// from the IDE's registry values as the IDE model carries them.
 #pragma once
 
 #include <string>

@@ -6,7 +6,9 @@
 
 #include "common/Text.h"
 #include "ide/IdeCatalog.h"
+#include "ide/IdeKeys.h"
 #include "ide/MacroText.h"
+#include "platform/WindowsKeys.h"
 
 namespace orvik {
 
@@ -15,7 +17,7 @@ namespace {
 using platform::KeyAccess;
 using platform::RootKey;
 
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+using platform::kShellFoldersKey;
 
 std::string UpToZero(const std::string& data) {
     const size_t zero = data.find('\0');
@@ -52,7 +54,7 @@ std::string ReadValueText(platform::RegistryA& registry, RootKey root, const std
 }
 
 std::string DocumentsDir(platform::RegistryA& registry, RootKey root, const char* valueName) {
-    return AddBackslash(ReadValueText(registry, root, kShellFolders, valueName));
+    return AddBackslash(ReadValueText(registry, root, kShellFoldersKey, valueName));
 }
 
 std::string Decimal(int value) { return std::to_string(value); }
@@ -87,11 +89,11 @@ bool CodeName(int code, std::string& name) {
 
 }  // namespace
 
-TComponentInstall::TComponentInstall(platform::RegistryA& registry, const SetupState& state,
+TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupState& state,
                                      const std::string& languageName, int versionCode,
                                      const std::string& languageText, bool versionGiven,
                                      platform::Shell* environment)
-    : registry_(registry), state_(state) {
+    : registry_(platform.registryA), wideRegistry_(platform.registryW), shell_(platform.shell), state_(state) {
     LanguageName = languageName;
     Version = versionCode;
     VersionName = Decimal(versionCode) + ".0";
@@ -137,12 +139,11 @@ TComponentInstall::TComponentInstall(platform::RegistryA& registry, const SetupS
 
     RootDir = ReadString(RootKey::LocalMachine, RegKey, "RootDir");
 
-    if (Version < 9) {
-        DplOutput32 = ReadString(RootKey::CurrentUser, RegKey + "\\Library", "Package DPL Output");
-    } else {
-        DplOutput32 = ReadString(RootKey::CurrentUser, RegKey + "\\Library\\Win32", "Package DPL Output");
-        DplOutput64 = ReadString(RootKey::CurrentUser, RegKey + "\\Library\\Win64", "Package DPL Output");
-    }
+    DplOutput32 = ReadString(RootKey::CurrentUser, RegKey + LibraryKeyFor(Version, LibraryPlatform::Win32),
+                             "Package DPL Output");
+    if (Version >= 9)
+        DplOutput64 = ReadString(RootKey::CurrentUser, RegKey + LibraryKeyFor(Version, LibraryPlatform::Win64),
+                                 "Package DPL Output");
     if (DplOutput32.empty()) DplOutput32 = AddBackslash(RootDir) + "Lib";
 
     IsInstalled = !RootDir.empty();

@@ -3,8 +3,21 @@
 // the IDE's base registry key from the configuration's language and version,
 // then reads what the rest of the setup needs: root folder, package output
 // folders, edition, personalities, and the folders behind the IDE's macros.
-// The member primitives below reach the IDE's settings through the 8-bit
-// registry, opening and closing a key per call and never creating one.
+// The member primitives below reach the IDE's settings opening and closing a
+// key per call and never creating one.
+//
+// Two kinds of text. The IDE model's own facts (root folder, edition, package
+// output folders) are code-page texts, read through the 8-bit registry view:
+// they name folders the 8-bit file functions must reach. The texts the IDE
+// keeps for the user (library, include and browsing paths, Known Packages,
+// palette pages) go through the wide view and are carried as UTF-8: a folder
+// with a Cyrillic name has no form in a Western code page, and read through
+// the 8-bit view it would come back as C:\????????\Lib and be written back
+// so. UTF-8 holds every character, leaves ";", "\" and the ASCII letters as
+// they are (so the list and comparison helpers work on it unchanged) and is
+// the encoding of the IDE's EnvOptions.proj, which gets the same lists.
+// Whoever mixes a code-page text (a folder of the window, a log entry) into
+// such a list converts it first (ide/IdeText.h).
 #pragma once
 
 #include <cstdint>
@@ -12,10 +25,12 @@
 #include <vector>
 
 #include "common/SetupState.h"
+#include "ide/IdeKeys.h"
 #include "common/StringList.h"
 #include "platform/Platform.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "ide/IdeKeys.h"  // the IDE's key names
 
 namespace orvik {
 
@@ -30,7 +45,7 @@ public:
     // operation composes a vendor key.
     // environment expands %NAME% in the IDE's own overrides of its folders;
     // without it they stay as written.
-    TComponentInstall(platform::RegistryA& registry, const SetupState& state, const std::string& LanguageName,
+    TComponentInstall(platform::Platform& platform, const SetupState& state, const std::string& LanguageName,
                       int VersionCode, const std::string& LanguageText, bool VersionGiven,
                       platform::Shell* environment = nullptr);
     TComponentInstall(const TComponentInstall&) = delete;
@@ -82,6 +97,22 @@ public:
     // false when the key exists but the value could not be deleted.
     bool DeleteValue(platform::RootKey root, const std::string& key, const std::string& valueName) const;
 
+    // The same primitives for the texts the IDE keeps for the user, through the
+    // wide view: value names, data and results in UTF-8 (the key, like RegKey,
+    // in the code page). Text values are read as UTF-16; a value of another
+    // type as its bytes up to the first zero in the code page, as the 8-bit
+    // view gives them (Failed when the code page cannot read them). Written
+    // values are REG_SZ in UTF-16 without a terminating zero.
+    ReadOutcome TryReadUtf8(platform::RootKey root, const std::string& key, const std::string& valueName,
+                            std::string& text) const;
+    std::string ReadUtf8(platform::RootKey root, const std::string& key, const std::string& valueName) const;
+    StringList ReadValueNamesUtf8(platform::RootKey root, const std::string& key) const;
+    bool WriteUtf8(platform::RootKey root, const std::string& key, const std::string& valueName,
+                   const std::string& value) const;
+    bool DeleteValueUtf8(platform::RootKey root, const std::string& key, const std::string& valueName) const;
+    // QualifyKey, in UTF-16 for the wide view.
+    std::wstring QualifyKeyWide(const std::string& key) const;
+
     // A folder below RootDir in the IDE's macro form ($(BDS)\...); else unchanged.
     std::string CollapsePath(const std::string& path) const;
     // The first IDE macro of the path replaced by its folder; else unchanged.
@@ -97,8 +128,9 @@ public:
     // Operations that edit the IDE's text files take the platform for its
     // files and environment; the registry is this object's own.
 
-    // The library, include and browsing paths as semicolon lists, where this
-    // kind and version of IDE keeps them; empty where it keeps none.
+    // The library, include and browsing paths as semicolon lists in UTF-8,
+    // where this kind and version of IDE keeps them; empty where it keeps none.
+    // The setters take UTF-8 lists as well.
     std::string GetLibraryPath() const;
     std::string GetLibraryPath64() const;
     std::string GetIncludePath64() const;
@@ -119,10 +151,14 @@ public:
     void SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                         const std::string& Win64Paths) const;
 
-    // Known Packages and palette. True only when the value is there now:
+    // Known Packages and palette; names, descriptions, pages and classes in
+    // UTF-8. True only when the value is there now:
     // false when the key does not exist yet (the IDE creates it on its first
     // start) or the write failed.
     bool RegisterPackage(const std::string& PackageFile, const std::string& Description) const;
+    // The same for the 64-bit IDE (12.3 and later), which loads Win64 design
+    // packages from "Known Packages x64".
+    bool RegisterPackage64(const std::string& PackageFile, const std::string& Description) const;
     bool AddToPalette(const std::string& PageName, const std::string& ClassName) const;
     // Puts the page right after "Data Controls" in the palette's order.
     void PlacePalettePage(const std::string& PageName) const;
@@ -139,11 +175,14 @@ public:
 
     const SetupState& State() const { return state_; }
     platform::RegistryA& Registry() const { return registry_; }
+    platform::RegistryW& WideRegistry() const { return wideRegistry_; }
 
 private:
     void ApplyFolderOverrides(platform::Shell* environment);
 
     platform::RegistryA& registry_;
+    platform::RegistryW& wideRegistry_;
+    platform::Shell& shell_;
     const SetupState& state_;
 };
 

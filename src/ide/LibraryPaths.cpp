@@ -6,6 +6,7 @@
 #include "common/StringList.h"
 #include "common/Text.h"
 #include "ide/EnvOptions.h"
+#include "ide/IdeKeys.h"
 
 namespace orvik {
 
@@ -47,17 +48,17 @@ PathValue PathValueOf(const TComponentInstall& ide, TComponentInstall::IdePath w
         case IdePath::Library:
             if (cpp && version <= 8) return {"\\C++\\Paths", "LibraryPath"};
             if (cpp) return {"\\C++\\Paths\\Win32", version >= 20 ? "LibraryPath_Clang32" : "LibraryPath"};
-            return {version <= 8 ? "\\Library" : "\\Library\\Win32", SearchPathName(ide)};
+            return {LibraryKeyFor(version, LibraryPlatform::Win32), SearchPathName(ide)};
         case IdePath::Library64:
             if (version < 9) return {};
             if (cpp) return {"\\C++\\Paths\\Win64", "LibraryPath"};
-            return {"\\Library\\Win64", SearchPathName(ide)};
+            return {LibraryKeyFor(version, LibraryPlatform::Win64), SearchPathName(ide)};
         case IdePath::Include64:
             if (!cpp || version < 9) return {};
             return {"\\C++\\Paths\\Win64", "IncludePath"};
         case IdePath::Browsing:
             if (version <= 3) return {};
-            return {"\\Library", "Browsing Path"};
+            return {kLibraryKey, "Browsing Path"};
     }
     return {};
 }
@@ -70,7 +71,7 @@ TComponentInstall::ReadOutcome TComponentInstall::ReadPath(IdePath Which, std::s
         Paths.clear();
         return ReadOutcome::KeyMissing;
     }
-    return TryReadString(RootKey::CurrentUser, value.key, value.name, Paths);
+    return TryReadUtf8(RootKey::CurrentUser, value.key, value.name, Paths);
 }
 
 namespace {
@@ -84,7 +85,7 @@ std::string PathText(const TComponentInstall& ide, TComponentInstall::IdePath wh
 // Writes a path where the IDE keeps it; nothing where it keeps none.
 void WritePath(const TComponentInstall& ide, TComponentInstall::IdePath which, const std::string& paths) {
     const PathValue value = PathValueOf(ide, which);
-    if (value.name != nullptr) ide.WriteString(RootKey::CurrentUser, value.key, value.name, paths);
+    if (value.name != nullptr) ide.WriteUtf8(RootKey::CurrentUser, value.key, value.name, paths);
 }
 
 }  // namespace

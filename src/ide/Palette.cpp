@@ -4,6 +4,7 @@
 
 #include "common/StringList.h"
 #include "common/Text.h"
+#include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
 
 namespace orvik {
@@ -25,9 +26,13 @@ std::string UnitPrefix(const std::string& className) {
     return {};
 }
 
-int FindValue(const std::vector<platform::RegNamedValue<char>>& values, const std::string& name) {
+// Names as the wide view lists them; compared with ASCII case folded, as the
+// 8-bit names are.
+bool SameName(const std::wstring& a, const std::wstring& b) { return SameTextAscii(Utf16ToUtf8(a), Utf16ToUtf8(b)); }
+
+int FindValue(const std::vector<platform::RegNamedValue<wchar_t>>& values, const std::wstring& name) {
     for (size_t i = 0; i < values.size(); ++i)
-        if (SameTextAscii(values[i].name, name)) return static_cast<int>(i);
+        if (SameName(values[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -48,19 +53,19 @@ bool PaletteListHolds(const std::string& classList, const std::string& entry) {
     return false;
 }
 
-bool PlacePaletteValue(platform::RegistryA& registry, const std::string& paletteKey, const std::string& pageName) {
+bool PlacePaletteValue(platform::RegistryW& registry, const std::wstring& paletteKey, const std::string& pageName) {
     if (pageName.empty() || SameTextAscii(pageName, kFixedPage)) return true;
 
     // Everything is read before anything is changed; a value that cannot be
     // read whole leaves the key as it is.
-    std::vector<platform::RegNamedValue<char>> values;
+    std::vector<platform::RegNamedValue<wchar_t>> values;
     {
         platform::RegKey reader;
         if (registry.OpenKey(RootKey::CurrentUser, paletteKey, KeyAccess::Read, reader) != platform::kErrorSuccess ||
             !reader)
             return true;
         for (std::uint32_t index = 0;; ++index) {
-            platform::RegNamedValue<char> value;
+            platform::RegNamedValue<wchar_t> value;
             const long result = registry.EnumValue(*reader, index, value);
             if (result == platform::kErrorNoMoreItems) break;
             if (result != platform::kErrorSuccess) return false;
@@ -69,19 +74,19 @@ bool PlacePaletteValue(platform::RegistryA& registry, const std::string& palette
     }
     if (values.size() < 2) return true;
 
-    std::vector<platform::RegNamedValue<char>> wanted = values;
-    const int page = FindValue(wanted, pageName);
+    std::vector<platform::RegNamedValue<wchar_t>> wanted = values;
+    const int page = FindValue(wanted, Utf8ToUtf16(pageName));
     if (page < 0) return true;
-    const platform::RegNamedValue<char> moved = wanted[static_cast<size_t>(page)];
+    const platform::RegNamedValue<wchar_t> moved = wanted[static_cast<size_t>(page)];
     wanted.erase(wanted.begin() + page);
-    const int anchor = FindValue(wanted, kAnchorPage);
+    const int anchor = FindValue(wanted, Utf8ToUtf16(kAnchorPage));
     if (anchor < 0) return true;
     wanted.insert(wanted.begin() + anchor + 1, moved);
 
     // Values already in their place at the front stay; each later one is set
     // again after deleting it, which puts it at the end of the order.
     size_t keep = 0;
-    while (keep < values.size() && SameTextAscii(values[keep].name, wanted[keep].name)) ++keep;
+    while (keep < values.size() && SameName(values[keep].name, wanted[keep].name)) ++keep;
     if (keep == values.size()) return true;
 
     platform::RegKey writer;
@@ -104,7 +109,12 @@ bool PlacePaletteValue(platform::RegistryA& registry, const std::string& palette
 
 bool TComponentInstall::RegisterPackage(const std::string& PackageFile, const std::string& Description) const {
     if (PackageFile.empty()) return true;
-    return WriteString(RootKey::CurrentUser, "\\Known Packages", PackageFile, Description);
+    return WriteUtf8(RootKey::CurrentUser, kKnownPackagesKey, PackageFile, Description);
+}
+
+bool TComponentInstall::RegisterPackage64(const std::string& PackageFile, const std::string& Description) const {
+    if (PackageFile.empty()) return true;
+    return WriteUtf8(RootKey::CurrentUser, kKnownPackages64Key, PackageFile, Description);
 }
 
 bool TComponentInstall::AddToPalette(const std::string& PageName, const std::string& ClassName) const {
@@ -114,15 +124,15 @@ bool TComponentInstall::AddToPalette(const std::string& PageName, const std::str
     const std::string entry = PaletteEntryFor(Version, ClassName);
     // Written back after a failed read, the page would hold this class alone.
     std::string current;
-    if (TryReadString(RootKey::CurrentUser, "\\Palette", PageName, current) == ReadOutcome::Failed) return false;
+    if (TryReadUtf8(RootKey::CurrentUser, kPaletteKey, PageName, current) == ReadOutcome::Failed) return false;
     if (PaletteListHolds(current, entry)) return true;
     if (!current.empty() && current.back() != ';') current += ';';
     current += entry + ";";
-    return WriteString(RootKey::CurrentUser, "\\Palette", PageName, current);
+    return WriteUtf8(RootKey::CurrentUser, kPaletteKey, PageName, current);
 }
 
 void TComponentInstall::PlacePalettePage(const std::string& PageName) const {
-    PlacePaletteValue(Registry(), QualifyKey("\\Palette"), PageName);
+    PlacePaletteValue(WideRegistry(), QualifyKeyWide(kPaletteKey), PageName);
 }
 
 }  // namespace orvik

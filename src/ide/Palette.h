@@ -16,12 +16,13 @@ std::string PaletteEntryFor(int version, const std::string& className);
 // Quarry.TQuarryConnectionPool.
 bool PaletteListHolds(const std::string& classList, const std::string& entry);
 
-// Moves the value PageName of the key (HKEY_CURRENT_USER\paletteKey) so that it
-// follows the value "DATA CONTROLS" in enumeration order. The key itself is
-// never deleted: values are moved to the end one at a time (deleted and set
-// again with their own type and bytes), and only those that must move. Does
-// nothing when the page or the anchor is missing, the page is "DATA ACCESS",
-// or any value cannot be read whole. False when something failed.
-bool PlacePaletteValue(platform::RegistryA& registry, const std::string& paletteKey, const std::string& pageName);
+// Moves the value PageName (UTF-8) of the key (HKEY_CURRENT_USER\paletteKey)
+// so that it follows the value "DATA CONTROLS" in enumeration order. The key
+// itself is never deleted: values are moved to the end one at a time (deleted
+// and set again with their own name, type and bytes, through the wide view so
+// that no name or text passes through the code page), and only those that must
+// move. Does nothing when the page or the anchor is missing, the page is
+// "DATA ACCESS", or any value cannot be read whole. False when something failed.
+bool PlacePaletteValue(platform::RegistryW& registry, const std::wstring& paletteKey, const std::string& pageName);
 
 }  // namespace orvik

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ErrorCodes.h"
+
 namespace orvik::platform {
 
 // File attributes (values as in winnt.h).

@@ -1,7 +1,8 @@
 // Registry access as the installer uses it: Win32-shaped calls that return
 // Win32 error codes (0 = success) and never throw. Two views share one model:
 // RegistryA (8-bit names and texts in the system code page, the ...A functions)
-// and RegistryW (UTF-16, the ...W functions, used by the settings store).
+// and RegistryW (UTF-16, the ...W functions, used by the settings store and for
+// the IDE's texts that may hold names outside the code page).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/ErrorCodes.h"
 
 namespace orvik::platform {
 
@@ -25,26 +28,6 @@ enum : std::uint32_t {
     kRegBinary = 3,
     kRegDword = 4,
     kRegMultiSz = 7,
-};
-
-// Win32 error codes the layers agree on.
-enum : long {
-    kErrorSuccess = 0,
-    kErrorFileNotFound = 2,
-    kErrorPathNotFound = 3,
-    kErrorAccessDenied = 5,
-    kErrorInvalidHandle = 6,
-    kErrorNotEnoughMemory = 8,
-    kErrorWriteProtect = 19,
-    kErrorSharingViolation = 32,
-    kErrorFileExists = 80,
-    kErrorInvalidParameter = 87,
-    kErrorDiskFull = 112,
-    kErrorDirNotEmpty = 145,
-    kErrorAlreadyExists = 183,
-    kErrorMoreData = 234,
-    kErrorNoMoreItems = 259,
-    kErrorKeyDeleted = 1018,
 };
 
 // Raw data of a value as the view returns it. For RegistryA the string types

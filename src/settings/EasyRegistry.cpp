@@ -1,10 +1,17 @@
 #include "settings/EasyRegistry.h"
 
+#include <utility>
+#include "platform/WindowsKeys.h"
+
 namespace orvik {
 
 namespace {
 
-const std::wstring kUninstallKey = L"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// The Programs and Features key from the root, as the wide store names keys (ASCII only).
+const std::wstring kUninstallKey = [] {
+    const std::string key = platform::kUninstallKey;
+    return L"\\" + std::wstring(key.begin(), key.end());
+}();
 
 }  // namespace
 
@@ -182,6 +189,11 @@ std::vector<std::string> TRegistry::GetValueNames() {
 
 bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
                                     const std::string& displayVersion) {
+    return WriteUninstallEntry(entryName, uninstallCommand, displayVersion, UninstallDetails{});
+}
+
+bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
+                                    const std::string& displayVersion, const UninstallDetails& details) {
     reg_.CloseKey();
     SetRoot(TRootOption::hkLocalMachine);
     bool result = false;
@@ -196,6 +208,19 @@ bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::str
                 reg_.WriteString(L"DisplayName", Wide(entryName));
                 reg_.WriteString(L"UninstallString", Wide(uninstallCommand));
                 if (!displayVersion.empty()) reg_.WriteString(L"DisplayVersion", Wide(displayVersion));
+                const std::pair<const wchar_t*, const std::string*> texts[] = {
+                    {L"Publisher", &details.Publisher},
+                    {L"DisplayIcon", &details.DisplayIcon},
+                    {L"InstallLocation", &details.InstallLocation},
+                    {L"QuietUninstallString", &details.QuietUninstallString},
+                };
+                for (const auto& [name, text] : texts)
+                    if (!text->empty()) reg_.WriteString(name, Wide(*text));
+                // REG_DWORD, as Windows reads them; the size in KB.
+                if (details.EstimatedSizeKB)
+                    reg_.WriteInteger(L"EstimatedSize", static_cast<std::int32_t>(*details.EstimatedSizeKB));
+                if (details.NoModify) reg_.WriteInteger(L"NoModify", 1);
+                if (details.NoRepair) reg_.WriteInteger(L"NoRepair", 1);
             }
         }
     } catch (...) {

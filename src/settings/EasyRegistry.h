@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ enum class TRootOption : std::uint8_t {
 };
 
 platform::RootKey ToRootKey(TRootOption option);
+
+// What Windows and software-deployment tools read from a Programs and Features
+// entry beside its name and command. Empty texts and an unknown size are not written.
+struct UninstallDetails {
+    std::string Publisher;
+    std::string DisplayIcon;           // the program whose icon the list shows
+    std::string InstallLocation;
+    std::optional<std::uint32_t> EstimatedSizeKB;
+    std::string QuietUninstallString;  // the command that removes without a question
+    bool NoModify = false;             // the list offers no "Change"
+    bool NoRepair = false;             // ... and no "Repair"
+};
 
 class TRegistry {
 public:
@@ -87,6 +100,9 @@ public:
     // only when the Uninstall key cannot be opened. Root and access are as before afterwards.
     bool WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
                              const std::string& displayVersion);
+    // The same with the values deployment tools read, written after those three.
+    bool WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
+                             const std::string& displayVersion, const UninstallDetails& details);
     // Deletes that entry's key; an empty name touches nothing. Failures are ignored.
     void DeleteUninstallEntry(const std::string& entryName);
 

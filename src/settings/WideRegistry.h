@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextEncoding.h"  // ToRegSzBytes, FromRegSzBytes
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 
@@ -92,11 +93,5 @@ private:
     platform::RegKey current_;
     std::wstring currentPath_;
 };
-
-// UTF-16LE bytes of Text followed by a terminating NUL (REG_SZ data), and back:
-// the text of REG_SZ data up to its first NUL (an odd last byte is ignored).
-// Wide texts hold UTF-16 code units, one per wchar_t, as everywhere in the seam.
-std::string ToRegSzBytes(const std::wstring& text);
-std::wstring FromRegSzBytes(const std::string& bytes);
 
 }  // namespace orvik

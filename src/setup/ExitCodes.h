@@ -13,6 +13,7 @@ enum class TExitCode : int {
     LicenseNotReadable = 5,  // a licence file exists but could not be read
     AddOnFailed = 6,         // the library installed, the add-on did not install completely
     IdeNotInstalled = 7,     // the IDE the configuration names is not on this machine: nothing was done
+    RegistrationFailed = 8,  // the files were copied, but a "[REGISTER]" PACKAGE or HELP line failed
 };
 
 }  // namespace orvik

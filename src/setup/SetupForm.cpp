@@ -5,11 +5,14 @@
 
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
+#include "ide/IdeText.h"
 #include "ide/IdeCatalog.h"
+#include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
 #include "settings/Value.h"
 #include "config/Config.h"
 #include "setup/LicenseUnit.h"
+#include "setup/UninstallEntry.h"
 #include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
@@ -39,6 +42,21 @@ std::string KeptFilesNote(const std::vector<std::string>& kept) {
         "Some old files that might have been modified could not be moved to your recycle bin. They were kept here:";
     for (const std::string& path : kept) note += "\r\n" + path;
     return note;
+}
+
+// The IDE's texts (UTF-8, LibraryInstall.h) that the window can show and the
+// file functions can reach: those with a form in the code page, converted.
+std::vector<std::string> CodePageTexts(platform::Shell& shell, const std::vector<std::string>& texts) {
+    std::vector<std::string> result;
+    for (const std::string& text : texts)
+        if (const std::optional<std::string> converted = Utf8ToCodePage(shell, text)) result.push_back(*converted);
+    return result;
+}
+
+std::string CodePageList(platform::Shell& shell, const std::string& utf8List) {
+    StringList entries;
+    for (const std::string& entry : CodePageTexts(shell, SplitList(utf8List).Lines())) entries.Add(entry);
+    return JoinList(entries);
 }
 
 std::string Unquote(std::string text) {
@@ -126,7 +144,7 @@ void TSetupForm::FormCreate() {
     if (const std::string docType = Config.Value("DocType"); !docType.empty())
         DocGroup().Check.Caption += " (" + docType + ")";
 
-    Install = std::make_unique<TComponentInstall>(platform_.registryA, state_, ide.LanguageName, ide.VersionCode,
+    Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
                                                   ide.LanguageText, ide.VersionGiven, &platform_.shell);
     // Installing into an IDE that is not there would copy into folders relative
     // to the current one and report success. A removal still runs: it replays
@@ -152,6 +170,8 @@ void TSetupForm::FormCreate() {
     }
     for (TTargetGroup& group : Groups) InitChoice(group);
     SetStatus(Install->VersionName);
+    // Which IDE this run works on, for whoever reads the log of a deployment.
+    state_.SendTrace("ide", "registry key " + Install->RegKey + ", root folder " + Install->RootDir);
     try {
         SourceDir = log_->ReadSourceDir();
     } catch (const std::exception&) {
@@ -182,10 +202,13 @@ void TSetupForm::FormCreate() {
 }
 
 void TSetupForm::ReadPackageOutputDirs() {
-    // From version 9 on the IDE keeps its output folders per platform.
+    // From version 9 on the IDE keeps its output folders per platform; the
+    // platform-neutral key is read after the Win32 one.
     std::vector<std::string> keys;
-    if (Install->Version >= 9) keys.push_back("\\Library\\Win32");
-    keys.push_back("\\Library");
+    if (Install->Version >= 9) keys.push_back(LibraryKeyFor(Install->Version, LibraryPlatform::Win32));
+    keys.push_back(kLibraryKey);
+    // Only folders that exist are taken: a package that no folder of the IDE
+    // receives stays below the chosen package folder.
     auto read = [&](const char* first, const char* second) {
         for (const std::string& key : keys) {
             std::string value = Install->ReadString(RootKey::CurrentUser, key, first);
@@ -199,11 +222,16 @@ void TSetupForm::ReadPackageOutputDirs() {
     };
     DplOutputDir = read("PackageDPLOutputDir", "Package DPL Output");
     DcpOutputDir = read("PackageDLLOutputDir", "Package DCP Output");
+    keys.clear();
+    if (Install->Version >= 9) keys.push_back(LibraryKeyFor(Install->Version, LibraryPlatform::Win64));
+    DplOutput64Dir = read("PackageDPLOutputDir", "Package DPL Output");
+    DcpOutput64Dir = read("PackageDLLOutputDir", "Package DCP Output");
 }
 
 void TSetupForm::FillPalette() {
     PaletteEdit.Items.assign(1, std::string());
-    for (const std::string& name : Install->ReadValueNames(RootKey::CurrentUser, "\\Palette").Lines()) {
+    const StringList pages = Install->ReadValueNamesUtf8(RootKey::CurrentUser, kPaletteKey);
+    for (const std::string& name : CodePageTexts(platform_.shell, pages.Lines())) {
         if (name.size() < 2 || name.front() == '.' || name.find(".Hidden") != std::string::npos) continue;
         PaletteEdit.Items.push_back(name);
     }
@@ -223,11 +251,11 @@ void TSetupForm::ProposeFolders() {
     if (Install->IsBDS) AddDirChoice(UnitGroup().Edit, PrimaryDir + ";\\lib\\obj");
     else if (Install->IsDelphi) AddDirChoice(UnitGroup().Edit, PrimaryDir);
     else AddDirChoice(UnitGroup().Edit, "\\lib\\obj");
-    AddDirChoice(UnitGroup().Edit, Install->GetLibraryPath());
+    AddDirChoice(UnitGroup().Edit, CodePageList(platform_.shell, Install->GetLibraryPath()));
 
     AddDirChoice(HeaderGroup().Edit, "\\include\\windows\\vcl;\\include\\vcl;\\include");
     AddDirChoice(SourceGroup().Edit, PrimaryDir + "\\Source;" + PrimaryDir);
-    AddDirChoice(SourceGroup().Edit, Install->GetBrowsingPath());
+    AddDirChoice(SourceGroup().Edit, CodePageList(platform_.shell, Install->GetBrowsingPath()));
 
     // The projects macro means something only to BDS IDEs.
     const IdeSelection ide = ReadIdeSelection(Config);
@@ -324,6 +352,8 @@ SetupSession TSetupForm::Session() {
     session.InstallName = InstallName;
     session.DplOutputDir = DplOutputDir;
     session.DcpOutputDir = DcpOutputDir;
+    session.DplOutput64Dir = DplOutput64Dir;
+    session.DcpOutput64Dir = DcpOutput64Dir;
     session.PaletteText = PaletteEdit.Text;
     session.PackageFolder = PackageGroup().Edit.Text;
     session.HelpFolder = HelpGroup().Edit.Text;
@@ -403,9 +433,9 @@ void TSetupForm::InstallRun() {
     SetupSession session = Session();
     const bool copied = CopyGroups(session);
     ReportCopy(copied);
-    RegisterPackages(session);
+    const bool registered = RegisterPackages(session);
     WriteRecord();
-    FinishRun(copied);
+    FinishRun(copied, registered);
     OfferAddOn();
 }
 
@@ -448,21 +478,26 @@ void TSetupForm::ReportCopy(bool copied) {
     else AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
 }
 
-void TSetupForm::RegisterPackages(SetupSession& session) {
+bool TSetupForm::RegisterPackages(SetupSession& session) {
     SetStatus("Registering packages and components...");
-    RegisterListed(session);
+    return RegisterListed(session);
 }
 
-void TSetupForm::FinishRun(bool copied) {
+void TSetupForm::FinishRun(bool copied, bool registered) {
     for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
     AddFinishText(kUninstallNote);
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
     AddFinishText(KeptFilesNote(state_.KeptFiles));
 
-    WriteUninstallEntry();
+    // Quoted, so a path with blanks cannot be split into another program's name.
+    const std::string programPath = platform_.shell.ProgramPath();
+    ComponentRegistry.WriteUninstallEntry(
+        InstallName, "\"" + programPath + "\" /Remove", Config.Value("ComponentVersion"),
+        LibraryUninstallDetails(platform_.files, programPath, ComponentRegistry.CompanyName(),
+                                PrimaryFolder(*Install, PrimaryDir), log_->ReadLogEntries(LogEntry::File)));
     SetStatus("Done");
     Page = TSetupPage::Finish;
-    ExitCode = copied ? TExitCode::Success : TExitCode::FilesNotCopied;
+    ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
     if (hooks_.Changed) hooks_.Changed();
 }
 

@@ -118,6 +118,8 @@ public:
     std::string InstallName;
     std::string DplOutputDir;
     std::string DcpOutputDir;
+    std::string DplOutput64Dir;  // Win64 packages: \Library\Win64, version 9 on; empty when unknown
+    std::string DcpOutput64Dir;
     TRegistry ComponentRegistry;
 
     InstallLog* Log() { return log_.get(); }
@@ -151,9 +153,9 @@ private:
     void RemovePreviousVersion();
     bool CopyGroups(SetupSession& session);
     void ReportCopy(bool copied);
-    void RegisterPackages(SetupSession& session);
+    bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed
     void WriteRecord();
-    void FinishRun(bool copied);
+    void FinishRun(bool copied, bool registered);
     void OfferAddOn();
     void ShowError(const std::string& text);
     std::string Language() const { return Config.Value("Language"); }

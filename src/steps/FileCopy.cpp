@@ -46,18 +46,34 @@ FileMark ReadFileMark(platform::FileSystem& files, const std::string& path) {
     return files.FileExists(path) ? FileMark::Changed : FileMark::Missing;
 }
 
-std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName) {
+std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
+                         bool win64) {
     if (!session.State.PackageMode) return defaultDir;
     const std::string extension = LowerAscii(ExtractFileExt(fileName));
+    const std::string& dpl = win64 ? session.DplOutput64Dir : session.DplOutputDir;
+    const std::string& dcp = win64 ? session.DcpOutput64Dir : session.DcpOutputDir;
     if (extension == ".bpl" || extension == ".dpl") {
-        if (!session.DplOutputDir.empty()) return session.DplOutputDir;
-    } else if (extension == ".dcp" || extension == ".bpi" || extension == ".lib") {
-        if (!session.DcpOutputDir.empty()) return session.DcpOutputDir;
+        if (!dpl.empty()) return dpl;
+    } else if (extension == ".dcp" || extension == ".bpi" || extension == ".lib" || (win64 && extension == ".a")) {
+        if (!dcp.empty()) return dcp;
     }
     return defaultDir;
 }
 
+namespace {
+
+// depth 0 is the group's own folder; win64 marks the package folder's Win64 tree.
+bool CopyTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64);
+
+}  // namespace
+
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+    return CopyTree(session, source, target, 0, false);
+}
+
+namespace {
+
+bool CopyTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64) {
     if (UpperAscii(source) == UpperAscii(target)) return true;
     platform::FileSystem& files = session.Platform.files;
     const std::string from = AddBackslash(source);
@@ -74,10 +90,14 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
                 session.Log.Log(LogEntry::Dir, to + entry.name);
                 files.CreateFolder(to + entry.name);
             }
-            result = CopyFiles(session, from + entry.name, to + entry.name);
+            // Win64 binaries of the package folder have their own output folders:
+            // a Win64 package of its Win32 twin's name must not overwrite it.
+            const bool win64Tree = win64 || (depth == 0 && session.State.PackageMode &&
+                                             SameTextAscii(entry.name, kWin64PackageFolder));
+            result = CopyTree(session, from + entry.name, to + entry.name, depth + 1, win64Tree);
             continue;
         }
-        const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name)) + entry.name;
+        const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name, win64)) + entry.name;
         // Logged before the copy, so that a failed or interrupted copy is removed too.
         session.Log.Log(LogEntry::File, destination);
         result = files.CopyFile(from + entry.name, destination, true) == platform::kErrorSuccess;
@@ -90,5 +110,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
     }
     return result;
 }
+
+}  // namespace
 
 }  // namespace orvik

@@ -17,9 +17,15 @@ namespace orvik {
 // failed: that file is logged, nothing after it is copied or logged.
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target);
 
+// Win64 package binaries ship in this subfolder of the distribution's package folder.
+inline constexpr const char* kWin64PackageFolder = "Win64";
+
 // The folder a file of this name goes to: with PackageMode set, .bpl/.dpl files
 // go to DplOutputDir and .dcp/.bpi/.lib files to DcpOutputDir (when known).
-std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName);
+// For a Win64 package binary (win64) the Win64 folders count instead, and
+// .a files (the 64-bit C++ import libraries) go with the .dcp files.
+std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
+                         bool win64 = false);
 
 // The time-of-day half of the file's last-write time (local DOS time, 2-second
 // resolution) as it was on entry; 0 when the file is missing or cannot be

@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "common/Folders.h"
 #include "common/Text.h"
 
 namespace orvik {
@@ -19,15 +20,19 @@ struct EntryLayout {
     const char* prefix;
     const char* countName;
     int SetupState::*counter;
+    bool countWhenNone = true;  // the count is written even when it is 0
 };
 
 // In the order the counts are written.
-constexpr std::array<EntryLayout, 5> kEntryLayout = {{
+// "Win64Package" does not begin with another kind's prefix: Package641 would be
+// read as the 641st Package entry.
+constexpr std::array<EntryLayout, 6> kEntryLayout = {{
     {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
     {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
     {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
     {LogEntry::Component, "Component", "ComponentCount", &SetupState::ComponentCount},
     {LogEntry::Help, "Help", "HelpCount", &SetupState::HelpCount},
+    {LogEntry::Win64Package, "Win64Package", "Win64PackageCount", &SetupState::Win64PackageCount, false},
 }};
 
 const EntryLayout& LayoutOf(LogEntry kind) {
@@ -104,7 +109,9 @@ void InstallLog::ResetCounters() {
 
 void InstallLog::WriteCounts(const std::string& setupDir) {
     registry_.SetSection(LogSection());
-    for (const EntryLayout& layout : kEntryLayout) registry_.WriteInteger(layout.countName, state_.*layout.counter);
+    for (const EntryLayout& layout : kEntryLayout)
+        if (layout.countWhenNone || state_.*layout.counter != 0)
+            registry_.WriteInteger(layout.countName, state_.*layout.counter);
     registry_.WriteString(kSourceDirValue, setupDir);
 }
 

@@ -24,7 +24,10 @@ namespace orvik {
 // The numbered entries of the log, one counter of SetupState each: Dir<n>,
 // File<n>, Package<n>, Component<n>, Help<n>, with their counts written as
 // DirCount .. HelpCount when a run completes.
-enum class LogEntry { Dir, File, Package, Component, Help };
+// Win64Package<n> holds a design package registered for the 64-bit IDE; its
+// count is written only when there is one, so logs without such packages stay
+// as they were.
+enum class LogEntry { Dir, File, Package, Component, Help, Win64Package };
 
 // The log's single text values.
 inline constexpr const char* kSourceDirValue = "SourceDir";          // the folder the installation ran from

@@ -1,6 +1,7 @@
 #include "steps/PathRegistration.h"
 
 #include "common/Text.h"
+#include "ide/IdeText.h"
 #include "ide/LibraryInstall.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
@@ -44,14 +45,15 @@ void Unrecord(SetupSession& session, const std::string& name, const std::string&
     }
 }
 
-// Adds Entry to the IDE path Which unless it holds it: recorded under Name
-// first, and the record taken back when the IDE did not keep the entry (an IDE
-// without that path, or a write that did not land). Write sets the new list.
+// Adds Entry (UTF-8) to the IDE path Which unless it holds it: Record (the same
+// folder in the code page) is kept under Name first, and taken back when the IDE
+// did not keep the entry (an IDE without that path, or a write that did not
+// land). Write sets the new list.
 // A missing key is made only where CreateKey says so; an unreadable path is
 // left alone.
 template <typename Write>
 void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool createKey, const char* name,
-                const std::string& entry, const Write& write) {
+                const std::string& entry, const std::string& record, const Write& write) {
     using ReadOutcome = TComponentInstall::ReadOutcome;
     std::string text;
     const ReadOutcome read = session.Install.ReadPath(which, text);
@@ -59,11 +61,11 @@ void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool cr
     StringList list = SplitList(text);
     if (Holds(list, entry)) return;
     list.Add(entry);
-    Record(session, name, entry);
+    Record(session, name, record);
     write(JoinList(list));
     std::string after;
     session.Install.ReadPath(which, after);
-    if (!Holds(SplitList(after), entry)) Unrecord(session, name, entry);
+    if (!Holds(SplitList(after), entry)) Unrecord(session, name, record);
 }
 
 }  // namespace
@@ -88,8 +90,12 @@ std::string PathEntryFor(const std::string& folderText) {
 std::string Win64FolderFor(const std::string& folder) { return AddBackslash(folder) + "Win64"; }
 
 bool AddSearchPath(SetupSession& session, const std::string& folderText) {
+    // The log keeps the folder as the window gave it (code page), the IDE's
+    // lists take it in UTF-8 (LibraryInstall.h).
     const std::string folder = PathEntryFor(folderText);
     if (folder.empty()) return false;
+    const std::optional<std::string> entry = CodePageToUtf8(session.Platform.shell, folder);
+    if (!entry) return false;
     TComponentInstall& ide = session.Install;
 
     using IdePath = TComponentInstall::IdePath;
@@ -100,9 +106,9 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     const bool readable = ide.ReadPath(IdePath::Library, win32Text) != ReadOutcome::Failed &&
                           ide.ReadPath(IdePath::Library64, win64Text) != ReadOutcome::Failed;
     StringList win32 = SplitList(win32Text);
-    const bool found = Holds(win32, folder);
+    const bool found = Holds(win32, *entry);
     if (!found && readable) {
-        win32.Add(folder);
+        win32.Add(*entry);
         Record(session, kSearchPathValue, folder);
         // Written even when nothing goes into it: its presence tells the
         // removal that the Win64 entries are recorded on their own.
@@ -113,12 +119,13 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     // Each Win64 list is checked on its own: the user may have the Win64 form
     // there already, and the removal takes out every entry recorded. Only once:
     // every reinstallation would otherwise add another copy.
-    const std::string win64Entry = Win64FolderFor(folder);
+    const std::string win64Entry = Win64FolderFor(*entry);
+    const std::string win64Record = Win64FolderFor(folder);
     if (readable) {
-        AddChecked(session, IdePath::Library64, true, kSearchPath64Value, win64Entry,
+        AddChecked(session, IdePath::Library64, true, kSearchPath64Value, win64Entry, win64Record,
                    [&](const std::string& list) { WriteLibraryList(session, IdePath::Library64, list); });
     }
-    AddChecked(session, IdePath::Include64, false, kIncludePath64Value, win64Entry,
+    AddChecked(session, IdePath::Include64, false, kIncludePath64Value, win64Entry, win64Record,
                [&](const std::string& list) { ide.SetIncludePath64(list); });
     return found;
 }
@@ -126,15 +133,17 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
 bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
     const std::string folder = PathEntryFor(folderText);
     if (folder.empty()) return false;
+    const std::optional<std::string> entry = CodePageToUtf8(session.Platform.shell, folder);
+    if (!entry) return false;
     TComponentInstall& ide = session.Install;
 
     std::string browsingText;
     const bool readable =
         ide.ReadPath(TComponentInstall::IdePath::Browsing, browsingText) != TComponentInstall::ReadOutcome::Failed;
     StringList browsing = SplitList(browsingText);
-    const bool found = Holds(browsing, folder);
+    const bool found = Holds(browsing, *entry);
     if (!found && readable) {
-        browsing.Add(folder);
+        browsing.Add(*entry);
         Record(session, kBrowsePathValue, folder);
         ide.SetBrowsingPath(JoinList(browsing));
     }

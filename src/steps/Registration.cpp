@@ -1,6 +1,10 @@
 #include "steps/Registration.h"
 
+#include <utility>
+
 #include "common/Text.h"
+#include "ide/IdeKeys.h"
+#include "ide/IdeText.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
@@ -38,50 +42,101 @@ bool LinkFileNames(SetupSession& session, const std::string& linkFile, const std
     return false;
 }
 
-std::string RegisterPackageLine(SetupSession& session, const std::string& value) {
-    PackageModeScope packageMode(session.State);
+// A PACKAGE or HELP line's paragraph, and whether the line did what it says.
+struct LineResult {
+    std::string Text;
+    bool Done = false;
+};
+
+LineResult Failed(std::string text) { return {std::move(text), false}; }
+LineResult Done(std::string text) { return {std::move(text), true}; }
+
+// The package list of one IDE: the 32-bit IDE's Known Packages, or the 64-bit
+// IDE's Known Packages x64.
+struct PackageList {
+    const char* key;
+    LogEntry logged;
+    bool (TComponentInstall::*add)(const std::string&, const std::string&) const;
+    const char* ideWord;  // before the IDE's name in the hint
+};
+constexpr PackageList kPackages32{kKnownPackagesKey, LogEntry::Package, &TComponentInstall::RegisterPackage, ""};
+constexpr PackageList kPackages64{kKnownPackages64Key, LogEntry::Win64Package, &TComponentInstall::RegisterPackage64,
+                                  "the 64-bit "};
+
+// Registers the package file found in folder; the finish paragraph.
+LineResult RegisterPackageIn(SetupSession& session, const std::string& value, const std::string& folder,
+                             const PackageList& list) {
     TComponentInstall& ide = session.Install;
     const std::string fileName = TextBefore(value, " ");
     const std::string description = TextAfter(value, " ");
-    const std::string folder = TargetDirFor(session, ide.ExpandPath(session.PackageFolder), fileName);
     const std::string path = AddBackslash(folder) + fileName;
-    if (fileName.empty() || !session.Platform.files.FileExists(path)) return PackageFailedText(value);
+    if (fileName.empty() || !session.Platform.files.FileExists(path)) return Failed(PackageFailedText(value));
 
+    // Known Packages takes UTF-8 (LibraryInstall.h); the log the code page.
     const std::string registered = ide.CollapsePath(path);
-    if (ide.RegisterPackage(registered, description)) {
-        session.Log.Log(LogEntry::Package, registered);
-        return PackageInstalledText(fileName);
+    const auto registeredText = CodePageToUtf8(session.Platform.shell, registered);
+    const auto descriptionText = CodePageToUtf8(session.Platform.shell, description);
+    if (registeredText && descriptionText && (ide.*list.add)(*registeredText, *descriptionText)) {
+        session.Log.Log(list.logged, registered);
+        return Done(PackageInstalledText(fileName));
     }
-    // Nothing was written. The IDE creates its "Known Packages" key on its first start.
-    if (!IdeKeyExists(session, "\\Known Packages"))
-        return PackageFailedText(value) + "\r\n" + "Start " + IdeName(session) +
-               " once, then run Setup again: its \"Known Packages\" key does not exist yet.";
-    return PackageFailedText(value) + "\r\n" + "The IDE's package settings could not be written.";
+    // Nothing was written. The IDE creates its package list's key on its first start.
+    if (!IdeKeyExists(session, list.key))
+        return Failed(PackageFailedText(value) + "\r\n" + "Start " + list.ideWord + IdeName(session) +
+                      " once, then run Setup again: its \"" + std::string(list.key + 1) + "\" key does not exist yet.");
+    return Failed(PackageFailedText(value) + "\r\n" + "The IDE's package settings could not be written.");
 }
 
-std::string RegisterHelpLine(SetupSession& session, const std::string& helpFile) {
+LineResult RegisterPackageLine(SetupSession& session, const std::string& value) {
+    PackageModeScope packageMode(session.State);
+    const std::string folder =
+        TargetDirFor(session, session.Install.ExpandPath(session.PackageFolder), TextBefore(value, " "));
+    return RegisterPackageIn(session, value, folder, kPackages32);
+}
+
+// The 64-bit IDE is there when its program is.
+bool Has64BitIde(SetupSession& session) {
+    const std::vector<std::string> programs = session.Install.ProgramPaths();
+    return session.Install.IsBDS && programs.size() > 1 && session.Platform.files.FileExists(programs[1]);
+}
+
+// A Win64 design package for the 64-bit IDE, looked for where the copy put it:
+// the IDE's Win64 package folder, else the package folder's Win64 subfolder.
+LineResult RegisterPackage64Line(SetupSession& session, const std::string& value) {
+    // Not a failure: there is no 64-bit IDE to register it with.
+    if (!Has64BitIde(session))
+        return Done("Package " + TextBefore(value, " ") + " not registered: the 64-bit IDE is not installed");
+    const std::string folder =
+        session.DplOutput64Dir.empty()
+            ? AddBackslash(session.Install.ExpandPath(session.PackageFolder)) + kWin64PackageFolder
+            : session.DplOutput64Dir;
+    return RegisterPackageIn(session, value, folder, kPackages64);
+}
+
+LineResult RegisterHelpLine(SetupSession& session, const std::string& helpFile) {
     TComponentInstall& ide = session.Install;
     const std::string folder = ide.ExpandPath(AddBackslash(session.HelpFolder));
     std::string dir = UpperAscii(folder);
-    if (!session.Platform.files.FileExists(dir + helpFile)) return HelpFailedText(helpFile);
+    if (!session.Platform.files.FileExists(dir + helpFile)) return Failed(HelpFailedText(helpFile));
 
     const LegacyHelpFiles openHelp = LegacyHelpFilesFor(ide.IsBDS, ide.IsDelphi, ide.Version, ide.RootDir);
     if (!openHelp.Used) {
         // BDS IDEs (and Delphi 1, C++Builder 2) have no OpenHelp files: there is
         // nothing to register the file with, but it is installed all the same.
-        return "Helpfile " + helpFile + " copied to " + folder + " (" + IdeName(session) +
-               " has no help index to register it in)";
+        return Done("Helpfile " + helpFile + " copied to " + folder + " (" + IdeName(session) +
+                    " has no help index to register it in)");
     }
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
     if (ide.RegisterHelp(session.Platform, dir + helpFile, session.Config.Value("Component")) ||
         LinkFileNames(session, openHelp.LinkFile, dir + helpFile)) {
         session.Log.Log(LogEntry::Help, helpFile);
-        return HelpRegisteredText(helpFile);
+        return Done(HelpRegisteredText(helpFile));
     }
     if (!session.Platform.files.FileExists(openHelp.LinkFile))
-        return HelpFailedText(helpFile) + "\r\n" + "The IDE's help index " + openHelp.LinkFile + " was not found.";
-    return HelpFailedText(helpFile);
+        return Failed(HelpFailedText(helpFile) + "\r\n" + "The IDE's help index " + openHelp.LinkFile +
+                      " was not found.");
+    return Failed(HelpFailedText(helpFile));
 }
 
 }  // namespace
@@ -100,29 +155,41 @@ std::string RegisterPage(const SetupSession& session) {
     return page;
 }
 
-void RegisterListed(SetupSession& session) {
+bool RegisterListed(SetupSession& session) {
     TComponentInstall& ide = session.Install;
     const std::string page = RegisterPage(session);
+    // The IDE's palette takes UTF-8 (LibraryInstall.h); the log the code page.
+    const std::optional<std::string> pageText = CodePageToUtf8(session.Platform.shell, page);
     bool anyPackage = false;
     bool anyHelp = false;
+    bool allDone = true;
+    const auto report = [&](const LineResult& result) {
+        allDone = allDone && result.Done;
+        session.AddFinishText(result.Text);
+    };
 
     ForEachSectionLine(session.Config, kRegisterSection, [&](const SectionLine& line) {
         if (line.Key == "COMPONENT") {
             // Logged only when the class is on the page now (the IDE's "Palette" key may not exist yet).
-            if (ide.AddToPalette(page, line.Value))
+            const std::optional<std::string> classText = CodePageToUtf8(session.Platform.shell, line.Value);
+            if (pageText && classText && ide.AddToPalette(*pageText, *classText))
                 session.Log.Log(LogEntry::Component, line.Value);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
-            session.AddFinishText(RegisterPackageLine(session, line.Value));
+            report(RegisterPackageLine(session, line.Value));
+        } else if (line.Key == "PACKAGE64") {
+            anyPackage = true;
+            report(RegisterPackage64Line(session, line.Value));
         } else if (line.Key == "HELP") {
             anyHelp = true;
-            session.AddFinishText(RegisterHelpLine(session, line.Value));
+            report(RegisterHelpLine(session, line.Value));
         }
     });
 
-    ide.PlacePalettePage(page);
+    if (pageText) ide.PlacePalettePage(*pageText);
     if (!anyPackage) session.AddFinishText(kNoPackagesText);
     if (!anyHelp) session.AddFinishText(kNoHelpText);
+    return allDone;
 }
 
 }  // namespace orvik

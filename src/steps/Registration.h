@@ -23,6 +23,8 @@ inline constexpr const char* kNoHelpText = "No Help installed";
 // the configuration's "DefaultPalette", else "Quarry".
 std::string RegisterPage(const SetupSession& session);
 
-void RegisterListed(SetupSession& session);
+// True when every PACKAGE and HELP line did what it says (a section without
+// such lines included); false when one of them failed.
+bool RegisterListed(SetupSession& session);
 
 }  // namespace orvik

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "ide/IdeKeys.h"
+#include "ide/IdeText.h"
 #include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
@@ -61,6 +63,18 @@ std::vector<std::string> NonEmptyEntries(const std::string& semicolonList) {
     return entries;
 }
 
+// The entries of a code-page list in UTF-8, as the IDE's lists hold them
+// (LibraryInstall.h); nothing when one cannot be converted.
+std::optional<std::vector<std::string>> Utf8Entries(platform::Shell& shell, const std::string& codePageList) {
+    std::vector<std::string> entries;
+    for (const std::string& entry : NonEmptyEntries(codePageList)) {
+        const std::optional<std::string> converted = CodePageToUtf8(shell, entry);
+        if (!converted) return std::nullopt;
+        entries.push_back(*converted);
+    }
+    return entries;
+}
+
 void AddUnique(std::vector<std::string>& paths, const std::string& path) {
     if (path.empty()) return;
     for (const std::string& existing : paths)
@@ -104,20 +118,22 @@ bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<s
 }
 
 // The log's entries by kind, each highest number first.
-using LoggedEntries = std::array<std::vector<std::string>, 5>;
+using LoggedEntries = std::array<std::vector<std::string>, 6>;
 LoggedEntries ReadAllEntries(InstallLog& log) {
-    const LogEntry kinds[] = {LogEntry::File, LogEntry::Dir, LogEntry::Help, LogEntry::Component, LogEntry::Package};
+    const LogEntry kinds[] = {LogEntry::File,      LogEntry::Dir,     LogEntry::Help,
+                              LogEntry::Component, LogEntry::Package, LogEntry::Win64Package};
     LoggedEntries entries;
     for (size_t i = 0; i < entries.size(); ++i) entries[i] = log.ReadLogEntries(kinds[i]);
     return entries;
 }
 
+// Deletes each value of the package list whose name (UTF-8) Matches.
 template <typename Matches>
-void RemoveKnownPackagesWhere(SetupSession& session, const Matches& matches) {
+void RemoveKnownPackagesWhere(SetupSession& session, const char* listKey, const Matches& matches) {
     const TComponentInstall& ide = session.Install;
-    const StringList packages = ide.ReadValueNames(RootKey::CurrentUser, "\\Known Packages");
+    const StringList packages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, listKey);
     for (const std::string& value : packages.Lines())
-        if (matches(value)) ide.DeleteValue(RootKey::CurrentUser, "\\Known Packages", value);
+        if (matches(value)) ide.DeleteValueUtf8(RootKey::CurrentUser, listKey, value);
 }
 
 }  // namespace
@@ -132,6 +148,8 @@ void DeleteListed(SetupSession& session) {
             RemoveHelp(session, line.Value);
         else if (line.Key == "PACKAGE")
             RemoveKnownPackage(session, line.Value);
+        else if (line.Key == "PACKAGE64")
+            RemoveKnownPackage(session, line.Value, kKnownPackages64Key);
     });
 }
 
@@ -147,6 +165,7 @@ bool RemoveInstalled(SetupSession& session) {
     for (const std::string& helpFile : logged[2]) RemoveHelp(session, helpFile);
     for (const std::string& className : logged[3]) RemovePaletteEntries(session, className);
     for (const std::string& package : logged[4]) RemoveRegisteredPackage(session, package);
+    for (const std::string& package : logged[5]) RemoveRegisteredPackage(session, package, kKnownPackages64Key);
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -161,8 +180,9 @@ bool RemoveInstalled(SetupSession& session) {
         return read;
     };
     const auto removeRecorded = [&](const char* name, const std::string& recorded, IdePath which) {
-        if (!recorded.empty() && !RemovePathEntries(session, which, NonEmptyEntries(recorded)))
-            unfinished.emplace_back(name, recorded);
+        if (recorded.empty()) return;
+        const auto entries = Utf8Entries(session.Platform.shell, recorded);
+        if (!entries || !RemovePathEntries(session, which, *entries)) unfinished.emplace_back(name, recorded);
     };
     std::string searchPath, searchPath64, include64, browsePath;
     readRecord(kSearchPathValue, searchPath);
@@ -253,11 +273,15 @@ bool RecycleFile(SetupSession& session, const std::string& path) { return sessio
 
 void RemovePaletteEntries(SetupSession& session, const std::string& className) {
     if (Trim(className).empty()) return;
+    // The palette's names and lists are UTF-8 (LibraryInstall.h).
+    const std::optional<std::string> wanted = CodePageToUtf8(session.Platform.shell, className);
+    if (!wanted) return;
     const TComponentInstall& ide = session.Install;
-    const StringList pages = ide.ReadValueNames(RootKey::CurrentUser, "\\Palette");
+    const StringList pages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, kPaletteKey);
     for (const std::string& page : pages.Lines()) {
-        std::string list = ide.ReadString(RootKey::CurrentUser, "\\Palette", page);
-        if (RemoveFromList(list, className)) ide.WriteString(RootKey::CurrentUser, "\\Palette", page, list);
+        std::string list;
+        if (ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list) != ReadOutcome::Read) continue;
+        if (RemoveFromList(list, *wanted)) ide.WriteUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
     }
 }
 
@@ -290,20 +314,29 @@ bool IsPlainFileMask(const std::string& mask) {
 void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     if (!IsPlainFileMask(mask)) return;
     const TComponentInstall& ide = session.Install;
-    std::string searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "Search Path");
-    if (searchPath.empty()) searchPath = ide.ReadString(RootKey::CurrentUser, "\\Library", "SearchPath");
+    std::string searchPath = ide.ReadUtf8(RootKey::CurrentUser, kLibraryKey, "Search Path");
+    if (searchPath.empty()) searchPath = ide.ReadUtf8(RootKey::CurrentUser, kLibraryKey, "SearchPath");
 
-    StringList folders = SplitList(searchPath);
+    // The old "\Library" value, then the library paths where this IDE keeps them
+    // today (per platform under "\Library\Win32" and "\Library\Win64" from XE2 on).
+    // They are UTF-8 (LibraryInstall.h); the file functions take the code page,
+    // and a folder it has no name for cannot be searched.
+    std::vector<std::string> folders;
+    for (const std::string& list : {searchPath, ide.GetLibraryPath(), ide.GetLibraryPath64()})
+        for (const std::string& entry : NonEmptyEntries(list))
+            if (const std::optional<std::string> folder = Utf8ToCodePage(session.Platform.shell, entry))
+                AddUnique(folders, *folder);
     if (!ide.RootDir.empty()) {
         const std::string root = AddBackslash(ide.RootDir);
-        for (const char* sub : {"include", "include\\vcl", "lib", "lib\\obj"}) folders.Add(root + sub);
+        // include\windows\vcl: where the Include group puts C++ headers of today's IDEs.
+        for (const char* sub : {"include", "include\\vcl", "include\\windows\\vcl", "lib", "lib\\obj"})
+            AddUnique(folders, root + sub);
     }
-    if (!session.DplOutputDir.empty()) folders.Add(session.DplOutputDir);
-    if (!session.DcpOutputDir.empty()) folders.Add(session.DcpOutputDir);
+    AddUnique(folders, session.DplOutputDir);
+    AddUnique(folders, session.DcpOutputDir);
 
     platform::FileSystem& files = session.Platform.files;
-    for (const std::string& entry : folders.Lines()) {
-        if (entry.empty()) continue;
+    for (const std::string& entry : folders) {
         const std::string folder = AddBackslash(ide.ExpandPath(entry));
         if (!IsAbsoluteFolder(folder)) continue;
         for (const platform::FindEntry& found : files.Find(folder + mask)) {
@@ -373,19 +406,22 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
     return changed && SaveTextFile(files, path, lines);
 }
 
-void RemoveKnownPackage(SetupSession& session, const std::string& name) {
-    const std::string wanted = UpperAscii(Trim(name));
-    if (wanted.empty()) return;
+void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey) {
+    // Known Packages' names are UTF-8 (LibraryInstall.h).
+    const std::optional<std::string> text = CodePageToUtf8(session.Platform.shell, Trim(name));
+    if (!text || text->empty()) return;
+    const std::string wanted = UpperAscii(*text);
     // Within the file name: "lib7" names packages such as Lib70.bpl, not every
     // package below a folder C:\MyLib7Tools.
-    RemoveKnownPackagesWhere(session, [&](const std::string& value) {
+    RemoveKnownPackagesWhere(session, listKey, [&](const std::string& value) {
         return UpperAscii(ExtractFileName(value)).find(wanted) != std::string::npos;
     });
 }
 
-void RemoveRegisteredPackage(SetupSession& session, const std::string& path) {
-    if (Trim(path).empty()) return;
-    RemoveKnownPackagesWhere(session, [&](const std::string& value) { return SameTextAscii(value, path); });
+void RemoveRegisteredPackage(SetupSession& session, const std::string& path, const char* listKey) {
+    const std::optional<std::string> text = CodePageToUtf8(session.Platform.shell, Trim(path));
+    if (!text || text->empty()) return;
+    RemoveKnownPackagesWhere(session, listKey, [&](const std::string& value) { return SameTextAscii(value, *text); });
 }
 
 }  // namespace orvik

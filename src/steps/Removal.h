@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ide/LibraryInstall.h"
 #include "steps/SetupSession.h"
 
 namespace orvik {
@@ -76,12 +77,14 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
 // Whether one line names the file as a whole name (the test RemoveHelpLines uses).
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile);
 
-// Deletes every Known Packages value whose file name part contains Name (any
-// letter case): the "[DELETE]" PACKAGE line. An empty Name deletes nothing.
-void RemoveKnownPackage(SetupSession& session, const std::string& name);
-// Deletes the Known Packages value that is Path (any letter case): a package
-// the install log records as registered by this installation.
-void RemoveRegisteredPackage(SetupSession& session, const std::string& path);
+// Deletes every value of the package list (Known Packages, or the 64-bit IDE's
+// Known Packages x64) whose file name part contains Name (any letter case): the
+// "[DELETE]" PACKAGE and PACKAGE64 lines. An empty Name deletes nothing.
+void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey = kKnownPackagesKey);
+// Deletes the value of the package list that is Path (any letter case): a
+// package the install log records as registered by this installation.
+void RemoveRegisteredPackage(SetupSession& session, const std::string& path,
+                             const char* listKey = kKnownPackagesKey);
 
 // How many files the removals since start-up sent to the recycle bin.
 inline int RecycledCount(const SetupSession& session) { return session.State.RecycledCount; }

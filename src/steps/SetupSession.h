@@ -35,6 +35,8 @@ struct SetupSession {
     std::string InstallName;   // Programs and Features entry: Component + " for " + Language
     std::string DplOutputDir;  // the IDE's package output folder, expanded; empty when unknown
     std::string DcpOutputDir;  // the IDE's compiled-package folder, expanded; empty when unknown
+    std::string DplOutput64Dir;  // the same two for Win64 packages (version 9 on); empty when unknown
+    std::string DcpOutput64Dir;
 
     // Texts of the window's controls as shown (folders may hold IDE macros).
     std::string PaletteText;    // palette page box

@@ -127,6 +127,12 @@ TEST_F(AddonInstallerTest, InstanceSuffixNumbersOtherInstallations) {
         {"other product", {{"K", "Something Else"}}, ""},
         {"title compared with case", {{"K", "tessel add-on "}}, ""},
         {"own key never counts", {{kKeyName, "Tessel Add-On "}}, ""},
+        {"a number that leaves no room is skipped", {{"K", "Tessel Add-On [2147483647]"}}, ""},
+        {"... also in hexadecimal, beside one that counts",
+         {{"K", "Tessel Add-On [$7FFFFFFF]"}, {"L", "Tessel Add-On [4]"}},
+         " [5]"},
+        {"the largest number that leaves room", {{"K", "Tessel Add-On [2147483646]"}}, " [2147483647]"},
+        {"negative numbers count nothing", {{"K", "Tessel Add-On [-3]"}}, ""},
         {"own key skipped, other counted",
          {{kKeyName, "Tessel Add-On "}, {"Tessel Add-On", "Tessel Add-On [3]"}},
          " [4]"},
@@ -174,7 +180,9 @@ TEST_F(AddonInstallerTest, EarlierListsAreReadBackMergedAndLeftAloneWhenNothingI
         // Another letter case and a trailing backslash name the same folder.
         TInstaller installer(fake.Platform(), kTitle, "c:\\program files\\marrowind\\tessel\\");
         EXPECT_EQ(installer.EntryKey(), kEntry);
-        EXPECT_EQ(Lines(installer.Files()), (std::vector<std::string>{"C:\\PF\\b.txt [200]", "c:\\pf\\A.DLL [300]"}));
+        // Every numbered value present is read, also past a gap.
+        EXPECT_EQ(Lines(installer.Files()), (std::vector<std::string>{"C:\\PF\\b.txt [200]", "c:\\pf\\A.DLL [300]",
+                                                                      "C:\\PF\\after-gap [1]"}));
         EXPECT_EQ(Lines(installer.Dirs()), (std::vector<std::string>{"C:\\Program Files\\Marrowind\\Tessel"}));
         EXPECT_EQ(Lines(installer.Libraries()), (std::vector<std::string>{"C:\\PF\\lib.bpl"}));
         EXPECT_FALSE(installer.Dirty());
@@ -218,7 +226,7 @@ TEST_F(AddonInstallerTest, StampIsSignedForLateDates) {
               "C:\\PF\\late.dll [" + std::to_string(static_cast<std::int32_t>(0xB0210000u)) + "]");
 }
 
-TEST_F(AddonInstallerTest, SaveListsWritesInPlaceAndDeletesOnlyNumbersPastTheNewEnd) {
+TEST_F(AddonInstallerTest, SaveListsWritesInPlaceAndDeletesOnlyReadNumbersPastTheNewEnd) {
     auto& reg = fake.Registry();
     // Five File values of which two repeat a path: the list read back has three.
     reg.SetString(RootKey::LocalMachine, kSetup, "File1", "C:\\A [1]");
@@ -231,6 +239,7 @@ TEST_F(AddonInstallerTest, SaveListsWritesInPlaceAndDeletesOnlyNumbersPastTheNew
     reg.SetString(RootKey::LocalMachine, kSetup, "Dir9", "C:\\beyond a gap");
     reg.SetString(RootKey::LocalMachine, kSetup, "File007", "not one of ours");
     reg.SetString(RootKey::LocalMachine, kSetup, "Note", "kept");
+    reg.SetDword(RootKey::LocalMachine, kSetup, "File8", 8);  // no text: never read, so never deleted
     TInstaller installer(fake.Platform(), kTitle, kFolder);
     ASSERT_EQ(installer.Files().Count(), 3);
     installer.RecordDir("C:\\D1");
@@ -238,10 +247,12 @@ TEST_F(AddonInstallerTest, SaveListsWritesInPlaceAndDeletesOnlyNumbersPastTheNew
     EXPECT_FALSE(installer.Dirty());
 
     EXPECT_EQ(Numbered(fake, "File"), (std::vector<std::string>{"C:\\a [2]", "C:\\C [1]", "C:\\b [2]"}));
-    EXPECT_EQ(Numbered(fake, "Dir"), (std::vector<std::string>{"C:\\D1"}));
-    for (const char* gone : {"File4", "File5", "Dir2", "Dir9"})
+    // The entry past the gap was read, so it keeps its place in the list, renumbered.
+    EXPECT_EQ(Numbered(fake, "Dir"), (std::vector<std::string>{"C:\\beyond a gap", "C:\\D1"}));
+    for (const char* gone : {"File4", "File5", "Dir9"})
         EXPECT_FALSE(reg.HasValue(RootKey::LocalMachine, kSetup, gone)) << gone;
     EXPECT_TRUE(reg.HasValue(RootKey::LocalMachine, kSetup, "File007"));
+    EXPECT_TRUE(reg.HasValue(RootKey::LocalMachine, kSetup, "File8"));
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kSetup, "Note"), "kept");
     // In place: the surviving values keep their places in the key.
     const std::vector<std::string> names = reg.ValueNames(RootKey::LocalMachine, kSetup);
@@ -310,7 +321,8 @@ TEST_F(AddonInstallerTest, EntryValuesForFirstAndSecondInstallation) {
         (std::vector<std::string>{"DisplayName", "InstallLocation", "UninstallString", "Publisher", "DisplayVersion"}));
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "DisplayName"), "Tessel Add-On ");
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "InstallLocation"), kFolder);
-    EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "UninstallString"), "voRuzedi \"" + kKeyName + "\"");
+    EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "UninstallString"),
+              "\"C:\\Windows\\voRuzedi.exe\" \"" + kKeyName + "\"");
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "Publisher"), "Marrowind");
     EXPECT_TRUE(reg.HasValue(RootKey::LocalMachine, kEntry, "DisplayVersion"));
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "DisplayVersion"), "");
@@ -331,7 +343,7 @@ TEST_F(AddonInstallerTest, EmptyLocationUsesTheBareTitle) {
     EXPECT_EQ(installer.EntryKey(), kUninstall + "\\" + kTitle);
     ASSERT_TRUE(installer.WriteAddOnEntry());
     EXPECT_EQ(fake.Registry().GetString(RootKey::LocalMachine, kUninstall + "\\" + kTitle, "UninstallString"),
-              "voRuzedi \"Tessel Add-On\"");
+              "\"C:\\Windows\\voRuzedi.exe\" \"Tessel Add-On\"");
 }
 
 TEST_F(AddonInstallerTest, InstallRemoverCopiesOnlyANewerRemoverAndWritesTheEntry) {
@@ -342,18 +354,18 @@ TEST_F(AddonInstallerTest, InstallRemoverCopiesOnlyANewerRemoverAndWritesTheEntr
         std::string path;
         bool hasTarget;
         std::uint32_t targetTime;
-        bool accepted;
+        RemoverStep step;
         bool copied;
     };
     const std::string source = "D:\\Dist\\tessel\\";
     const Case cases[] = {
-        {"no copy yet", source + "voRuzedi.exe", false, 0, true, true},
-        {"any letter case", source + "VORUZEDI.EXE", false, 0, true, true},
-        {"older copy replaced", source + "voruzedi.exe", true, older, true, true},
-        {"same age kept", source + "voRuzedi.exe", true, newer, true, false},
-        {"newer copy kept", source + "voRuzedi.exe", true, newer + 1, true, false},
-        {"another file", source + "voRuzedi.dll", false, 0, false, false},
-        {"name only in the folder", "D:\\voRuzedi.exe\\other.exe", false, 0, false, false},
+        {"no copy yet", source + "voRuzedi.exe", false, 0, RemoverStep::Installed, true},
+        {"any letter case", source + "VORUZEDI.EXE", false, 0, RemoverStep::Installed, true},
+        {"older copy replaced", source + "voruzedi.exe", true, older, RemoverStep::Installed, true},
+        {"same age kept", source + "voRuzedi.exe", true, newer, RemoverStep::Installed, false},
+        {"newer copy kept", source + "voRuzedi.exe", true, newer + 1, RemoverStep::Installed, false},
+        {"another file", source + "voRuzedi.dll", false, 0, RemoverStep::NotRemover, false},
+        {"name only in the folder", "D:\\voRuzedi.exe\\other.exe", false, 0, RemoverStep::NotRemover, false},
     };
     for (const Case& c : cases) {
         FakePlatform world;
@@ -362,10 +374,10 @@ TEST_F(AddonInstallerTest, InstallRemoverCopiesOnlyANewerRemoverAndWritesTheEntr
         if (c.hasTarget)
             world.Files().AddFile("C:\\Windows\\voRuzedi.exe", "old", platform::kAttrArchive, c.targetTime);
         TInstaller installer(world.Platform(), kTitle, kFolder);
-        EXPECT_EQ(installer.InstallRemover(c.path), c.accepted) << c.name;
+        EXPECT_EQ(installer.InstallRemover(c.path), c.step) << c.name;
         const auto content = world.Files().Content("C:\\Windows\\voRuzedi.exe");
         EXPECT_EQ(content.has_value() && *content == "remover", c.copied) << c.name;
-        EXPECT_EQ(world.Registry().HasKey(RootKey::LocalMachine, kEntry), c.accepted) << c.name;
+        EXPECT_EQ(world.Registry().HasKey(RootKey::LocalMachine, kEntry), c.step == RemoverStep::Installed) << c.name;
         EXPECT_FALSE(installer.Dirty()) << c.name;
     }
 }
@@ -376,8 +388,61 @@ TEST_F(AddonInstallerTest, RemoverGoesIntoAWindowsFolderOfAnyLength) {
     fake.Files().AddFolder(windows);
     fake.Files().AddFile("D:\\Dist\\tessel\\voRuzedi.exe", "remover");
     TInstaller installer(fake.Platform(), kTitle, kFolder);
-    ASSERT_TRUE(installer.InstallRemover("D:\\Dist\\tessel\\voRuzedi.exe"));
+    ASSERT_EQ(installer.InstallRemover("D:\\Dist\\tessel\\voRuzedi.exe"), RemoverStep::Installed);
     EXPECT_EQ(fake.Files().Content(windows + "\\voRuzedi.exe"), std::optional<std::string>("remover"));
+}
+
+TEST_F(AddonInstallerTest, NoEntryWithoutARemoverInTheWindowsFolder) {
+    struct Case {
+        const char* name;
+        bool shipped;          // the distribution holds the remover
+        bool earlierCopy;      // an older copy already lies in the Windows folder
+        bool copyFails;
+        std::string windowsDir;
+        RemoverStep step;
+    };
+    const Case cases[] = {
+        {"copied", true, false, false, "C:\\Windows", RemoverStep::Installed},
+        {"copy fails, none there", true, false, true, "C:\\Windows", RemoverStep::Failed},
+        {"copy fails over an older one", true, true, true, "C:\\Windows", RemoverStep::Failed},
+        {"none shipped, none there", false, false, false, "C:\\Windows", RemoverStep::Failed},
+        {"none shipped, one from before", false, true, false, "C:\\Windows", RemoverStep::Installed},
+        {"no Windows folder reported", true, false, false, "", RemoverStep::Failed},
+        {"a relative Windows folder", true, false, false, "Windows", RemoverStep::Failed},
+    };
+    for (const Case& c : cases) {
+        FakePlatform world;
+        world.Shell().windowsDir = c.windowsDir;
+        world.Files().AddFolder("C:\\Windows");
+        if (c.shipped) world.Files().AddFile("D:\\Dist\\tessel\\voRuzedi.exe", "remover", platform::kAttrArchive, 0x58000000);
+        if (c.earlierCopy) world.Files().AddFile("C:\\Windows\\voRuzedi.exe", "old", platform::kAttrArchive, 0x50000000);
+        if (c.copyFails)
+            world.Faults().FailWhen(
+                [](const std::string& operation, const std::string&) { return operation == "CopyFile"; });
+        TInstaller installer(world.Platform(), kTitle, kFolder);
+        EXPECT_EQ(installer.InstallRemover("D:\\Dist\\tessel\\voRuzedi.exe"), c.step) << c.name;
+        EXPECT_EQ(world.Registry().HasKey(RootKey::LocalMachine, kEntry), c.step == RemoverStep::Installed) << c.name;
+    }
+}
+
+TEST_F(AddonInstallerTest, ASaveDeletesOnlyWhatItReadOrWrote) {
+    auto& reg = fake.Registry();
+    reg.SetString(RootKey::LocalMachine, kSetup, "File1", "C:\\PF\\a.dll [1]");
+    reg.SetString(RootKey::LocalMachine, kSetup, "File3", "C:\\PF\\a.dll [2]");  // past a gap, same file
+    TInstaller installer(fake.Platform(), kTitle, kFolder);
+    ASSERT_EQ(Lines(installer.Files()), (std::vector<std::string>{"C:\\PF\\a.dll [2]"}));
+    // Another program (or a newer Setup) adds a value while this one runs.
+    reg.SetString(RootKey::LocalMachine, kSetup, "File4", "C:\\PF\\later.dll [9]");
+    installer.RecordDir("C:\\PF");
+    ASSERT_TRUE(installer.SaveLists());
+    EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kSetup, "File1"), "C:\\PF\\a.dll [2]");
+    EXPECT_FALSE(reg.HasValue(RootKey::LocalMachine, kSetup, "File3"));
+    EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kSetup, "File4"), "C:\\PF\\later.dll [9]");
+
+    // A second save writes over its own values in place.
+    installer.RecordDir("C:\\PF\\Sub");
+    ASSERT_TRUE(installer.SaveLists());
+    EXPECT_EQ(Numbered(fake, "Dir"), (std::vector<std::string>{"C:\\PF", "C:\\PF\\Sub"}));
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(AddonRunTest, AWholeScriptCopiesLinksRecordsAndReports) {
     EXPECT_EQ(fake.Registry().GetString(RootKey::LocalMachine, Entry(), "InstallLocation"),
               "C:\\Program Files\\Marrowind\\Tessel");
     EXPECT_EQ(fake.Registry().GetString(RootKey::LocalMachine, Entry(), "UninstallString"),
-              "voRuzedi \"" + KeyNameFor("Tessel Add-On", kAddOnDir) + "\"");
+              "\"C:\\Windows\\voRuzedi.exe\" \"" + KeyNameFor("Tessel Add-On", kAddOnDir) + "\"");
 }
 
 TEST_F(AddonRunTest, ClosingTextAndResultFollowTheScript) {
@@ -297,14 +297,11 @@ TEST_F(AddonRunTest, AWildcardCopySucceedsOnlyWhenEveryFileWasCopied) {
     EXPECT_EQ(setup.InstallAddOn(), AddOnResult::Failed);
     EXPECT_EQ(finish, std::vector<std::string>{" Installation\r\rInstallation failed!"});
     EXPECT_EQ(setup.AddOnTitle(), "");  // the script stopped
-    // The later match was still copied; both are recorded for the remover.
+    // The later match was still copied; only what was written is recorded for the remover.
     EXPECT_EQ(fake.Files().Content(kAddOnDir + "z.txt"), std::optional<std::string>("z"));
     EXPECT_FALSE(fake.Files().Exists(kAddOnDir + "readme.txt"));
-    const std::vector<std::string> files = Recorded("File");
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0], Stamped(kAddOnDir + "readme.txt", -1));
-    EXPECT_EQ(files[1],
-              Stamped(kAddOnDir + "z.txt", static_cast<std::int32_t>(fake.Files().DosTime(kAddOnDir + "z.txt"))));
+    EXPECT_EQ(Recorded("File"), std::vector<std::string>{Stamped(
+                                    kAddOnDir + "z.txt", static_cast<std::int32_t>(fake.Files().DosTime(kAddOnDir + "z.txt")))});
 }
 
 TEST_F(AddonRunTest, AWildcardCopyTakesFilesOnlyAndKeepsTheirAttributesLessReadOnly) {
@@ -335,30 +332,33 @@ TEST_F(AddonRunTest, ShortcutsNeedATargetAndAProgramsFolder) {
     struct Case {
         const char* name;
         std::string script;
-        bool programsFolder;
+        std::string programs;  // the Programs value; empty: none
         size_t shortcuts;
         AddOnResult result;
     };
     const Case cases[] = {
-        {"LINKAS before any copy", "LINKAS=Early\r\n#", true, 0, AddOnResult::Succeeded},
-        {"no Programs folder value", "COPYFILE=tessel.dll\r\nLINKAS=T\r\n#", false, 0, AddOnResult::Succeeded},
-        {"name containing .lnk", "COPYFILE=tessel.dll\r\nLINKAS=a.lnk.old\r\n#", true, 1, AddOnResult::Succeeded},
+        {"LINKAS before any copy", "LINKAS=Early\r\n#", kPrograms, 0, AddOnResult::Succeeded},
+        {"no Programs folder value", "COPYFILE=tessel.dll\r\nLINKAS=T\r\n#", "", 0, AddOnResult::Succeeded},
+        {"name containing .lnk", "COPYFILE=tessel.dll\r\nLINKAS=a.lnk.old\r\n#", kPrograms, 1, AddOnResult::Succeeded},
+        // Taken as unknown: a relative folder would put the link below the current folder.
+        {"relative Programs folder", "COPYFILE=tessel.dll\r\nLINKAS=T\r\n#", "Start Menu\\Programs", 0,
+         AddOnResult::Succeeded},
     };
     for (const Case& c : cases) {
         FakePlatform world;
         world.Shell().programPath = kDefaultSetup;
         world.Files().AddFile(kShipped + "tessel.dll", "dll");
         world.Files().AddFile(kShipped + "Setup.dat", c.script);
-        if (c.programsFolder)
+        if (!c.programs.empty())
             world.Registry().SetString(RootKey::CurrentUser,
                                        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                       "Programs", kPrograms);
+                                       "Programs", c.programs);
         SetupState runState;
         TesselSetup setup(world.Platform(), runState);
         EXPECT_EQ(setup.InstallAddOn(), c.result) << c.name;
         EXPECT_EQ(world.Shell().shortcuts.size(), c.shortcuts) << c.name;
         if (c.shortcuts == 1) {
-            EXPECT_EQ(world.Shell().shortcuts[0].linkPath, kPrograms + "\\Tessel\\a.lnk.old");
+            EXPECT_EQ(world.Shell().shortcuts[0].linkPath, kPrograms + "\\Tessel\\a.lnk.old.lnk");
         }
     }
 }
@@ -503,6 +503,129 @@ TEST_F(AddonRunTest, AcceptingTheOfferRunsTheInstaller) {
     fake.Ui().answers = {MessageAnswer::Yes, MessageAnswer::Cancel};
     TesselSetup third(fake.Platform(), state);
     EXPECT_EQ(third.OfferAddOn(kDist), OfferResult::EndProgram);
+}
+
+TEST_F(AddonRunTest, ARefusedLineStopsTheScriptBeforeAnythingIsWritten) {
+    fake.Files().AddFile("C:\\Users\\Ann\\Start Menu\\Startup\\Tessel.lnk", "the user's own link");
+    fake.Files().AddFile("D:\\evil\\voRuzedi.exe", "not the remover");
+    struct Case {
+        const char* name;
+        std::string line;  // placed after an ordinary copy and a link, so refusal must come first
+        int lineNumber;
+    };
+    const Case cases[] = {
+        {"link up and out of Programs\\Tessel", "LINKAS=..\\..\\Startup\\Tessel", 4},
+        {"link into a sub-folder", "LINKAS=Sub\\Tessel", 4},
+        {"link by full path", "LINKAS=C:\\Users\\Ann\\Desktop\\Tessel", 4},
+        {"link named after a device", "LINKAS=NUL", 4},
+        {"copy from the parent folder", "COPYFILE=..\\Setup.exe", 4},
+        {"copy from a root", "COPYFILE=\\Windows\\win.ini", 4},
+        {"copy from a drive", "COPYFILE=C:\\Windows\\win.ini", 4},
+        {"the remover from outside", "COPYFILE=..\\..\\evil\\voRuzedi.exe", 4},
+    };
+    for (const Case& c : cases) {
+        finish.clear();
+        Script("TITLE=Tessel\r\nCOPYFILE=tessel.dll\r\nLINKAS=Tessel\r\n" + c.line + "\r\nCOPYFILE=voRuzedi.exe\r\n#\r\n");
+        const std::string filesBefore = fake.Files().Export();
+        const std::string machineBefore = fake.Registry().Export(RootKey::LocalMachine, "SOFTWARE");
+        const std::string userBefore = fake.Registry().Export(RootKey::CurrentUser, "Software");
+        EXPECT_EQ(Run(), AddOnResult::Failed) << c.name;
+        ASSERT_EQ(finish.size(), 2u) << c.name;
+        EXPECT_EQ(finish[0].rfind("Setup.dat line " + std::to_string(c.lineNumber) + " refused: " + c.line + ": ", 0),
+                  0u)
+            << finish[0];
+        EXPECT_EQ(finish[1], " Installation\r\rInstallation failed!") << c.name;
+        EXPECT_EQ(fake.Files().Export(), filesBefore) << c.name;
+        EXPECT_EQ(fake.Registry().Export(RootKey::LocalMachine, "SOFTWARE"), machineBefore) << c.name;
+        EXPECT_EQ(fake.Registry().Export(RootKey::CurrentUser, "Software"), userBefore) << c.name;
+        EXPECT_TRUE(fake.Shell().shortcuts.empty()) << c.name;
+        EXPECT_TRUE(fake.Ui().messages.empty()) << c.name;
+    }
+    // Every refused line is named, not only the first.
+    finish.clear();
+    Script("LINKAS=..\\a\r\nCOPYFILE=tessel.dll\r\nCOPYFILE=..\\b\r\n#\r\n");
+    EXPECT_EQ(Run(), AddOnResult::Failed);
+    ASSERT_EQ(finish.size(), 3u);
+    EXPECT_EQ(finish[0].rfind("Setup.dat line 1 refused: ", 0), 0u) << finish[0];
+    EXPECT_EQ(finish[1].rfind("Setup.dat line 3 refused: ", 0), 0u) << finish[1];
+}
+
+TEST_F(AddonRunTest, AFileTheCopyCouldNotOverwriteIsNeitherRecordedNorChanged) {
+    // Someone else's file of the same name, held open: the copy fails.
+    fake.Files().AddFile(kAddOnDir + "Tessel.chm", "theirs", platform::kAttrReadOnly | platform::kAttrHidden, 0x40000000);
+    fake.Files().SetLocked(kAddOnDir + "Tessel.chm", true);
+    Script("COPYFILE=tessel.dll\r\nCOPYFILE=*.chm\r\n#");
+    EXPECT_EQ(Run(), AddOnResult::Failed);
+    fake.Files().SetLocked(kAddOnDir + "Tessel.chm", false);
+    EXPECT_EQ(fake.Files().Content(kAddOnDir + "Tessel.chm"), std::optional<std::string>("theirs"));
+    EXPECT_EQ(fake.Files().Attributes(kAddOnDir + "Tessel.chm"), platform::kAttrReadOnly | platform::kAttrHidden);
+    EXPECT_EQ(Recorded("File"), std::vector<std::string>{Stamped(kAddOnDir + "tessel.dll", kShippedTime)});
+}
+
+TEST_F(AddonRunTest, TheDllValueIsTheFullPathOfTheCopiedFile) {
+    fake.Files().AddFile(kShipped + "bin\\Tessel64.dll", "dll 64");
+    struct Case {
+        std::string argument;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"tessel.dll", kAddOnDir + "tessel.dll"},
+        {"bin\\Tessel64.dll", kAddOnDir + "Tessel64.dll"},
+        {"bin/tessel64.DLL", kAddOnDir + "Tessel64.dll"},  // the name as the folder lists it
+        {"*.dll", kAddOnDir + "tessel.dll"},
+        {"t?ssel.dll", kAddOnDir + "tessel.dll"},
+    };
+    for (const Case& c : cases) {
+        fake.Registry().DeleteTree(RootKey::CurrentUser, "Software\\Marrowind");
+        Script("COPYFILE=" + c.argument + "\r\n#");
+        EXPECT_EQ(Run(), AddOnResult::Succeeded) << c.argument;
+        EXPECT_EQ(DllValue(), c.value) << c.argument;
+    }
+}
+
+TEST_F(AddonRunTest, ARememberedFolderThatIsNoFullPathIsNeverTheAddOnFolder) {
+    struct Case {
+        std::string dllValue;
+        std::string addOnDir;
+    };
+    const Case cases[] = {
+        {"E:\\Tools\\Tessel\\tessel.dll", "E:\\Tools\\Tessel\\"},
+        {"\\\\server\\share\\Tessel\\tessel.dll", "\\\\server\\share\\Tessel\\"},
+        {"sub\\tessel.dll", kAddOnDir},
+        {"tessel.dll", kAddOnDir},
+        {"C:tessel.dll", kAddOnDir},
+        {"C:sub\\tessel.dll", kAddOnDir},
+        {"\\Windows\\System32\\tessel.dll", kAddOnDir},
+        {"C:\\PF\\Tessel\\..\\..\\Windows\\tessel.dll", kAddOnDir},
+        {"\\\\?\\C:\\x\\tessel.dll", kAddOnDir},
+    };
+    Script("COPYFILE=readme.txt\r\n#");
+    for (const Case& c : cases) {
+        fake.Registry().SetString(RootKey::CurrentUser, "Software\\Marrowind\\Tessel", "dll", c.dllValue);
+        TesselSetup setup(fake.Platform(), state);
+        setup.InstallAddOn();
+        EXPECT_EQ(setup.AddOnDir(), c.addOnDir) << c.dllValue;
+    }
+    // A relative Program Files folder is no better: the default stands in.
+    fake.Registry().DeleteTree(RootKey::CurrentUser, "Software\\Marrowind");
+    fake.Registry().SetString(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                              "Program Files");
+    TesselSetup setup(fake.Platform(), state);
+    EXPECT_EQ(setup.ProgramFilesDir(), "C:\\Program Files");
+}
+
+TEST_F(AddonRunTest, ARemoverThatCannotBeInstalledFailsTheStepAndWritesNoEntry) {
+    Script("COPYFILE=tessel.dll\r\nCOPYFILE=voRuzedi.exe\r\nTITLE=never\r\n#");
+    fake.Faults().FailWhen([](const std::string& operation, const std::string& subject) {
+        return operation == "CopyFile" && subject.find("voRuzedi") != std::string::npos;
+    });
+    TesselSetup setup(fake.Platform(), state);
+    EXPECT_EQ(setup.InstallAddOn(), AddOnResult::Failed);
+    EXPECT_EQ(setup.AddOnTitle(), "");  // the script stopped there
+    EXPECT_EQ(finish, std::vector<std::string>{" Installation\r\rInstallation failed!"});
+    EXPECT_FALSE(fake.Registry().HasValue(RootKey::LocalMachine, Entry(), "UninstallString"));
+    // What was copied before is still recorded for the remover.
+    EXPECT_EQ(Recorded("File"), std::vector<std::string>{Stamped(kAddOnDir + "tessel.dll", kShippedTime)});
 }
 
 }  // namespace

@@ -138,24 +138,24 @@ TEST(BadInputIdeRunning, AnsweredYesGoesOnAndAPackageTheIdeHoldsFailsToCopy) {
 // the IDE's own programs below RootDir, compared as paths, not as texts.
 TEST(BadInputIdeRunning, TheIdesOwnProgramRunningRaisesTheQuestion) {
     struct Case {
-        bool bds;
+        Ide ide;
         const char* running;
         bool asked;
     };
     const Case cases[] = {
-        {true, "C:\\IDE\\bin\\bds.exe", true},
-        {true, "C:\\IDE\\bin64\\bds.exe", true},
-        {true, "c:/ide//BIN/BDS.EXE", true},
-        {true, "C:\\Other\\bin\\bds.exe", false},
-        {true, "C:\\IDE\\bin\\bdsx.exe", false},
-        {true, "C:\\IDE\\bds.exe", false},
-        {false, "C:\\D7\\Bin\\delphi32.exe", true},
-        {false, "C:\\D7\\Bin\\bds.exe", false},
-        {false, "C:\\D7Extra\\Bin\\delphi32.exe", false},
+        {Ide::DelphiXE7, "C:\\IDE\\bin\\bds.exe", true},
+        {Ide::DelphiXE7, "C:\\IDE\\bin64\\bds.exe", true},
+        {Ide::DelphiXE7, "c:/ide//BIN/BDS.EXE", true},
+        {Ide::DelphiXE7, "C:\\Other\\bin\\bds.exe", false},
+        {Ide::DelphiXE7, "C:\\IDE\\bin\\bdsx.exe", false},
+        {Ide::DelphiXE7, "C:\\IDE\\bds.exe", false},
+        {Ide::Delphi7, "C:\\D7\\Bin\\delphi32.exe", true},
+        {Ide::Delphi7, "C:\\D7\\Bin\\bds.exe", false},
+        {Ide::Delphi7, "C:\\D7Extra\\Bin\\delphi32.exe", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.running);
-        SetupFormWorld world(c.bds);
+        SetupFormWorld world(c.ide);
         TSetupForm& form = world.Form();
         world.fake.Shell().runningPrograms = {"C:\\Windows\\explorer.exe", c.running};
         world.fake.Ui().answers.push_back(MessageAnswer::No);

@@ -62,7 +62,7 @@ TEST(BadInputRegistry, ARootFolderStoredAsDwordGivesItsBytesAndAZeroDwordNoInsta
         fake.Registry().SetValue(RootKey::LocalMachine, "SOFTWARE\\Borland\\Delphi\\7.0", "RootDir", platform::kRegDword,
                                  data);
         SetupState state;
-        TComponentInstall install(fake.Platform().registryA, state, "Delphi", 7, "Delphi 7", false);
+        TComponentInstall install(fake.Platform(), state, "Delphi", 7, "Delphi 7", false);
         EXPECT_EQ(install.RootDir, rootDir);
         EXPECT_EQ(install.IsInstalled, !rootDir.empty());
     }
@@ -183,12 +183,10 @@ TEST(BadInputRegistry, ACodePageFolderNameRoundTripsThroughTheEightBitView) {
     EXPECT_EQ(world.Text("\\Library", "Search Path"), "$(DELPHI)\\Lib;$(DELPHI)\\Bin");
 }
 
-// Disabled: fails. The IDE model reads and writes the whole library path
-// through the 8-bit registry view, so an entry the IDE stored with a character
-// outside the system code page comes back as "C:\?\Lib" after an installation
-// (and again after the removal): the user's entry is lost. Reported; kept here
-// as the check for the mend.
-TEST(BadInputRegistry, DISABLED_AFolderNameOutsideTheCodePageInTheLibraryPathSurvivesAnInstallation) {
+// An entry the IDE stored with a character outside the system code page
+// survives the installation and the removal: read through the 8-bit view it
+// would come back as "C:\?\Lib" and be written back so.
+TEST(BadInputRegistry, AFolderNameOutsideTheCodePageInTheLibraryPathSurvivesAnInstallation) {
     // The IDE writes its paths in UTF-16; Cyrillic Zhe has no byte in Windows-1252.
     StepsWorld world(Ide::Delphi7);
     world.fake.Registry().SetValue(RootKey::CurrentUser, world.Key("\\Library"), "Search Path", platform::kRegSz,
@@ -199,6 +197,12 @@ TEST(BadInputRegistry, DISABLED_AFolderNameOutsideTheCodePageInTheLibraryPathSur
     ASSERT_TRUE(stored);
     EXPECT_NE(cp1252::FromLittleEndian(stored->data).find(u"C:\\\u0416\\Lib"), std::u16string::npos)
         << "the entry came back as " << world.Text("\\Library", "Search Path");
+
+    RemoveInstalled(*world.session);
+    const std::optional<platform::RegValue> restored =
+        world.fake.Registry().GetValue(RootKey::CurrentUser, world.Key("\\Library"), "Search Path");
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(cp1252::FromLittleEndian(restored->data), u"$(DELPHI)\\Lib;C:\\\u0416\\Lib");
 }
 
 }  // namespace

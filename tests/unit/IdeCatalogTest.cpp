@@ -28,7 +28,7 @@ TEST(IdeCatalog, SuggestedConfigurationFindsEachRelease) {
         const IdeSelection selection = ReadIdeSelection(config);
         testing::FakePlatform fake;
         SetupState state;
-        const TComponentInstall ide(fake.Platform().registryA, state, selection.LanguageName, selection.VersionCode,
+        const TComponentInstall ide(fake.Platform(), state, selection.LanguageName, selection.VersionCode,
                                     selection.LanguageText, selection.VersionGiven);
         EXPECT_EQ(ide.RegKey, ReleaseRegKey(release, "Embarcadero"));
         EXPECT_EQ(ide.Version, release.Version);
@@ -45,7 +45,7 @@ TEST(IdeCatalog, VersionTextsDecodeToTheirRelease) {
         const int code = DecodeVersionNumber("", std::string(release.VersionText));
         testing::FakePlatform fake;
         SetupState state;
-        const TComponentInstall ide(fake.Platform().registryA, state, "Delphi", code, "", false);
+        const TComponentInstall ide(fake.Platform(), state, "Delphi", code, "", false);
         EXPECT_EQ(ide.Version, release.Version);
     }
 }

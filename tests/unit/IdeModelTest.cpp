@@ -23,7 +23,7 @@ protected:
     SetupState state;
 
     TComponentInstall Make(const std::string& name, int code, const std::string& text = "", bool given = false) {
-        return TComponentInstall(fake.Platform().registryA, state, name, code, text, given, &fake.Platform().shell);
+        return TComponentInstall(fake.Platform(), state, name, code, text, given, &fake.Platform().shell);
     }
     // Install data of an IDE as the IDE itself writes it; the edition names are
     // all present so the one the model picks shows in Edition.

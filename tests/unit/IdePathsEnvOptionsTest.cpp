@@ -216,23 +216,21 @@ TEST_F(EnvOptionsFile, InstallThenRemovalRestoresEveryByteAndTheMark) {
     EXPECT_FALSE(fake.Files().Exists(file + ".orvik-new"));
 }
 
-// The IDE's paths come in the system code page (Windows-1252 here), the file is
-// UTF-8: a folder with "é" must land as C3 A9, be found again as the same entry
-// and go again with the removal. Text the code page cannot convert is not written.
+// The lists come in UTF-8, as the IDE model carries the IDE's paths, and so
+// does the file: a folder with "\u00E9" or "\u20AC" (in the code page here) and
+// one with Cyrillic letters (outside it) land byte for byte, are found again as
+// the same entries and go again with the removal.
 TEST_F(EnvOptionsFile, FoldersOutsideAsciiAreWrittenInTheFilesEncoding) {
     const std::string original = "\xEF\xBB\xBF" + RadStudioFile({});
     fake.Files().AddFile(file, original);
-    const std::string ansi = "C:\\Users\\Jos\xE9\\Orvik \x80";  // "José", "€" in Windows-1252
-    const std::string utf8 = "C:\\Users\\Jos\xC3\xA9\\Orvik \xE2\x82\xAC";
+    const std::string western = "C:\\Users\\Jos\xC3\xA9\\Orvik \xE2\x82\xAC";
+    const std::string cyrillic = "C:\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B\\Lib";
+    const std::string both = western + ";" + cyrillic;
 
-    EXPECT_TRUE(Update("Win32", "$(BDS)\\Imports;" + ansi));
-    EXPECT_EQ(*fake.Files().Content(file), "\xEF\xBB\xBF" + RadStudioFile({{"D:Win32", ";" + utf8}}));
-    EXPECT_FALSE(Update("Win32", "$(BDS)\\Imports;" + ansi)) << "found again: nothing appended";
-    EXPECT_TRUE(Update("Win32", "$(BDS)\\Imports", ansi));
-    EXPECT_EQ(*fake.Files().Content(file), original);
-
-    fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "ToWide"; });
-    EXPECT_FALSE(Update("Win32", ansi));
+    EXPECT_TRUE(Update("Win32", "$(BDS)\\Imports;" + both));
+    EXPECT_EQ(*fake.Files().Content(file), "\xEF\xBB\xBF" + RadStudioFile({{"D:Win32", ";" + both}}));
+    EXPECT_FALSE(Update("Win32", "$(BDS)\\Imports;" + both)) << "found again: nothing appended";
+    EXPECT_TRUE(Update("Win32", "$(BDS)\\Imports", both));
     EXPECT_EQ(*fake.Files().Content(file), original);
 }
 

@@ -64,7 +64,7 @@ protected:
 
     void SetUp() override { fake.Shell().environment["APPDATA"] = appData; }
     TComponentInstall Make(const Ide& ide) {
-        return TComponentInstall(fake.Platform().registryA, state, ide.language, ide.code, ide.text, ide.given);
+        return TComponentInstall(fake.Platform(), state, ide.language, ide.code, ide.text, ide.given);
     }
     std::string Value(const TComponentInstall& ide, const std::string& key, const std::string& name) {
         return fake.Registry().GetString(RootKey::CurrentUser, ide.RegKey + key, name);
@@ -110,7 +110,7 @@ const std::vector<PlaceCase> kPlaces = {
 TEST_F(IdePaths, EachKindAndVersionReadsItsOwnPlaces) {
     for (const PlaceCase& c : kPlaces) {
         testing::FakePlatform world;
-        const TComponentInstall ide(world.Platform().registryA, state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
+        const TComponentInstall ide(world.Platform(), state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
         SeedPlaces(world, ide);
         EXPECT_EQ(ide.GetLibraryPath(), c.lib32) << c.what;
         EXPECT_EQ(ide.GetLibraryPath64(), c.lib64) << c.what;
@@ -122,7 +122,7 @@ TEST_F(IdePaths, EachKindAndVersionReadsItsOwnPlaces) {
 TEST_F(IdePaths, EachKindAndVersionWritesOnlyItsOwnPlaces) {
     for (const PlaceCase& c : kPlaces) {
         testing::FakePlatform world;
-        const TComponentInstall ide(world.Platform().registryA, state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
+        const TComponentInstall ide(world.Platform(), state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
         SeedPlaces(world, ide);
         ide.SetLibraryPath(world.Platform(), "new32", "new64");
         ide.SetIncludePath64("newInclude");
@@ -164,7 +164,7 @@ TEST_F(IdePaths, EmptyListsAndMissingKeys) {
 
     // An IDE that has never been started has none of the keys: nothing is created.
     testing::FakePlatform world;
-    const TComponentInstall fresh(world.Platform().registryA, state, "Delphi", 15, "Delphi XE7", true);
+    const TComponentInstall fresh(world.Platform(), state, "Delphi", 15, "Delphi XE7", true);
     fresh.SetLibraryPath(world.Platform(), "a", "b");
     fresh.SetBrowsingPath("c");
     EXPECT_FALSE(world.Registry().HasKey(RootKey::CurrentUser, fresh.RegKey));
@@ -207,7 +207,7 @@ TEST_F(IdePaths, EnvOptionsOfEachKindAndVersion) {
         const std::string file = appData + "\\" + c.folder + "\\EnvOptions.proj";
         const std::string original = c.rad2009Layout ? Rad2009File({}) : RadStudioFile({});
         world.Files().AddFile(file, original);
-        const TComponentInstall ide(world.Platform().registryA, state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
+        const TComponentInstall ide(world.Platform(), state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
         const std::string win32 = ide.GetLibraryPath();
         ide.SetLibraryPath(world.Platform(), "C:\\Orvik\\Lib", "C:\\Orvik\\Lib\\Win64");
         const std::string expected = c.expected.empty() ? original
@@ -257,7 +257,7 @@ TEST_F(IdePaths, InstallAndRemovalCyclesLeaveNoTrace) {
     for (const CycleCase& c : cases) {
         testing::FakePlatform world;
         world.Shell().environment["APPDATA"] = appData;
-        const TComponentInstall ide(world.Platform().registryA, state, c.ide.language, c.ide.code, c.ide.text,
+        const TComponentInstall ide(world.Platform(), state, c.ide.language, c.ide.code, c.ide.text,
                                     c.ide.given);
         const std::string file = appData + "\\Embarcadero\\BDS\\" + ide.VersionKey + "\\EnvOptions.proj";
         // The elements also hold entries the user typed in the IDE; those stay.

@@ -29,7 +29,7 @@ protected:
         fake.Registry().SetString(RootKey::CurrentUser, kShellFolders, "Personal", "U:\\Docs");
     }
     TComponentInstall Make(const std::string& name, int code) {
-        return TComponentInstall(registry, state, name, code, "", false);
+        return TComponentInstall(fake.Platform(), state, name, code, "", false);
     }
     // Raw bytes through the 8-bit view, exactly as given.
     void SeedRaw(RootKey root, const std::string& path, const std::string& name, std::uint32_t type,
@@ -219,9 +219,9 @@ TEST_F(IdeRegistry, CollapsePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.code) + " " + c.path);
         testing::FakePlatform local;
-        TComponentInstall probe(local.Platform().registryA, state, c.language, c.code, "", false);
+        TComponentInstall probe(local.Platform(), state, c.language, c.code, "", false);
         if (c.rootDir) local.Registry().SetString(RootKey::LocalMachine, probe.RegKey, "RootDir", c.rootDir);
-        const TComponentInstall ide(local.Platform().registryA, state, c.language, c.code, "", false);
+        const TComponentInstall ide(local.Platform(), state, c.language, c.code, "", false);
         EXPECT_EQ(ide.CollapsePath(c.path), c.expected);
     }
 }

@@ -19,7 +19,7 @@ protected:
 
     TComponentInstall Make(const std::string& language, int code, const std::string& regKey, const std::string& root) {
         fake.Registry().SetString(RootKey::LocalMachine, regKey, "RootDir", root);
-        return TComponentInstall(fake.Platform().registryA, state, language, code, "", false);
+        return TComponentInstall(fake.Platform(), state, language, code, "", false);
     }
     bool Touched() {
         for (const std::string& op : fake.Faults().Log())
@@ -84,7 +84,7 @@ TEST_F(LegacyHelpIde, EditorsOnFilesOfAnIdeBeforeBds) {
 }
 
 TEST_F(LegacyHelpIde, IdeNotFoundEditsNothing) {
-    const TComponentInstall ide(fake.Platform().registryA, state, "Delphi", 7, "", false);
+    const TComponentInstall ide(fake.Platform(), state, "Delphi", 7, "", false);
     ASSERT_TRUE(ide.RootDir.empty());
     fake.Faults().RecordLog(true);
     EXPECT_FALSE(ide.RegisterHelp(fake.Platform(), "orvik.hlp", "Orvik"));

@@ -20,10 +20,10 @@ protected:
     SetupState state;
 
     TComponentInstall Make(int bdsVersion) {
-        return TComponentInstall(fake.Platform().registryA, state, "Delphi", bdsVersion, "Delphi", true);
+        return TComponentInstall(fake.Platform(), state, "Delphi", bdsVersion, "Delphi", true);
     }
     TComponentInstall MakeDelphi(int version) {
-        return TComponentInstall(fake.Platform().registryA, state, "Delphi", version, "", false);
+        return TComponentInstall(fake.Platform(), state, "Delphi", version, "", false);
     }
 };
 
@@ -75,7 +75,7 @@ TEST_F(PaletteRegistration, AddToPaletteAppendsWholeEntries) {
     };
     for (const Case& c : cases) {
         testing::FakePlatform world;
-        const TComponentInstall ide(world.Platform().registryA, state, "Delphi", c.version, "Delphi", true);
+        const TComponentInstall ide(world.Platform(), state, "Delphi", c.version, "Delphi", true);
         const std::string key = ide.RegKey + "\\Palette";
         world.Registry().CreateKey(RootKey::CurrentUser, key);
         if (c.page) world.Registry().SetString(RootKey::CurrentUser, key, "Quarry", c.page);

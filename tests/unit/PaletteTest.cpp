@@ -52,11 +52,13 @@ TEST(PaletteEntries, PresenceIsAWholeEntry) {
 }
 
 const char kPalette[] = "SOFTWARE\\Embarcadero\\BDS\\15.0\\Palette";
+// The same key as the wide view takes it (the palette is moved through that view).
+const wchar_t kPaletteWide[] = L"SOFTWARE\\Embarcadero\\BDS\\15.0\\Palette";
 
 class PalettePlacement : public ::testing::Test {
 protected:
     testing::FakePlatform fake;
-    platform::RegistryA& registry = fake.Platform().registryA;
+    platform::RegistryW& registry = fake.Platform().registryW;
 
     void Seed(const std::vector<std::string>& names) {
         for (const std::string& name : names) fake.Registry().SetString(RootKey::CurrentUser, kPalette, name, name + ".TX;");
@@ -86,7 +88,7 @@ TEST_F(PalettePlacement, PageMovesBehindDataControls) {
     for (const Case& c : cases) {
         fake.Registry().DeleteTree(RootKey::CurrentUser, kPalette);
         Seed(c.before);
-        EXPECT_TRUE(PlacePaletteValue(registry, kPalette, c.page));
+        EXPECT_TRUE(PlacePaletteValue(registry, kPaletteWide, c.page));
         EXPECT_EQ(Order(), c.after) << c.page;
         for (const std::string& name : c.after)
             EXPECT_EQ(fake.Registry().GetString(RootKey::CurrentUser, kPalette, name), name + ".TX;");
@@ -113,7 +115,7 @@ TEST_F(PalettePlacement, ValuesKeepTypeAndBytesAndTheKeyStays) {
     for (const std::string& name : names) before.push_back(*store.GetValue(RootKey::CurrentUser, kPalette, name));
 
     fake.Faults().RecordLog(true);
-    EXPECT_TRUE(PlacePaletteValue(registry, kPalette, "Quarry"));
+    EXPECT_TRUE(PlacePaletteValue(registry, kPaletteWide, "Quarry"));
     EXPECT_FALSE(Called("RegDeleteKey"));
     EXPECT_FALSE(Called("RegCreateKey"));
     EXPECT_EQ(Order(), (std::vector<std::string>{"Standard", "Binary", "Data Controls", "Quarry", "Dword",
@@ -147,13 +149,13 @@ TEST_F(PalettePlacement, NothingChangesWithoutPageOrAnchor) {
         const std::string before = Dump();
         fake.Faults().Clear();
         fake.Faults().RecordLog(true);
-        EXPECT_TRUE(PlacePaletteValue(registry, kPalette, c.page)) << c.why;
+        EXPECT_TRUE(PlacePaletteValue(registry, kPaletteWide, c.page)) << c.why;
         EXPECT_EQ(Dump(), before) << c.why;
         EXPECT_FALSE(Called("RegSetValue")) << c.why;
         EXPECT_FALSE(Called("RegDeleteValue")) << c.why;
     }
     fake.Registry().DeleteTree(RootKey::CurrentUser, kPalette);
-    EXPECT_TRUE(PlacePaletteValue(registry, kPalette, "Quarry"));  // no key: nothing to do
+    EXPECT_TRUE(PlacePaletteValue(registry, kPaletteWide, "Quarry"));  // no key: nothing to do
     EXPECT_FALSE(fake.Registry().HasKey(RootKey::CurrentUser, kPalette));
 }
 
@@ -166,7 +168,7 @@ TEST_F(PalettePlacement, ValueThatCannotBeReadLeavesTheKeyUntouched) {
         fake.Faults().FailWhen([&](const std::string& op, const std::string&) {
             return op == "RegEnumValue" && ++enumCalls == failing;
         });
-        EXPECT_FALSE(PlacePaletteValue(registry, kPalette, "Quarry")) << failing;
+        EXPECT_FALSE(PlacePaletteValue(registry, kPaletteWide, "Quarry")) << failing;
         EXPECT_EQ(Dump(), before) << failing;
     }
 }
@@ -178,18 +180,18 @@ TEST_F(PalettePlacement, OneFailedWriteIsRetried) {
         if (op != "RegSetValue" || failedOnce) return false;
         return failedOnce = true;
     });
-    EXPECT_TRUE(PlacePaletteValue(registry, kPalette, "Quarry"));
+    EXPECT_TRUE(PlacePaletteValue(registry, kPaletteWide, "Quarry"));
     EXPECT_EQ(Order(), (std::vector<std::string>{"Standard", "Data Controls", "Quarry", "Win32"}));
 }
 
 TEST_F(PalettePlacement, WritesThatKeepFailingStopTheMove) {
     Seed({"Standard", "Data Controls", "Win32", "Quarry"});
     fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "RegDeleteValue"; });
-    EXPECT_FALSE(PlacePaletteValue(registry, kPalette, "Quarry"));
+    EXPECT_FALSE(PlacePaletteValue(registry, kPaletteWide, "Quarry"));
     EXPECT_EQ(Order(), (std::vector<std::string>{"Standard", "Data Controls", "Win32", "Quarry"}));
 
     fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "RegOpenKey"; });
-    EXPECT_TRUE(PlacePaletteValue(registry, kPalette, "Quarry"));  // an unreadable key is like a missing one
+    EXPECT_TRUE(PlacePaletteValue(registry, kPaletteWide, "Quarry"));  // an unreadable key is like a missing one
     EXPECT_EQ(Order(), (std::vector<std::string>{"Standard", "Data Controls", "Win32", "Quarry"}));
 }
 
@@ -198,14 +200,14 @@ TEST_F(PalettePlacement, StopInTheMiddleLosesAtMostTheValueInFlight) {
     const std::vector<std::string> names = {"Standard", "Data Controls", "Win32", "Additional", "Quarry"};
     Seed(names);
     const std::uint64_t before = fake.Faults().Calls();
-    ASSERT_TRUE(PlacePaletteValue(registry, kPalette, "Quarry"));
+    ASSERT_TRUE(PlacePaletteValue(registry, kPaletteWide, "Quarry"));
     const std::uint64_t calls = fake.Faults().Calls() - before;
     for (std::uint64_t stop = 1; stop <= calls; ++stop) {
         testing::FakePlatform world;
         for (const std::string& name : names)
             world.Registry().SetString(RootKey::CurrentUser, kPalette, name, name + ".TX;");
         world.Faults().StopAtCall(stop);
-        EXPECT_THROW(PlacePaletteValue(world.Platform().registryA, kPalette, "Quarry"), testing::SimulatedStop);
+        EXPECT_THROW(PlacePaletteValue(world.Platform().registryW, kPaletteWide, "Quarry"), testing::SimulatedStop);
         ASSERT_TRUE(world.Registry().HasKey(RootKey::CurrentUser, kPalette)) << stop;
         int missing = 0;
         for (const std::string& name : names) {

@@ -506,6 +506,40 @@ TEST_F(SettingsStore, WriteUninstallEntryWritesTheVersionOnlyWhenGivenAndLeavesA
     EXPECT_EQ(store().GetString(RootKey::LocalMachine, entry, "UninstallString"), "cmd2");
 }
 
+TEST_F(SettingsStore, WriteUninstallEntryWritesTheDeploymentValuesWithTheirTypes) {
+    store().CreateKey(RootKey::LocalMachine, kUninstall);
+    const std::string entry = std::string(kUninstall) + "\\Orvik";
+    UninstallDetails details;
+    details.Publisher = "Marrowind";
+    details.DisplayIcon = "D:\\dist\\Setup.exe";
+    details.InstallLocation = "C:\\Orvik";
+    details.EstimatedSizeKB = 1234;
+    details.QuietUninstallString = "\"D:\\dist\\Setup.exe\" /Remove /SILENT";
+    details.NoModify = true;
+    details.NoRepair = true;
+    EXPECT_TRUE(reg.WriteUninstallEntry("Orvik", "cmd", "3.2", details));
+    EXPECT_EQ(store().ValueNames(RootKey::LocalMachine, entry),
+              (std::vector<std::string>{"DisplayName", "UninstallString", "DisplayVersion", "Publisher", "DisplayIcon",
+                                        "InstallLocation", "QuietUninstallString", "EstimatedSize", "NoModify",
+                                        "NoRepair"}));
+    EXPECT_EQ(store().GetValue(RootKey::LocalMachine, entry, "Publisher")->data, Sz(u"Marrowind"));
+    EXPECT_EQ(store().GetString(RootKey::LocalMachine, entry, "QuietUninstallString"),
+              "\"D:\\dist\\Setup.exe\" /Remove /SILENT");
+    for (const auto& [name, value] : {std::pair<const char*, std::uint32_t>{"EstimatedSize", 1234}, {"NoModify", 1}, {"NoRepair", 1}}) {
+        const auto stored = store().GetValue(RootKey::LocalMachine, entry, name);
+        ASSERT_TRUE(stored) << name;
+        EXPECT_EQ(stored->type, platform::kRegDword) << name;
+        EXPECT_EQ(stored->data, std::string(reinterpret_cast<const char*>(&value), 4)) << name;
+    }
+    // Without details only the specified values: nothing empty, no size, no flags.
+    store().DeleteTree(RootKey::LocalMachine, entry);
+    EXPECT_TRUE(reg.WriteUninstallEntry("Orvik", "cmd", "", UninstallDetails{}));
+    EXPECT_EQ(store().ValueNames(RootKey::LocalMachine, entry), (std::vector<std::string>{"DisplayName", "UninstallString"}));
+    // The removal takes them away with the entry.
+    reg.DeleteUninstallEntry("Orvik");
+    EXPECT_FALSE(store().HasKey(RootKey::LocalMachine, entry));
+}
+
 TEST_F(SettingsStore, WriteUninstallEntryWithoutAnUninstallKeyReturnsFalseAndWritesNothing) {
     const std::string before = store().Export(RootKey::LocalMachine, "");
     EXPECT_FALSE(reg.WriteUninstallEntry("Orvik", "cmd", "1"));

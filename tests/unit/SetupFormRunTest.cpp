@@ -70,11 +70,12 @@ TEST(SetupFormRun, CopyReportTellsEachOutcome) {
     };
     const Case cases[] = {
         {"All files copied successfully", [](SetupFormWorld&, TSetupForm&) {}, TExitCode::Success},
+        // Nothing copied, so the PACKAGE line finds no package: that line failed.
         {"No files copied",
          [](SetupFormWorld&, TSetupForm& form) {
              for (TTargetGroup& group : form.Groups) group.Check.Checked = false;
          },
-         TExitCode::Success},
+         TExitCode::RegistrationFailed},
         {"Not all files copied !!", failCopyOf("B.dcu"), TExitCode::FilesNotCopied},
     };
     for (const Case& c : cases) {

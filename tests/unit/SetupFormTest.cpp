@@ -6,6 +6,7 @@
 
 #include "ide/LibraryInstall.h"
 #include "setup/SetupForm.h"
+#include "setup/UninstallEntry.h"
 #include "support/FakePlatform.h"
 #include "SetupFormWorld.h"
 
@@ -53,7 +54,7 @@ TEST(SetupFormStartUp, ProposalsForABdsIde) {
 }
 
 TEST(SetupFormStartUp, PreBdsIdeGetsNoProjectsMacroAndAFreePalette) {
-    SetupFormWorld world(false);
+    SetupFormWorld world(Ide::Delphi7);
     TSetupForm& form = world.Form();
     EXPECT_TRUE(form.PaletteEdit.Enabled);
     EXPECT_EQ(form.PaletteEdit.Text, "");
@@ -108,7 +109,7 @@ TEST(SetupFormStartUp, PackageOutputFoldersComeFromWhereTheIdeKeepsThem) {
         EXPECT_EQ(form.DcpOutputDir, c.dcp) << c.name;
     }
     // An IDE before version 9 reads only "\Library".
-    SetupFormWorld d7(false);
+    SetupFormWorld d7(Ide::Delphi7);
     d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library\\Win32",
                                  "Package DPL Output", "C:\\D7\\Lib");
     d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library", "Package DPL Output",
@@ -144,6 +145,70 @@ TEST(SetupFormStartUp, MissingConfigurationIsReportedAndEndsTheProgram) {
     EXPECT_NE(world.fake.Ui().messages[0].text.find("C:\\Dist\\Setup.ini"), std::string::npos);
     form.OKBtnClick();  // no IDE model: nothing happens, nothing crashes
     EXPECT_EQ(form.Page, TSetupPage::Main);
+}
+
+// What deployment tools read from the entry: the version, the maker, the icon,
+// the primary folder, the installed size, no Change or Repair, the quiet removal.
+TEST(SetupFormInstall, TheEntryCarriesTheValuesDeploymentToolsRead) {
+    SetupFormWorld world;
+    TSetupForm& form = world.Form();
+    form.OKBtnClick();
+    ASSERT_EQ(form.ExitCode, TExitCode::Success);
+    const std::string entry = std::string(kUninstall) + "\\Orvik for Delphi XE7";
+    auto& reg = world.fake.Registry();
+    const std::pair<const char*, const char*> texts[] = {
+        {"DisplayName", "Orvik for Delphi XE7"},
+        {"UninstallString", "\"C:\\Dist\\Setup.exe\" /Remove"},
+        {"DisplayVersion", "3.2"},
+        {"Publisher", "Marrowind"},
+        {"DisplayIcon", "C:\\Dist\\Setup.exe"},
+        {"InstallLocation", "C:\\Orvik"},
+        {"QuietUninstallString", "\"C:\\Dist\\Setup.exe\" /Remove /SILENT"},
+    };
+    for (const auto& [name, value] : texts) EXPECT_EQ(reg.GetString(RootKey::LocalMachine, entry, name), value) << name;
+    // 10 bytes of files in the world's distribution: rounded up to 1 KB.
+    const auto size = reg.GetValue(RootKey::LocalMachine, entry, "EstimatedSize");
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->type, platform::kRegDword);
+    EXPECT_EQ(size->data, std::string("\x01\0\0\0", 4));
+    for (const char* flag : {"NoModify", "NoRepair"})
+        EXPECT_EQ(reg.GetValue(RootKey::LocalMachine, entry, flag)->data, std::string("\x01\0\0\0", 4)) << flag;
+
+    // The removal takes the entry with all of them.
+    auto removal = world.NewRun({"/REMOVE", "/SILENT"});
+    EXPECT_FALSE(reg.HasKey(RootKey::LocalMachine, entry));
+}
+
+TEST(SetupFormInstall, KilobytesOfTheInstalledFilesAreRoundedUpAndMissingFilesCountNothing) {
+    testing::FakePlatform fake;
+    fake.Files().AddFile("C:\\T\\a.bin", std::string(1024, 'a'));
+    fake.Files().AddFile("C:\\T\\b.bin", std::string(1025, 'b'));
+    platform::FileSystem& files = fake.Platform().files;
+    EXPECT_EQ(InstalledSizeKB(files, {}), 0u);
+    EXPECT_EQ(InstalledSizeKB(files, {"C:\\T\\a.bin"}), 1u);
+    EXPECT_EQ(InstalledSizeKB(files, {"C:\\T\\a.bin", "C:\\T\\b.bin", "C:\\T\\gone.bin"}), 3u);
+}
+
+// A PACKAGE or HELP line that fails ends the run with its own code, after the
+// rest was installed; the copy failure's code still wins over it.
+TEST(SetupFormInstall, AFailedRegisterLineEndsWithItsOwnExitCode) {
+    SetupFormWorld world;
+    world.config.push_back("[REGISTER]");
+    world.config.push_back("HELP=Missing.hlp");
+    world.fake.Files().AddFile("C:\\Dist\\Setup.ini", Join(world.config));
+    TSetupForm& form = world.Form();
+    form.OKBtnClick();
+    EXPECT_EQ(form.Page, TSetupPage::Finish);
+    EXPECT_EQ(form.ExitCode, TExitCode::RegistrationFailed);
+    EXPECT_EQ(static_cast<int>(TExitCode::RegistrationFailed), 8);
+    EXPECT_NE(form.FinishText.find("Failed to register helpfile Missing.hlp !!"), std::string::npos);
+
+    SetupFormWorld missingPackage;
+    missingPackage.fake.Files().Remove("C:\\Dist\\Package\\OrvikD.bpl");
+    TSetupForm& second = missingPackage.Form();
+    second.OKBtnClick();
+    EXPECT_EQ(second.ExitCode, TExitCode::RegistrationFailed);
+    EXPECT_NE(second.FinishText.find("Failed to install package OrvikD.bpl Orvik design"), std::string::npos);
 }
 
 TEST(SetupFormInstall, RunWritesFilesLogChoicesEntryAndParagraphsInOrder) {

@@ -1,22 +1,27 @@
 // A seeded in-memory Windows for the setup window's logic: a Delphi XE7 (BDS)
-// or a Delphi 7, a distribution in C:\\Dist beside the program, and the program's
+// or a Delphi 7 (seeded::Ide), a distribution in C:\\Dist beside the program, and the program's
 // state, ready for FormCreate.
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "setup/SetupForm.h"
 #include "support/FakePlatform.h"
+#include "unit/SeededIde.h"
 
 namespace orvik::formtest {
 
 using platform::MessageAnswer;
 using platform::RootKey;
 
-inline const char* const kXe7Key = "SOFTWARE\\Embarcadero\\BDS\\15.0";
-inline const char* const kD7Key = "SOFTWARE\\Borland\\Delphi\\7.0";
+using seeded::FactsOf;
+using seeded::Ide;
+
+inline const char* const kXe7Key = FactsOf(Ide::DelphiXE7).regKey;
+inline const char* const kD7Key = FactsOf(Ide::Delphi7).regKey;
 inline const char* const kChoices = "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7";
 inline const char* const kLog = "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7\\Log";
 inline const char* const kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -29,7 +34,9 @@ inline std::string Join(const std::vector<std::string>& lines) {
 
 class SetupFormWorld {
 public:
-    explicit SetupFormWorld(bool bds = true) {
+    // The window's world knows two shapes of IDE: a BDS one and one before BDS.
+    explicit SetupFormWorld(Ide ide = Ide::DelphiXE7) {
+        if (ide != Ide::DelphiXE7 && ide != Ide::Delphi7) throw std::invalid_argument("no form world for this IDE");
         auto& reg = fake.Registry();
         auto& files = fake.Files();
         reg.SetString(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
@@ -37,8 +44,8 @@ public:
         reg.SetString(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                       "Personal", "C:\\Users\\me\\Documents");
         reg.CreateKey(RootKey::LocalMachine, kUninstall);
-        if (bds) {
-            reg.SetString(RootKey::LocalMachine, kXe7Key, "RootDir", "C:\\IDE\\");
+        reg.SetString(RootKey::LocalMachine, FactsOf(ide).regKey, "RootDir", FactsOf(ide).rootDir);
+        if (ide == Ide::DelphiXE7) {
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win32", "Search Path",
                           "$(BDSLIB)\\$(Platform)\\release;$(BDS)\\Imports");
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win64", "Search Path",
@@ -58,18 +65,17 @@ public:
             // The IDE's own output folders are never empty: it keeps its packages there.
             files.AddFile("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl\\dclOther.bpl", "other");
             files.AddFile("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Dcp\\dclOther.dcp", "other");
-            config = {"Language=Delphi XE7", "LanguageVersion=15", "Component=Orvik", "ComponentVersion=3.2",
+            config = {std::string("Language=") + FactsOf(ide).language, "LanguageVersion=15", "Component=Orvik", "ComponentVersion=3.2",
                       "PrimaryDirectory=C:\\Orvik\\", "DocType=PDF", "AdditionalPalette=Orvik;Extra",
                       "RegistrySection=Orvik\\Install", "Message=Thanks", "Message2=Second",
                       "[REGISTER]", "COMPONENT=Orvik.TOrvikGrid", "PACKAGE=OrvikD.bpl Orvik design",
                       "[DELETE]", "PACKAGE=OrvikOld"};
         } else {
-            reg.SetString(RootKey::LocalMachine, kD7Key, "RootDir", "C:\\D7");
             reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library", "Search Path", "$(DELPHI)\\Lib");
             reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Palette", "Standard", "TButton");
             reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Palette", "X", "TShort");
             files.AddFolder("C:\\D7\\Lib");
-            config = {"Language=Delphi 7", "Component=Orvik", "ComponentVersion=3.2",
+            config = {std::string("Language=") + FactsOf(ide).language, "Component=Orvik", "ComponentVersion=3.2",
                       "PrimaryDirectory=C:\\Orvik", "RegistrySection=Orvik\\Install"};
         }
         files.AddFile("C:\\Dist\\Setup.ini", Join(config));

@@ -210,6 +210,23 @@ TEST_F(StepsDeleteLibraryFiles, AMaskWithAFolderPartIsNotCarriedOut) {
     for (const char* mask : {"*.dcu", "Orvik?.dcu", "x.dcu", "*.*", ".x"}) EXPECT_TRUE(IsPlainFileMask(mask)) << mask;
 }
 
+// Today's IDEs keep the library path per platform (\Library\Win32, \Library\Win64)
+// and C++ headers in include\windows\vcl: a mask reaches those folders as well.
+TEST(StepsDeleteLibraryFilesToday, SearchesThePerPlatformPathsAndTheVclHeaderFolder) {
+    StepsWorld world(Ide::DelphiXE7);
+    world.SetText("\\Library\\Win32", "Search Path", "C:\\Win32Lib");
+    world.SetText("\\Library\\Win64", "Search Path", "C:\\Win64Lib");
+    testing::FakeFileTree& files = world.fake.Files();
+    for (const char* path : {"C:\\Win32Lib\\OrvikOld.dcu", "C:\\Win64Lib\\OrvikOld.dcu",
+                             "C:\\IDE\\include\\windows\\vcl\\OrvikOld.hpp", "C:\\Win32Lib\\Other.dcu"})
+        files.AddFile(path, "x");
+    DeleteLibraryFiles(*world.session, "OrvikOld.*");
+    for (const char* gone : {"C:\\Win32Lib\\OrvikOld.dcu", "C:\\Win64Lib\\OrvikOld.dcu",
+                             "C:\\IDE\\include\\windows\\vcl\\OrvikOld.hpp"})
+        EXPECT_FALSE(files.Exists(gone)) << gone;
+    EXPECT_TRUE(files.Exists("C:\\Win32Lib\\Other.dcu"));
+}
+
 // ---- help lines
 
 TEST(StepsRemoveHelpLines, OnlyLinesNamingTheFileAsAWholeNameGo) {

@@ -288,7 +288,7 @@ TEST(StepsRemoveHelp, WithoutTheIdesRootFolderNothingIsTouched) {
     StepsWorld world(Ide::Delphi7);
     world.fake.Registry().DeleteTree(RootKey::LocalMachine, world.facts.regKey);
     // A model built without a root folder: every help name would be relative.
-    TComponentInstall ide(world.fake.Platform().registryA, world.state, "Delphi", 7, "Delphi 7", false);
+    TComponentInstall ide(world.fake.Platform(), world.state, "Delphi", 7, "Delphi 7", false);
     ASSERT_TRUE(ide.RootDir.empty());
     SetupSession session(world.fake.Platform(), world.state, ide, *world.registry, *world.log, world.config);
     world.fake.Faults().RecordLog(true);

@@ -14,39 +14,22 @@
 #include "steps/InstallLog.h"
 #include "steps/SetupSession.h"
 #include "support/FakePlatform.h"
+#include "unit/SeededIde.h"
 
 namespace orvik::steptest {
 
 using platform::RootKey;
 using Strings = std::vector<std::string>;
 
-enum class Ide { DelphiXE7, CppBuilderXE7, Delphi7, CppBuilder1 };
-
-struct IdeFacts {
-    const char* language;  // the configuration's "Language"
-    const char* firstWord;
-    int versionCode;
-    bool versionGiven;
-    const char* regKey;
-    const char* rootDir;
-};
-
-inline IdeFacts FactsOf(Ide ide) {
-    switch (ide) {
-        case Ide::DelphiXE7: return {"Delphi XE7", "Delphi", 15, true, "SOFTWARE\\Embarcadero\\BDS\\15.0", "C:\\IDE\\"};
-        case Ide::CppBuilderXE7:
-            return {"C++Builder XE7", "C++Builder", 15, true, "SOFTWARE\\Embarcadero\\BDS\\15.0", "C:\\IDE\\"};
-        case Ide::Delphi7: return {"Delphi 7", "Delphi", 7, false, "SOFTWARE\\Borland\\Delphi\\7.0", "C:\\D7"};
-        case Ide::CppBuilder1: return {"C++Builder 1", "C++Builder", 1, false, "SOFTWARE\\Borland\\C++Builder\\1.0", "C:\\CB1"};
-    }
-    return {};
-}
+using seeded::FactsOf;
+using seeded::Ide;
+using seeded::IdeFacts;
 
 class StepsWorld {
 public:
     explicit StepsWorld(Ide ide = Ide::DelphiXE7) : facts(FactsOf(ide)), kind(ide) {
         Seed();
-        install = std::make_unique<TComponentInstall>(fake.Platform().registryA, state, facts.firstWord,
+        install = std::make_unique<TComponentInstall>(fake.Platform(), state, facts.firstWord,
                                                       facts.versionCode, facts.language, facts.versionGiven);
         registry = std::make_unique<TRegistry>(fake.Platform());
         registry->SetCompanyName("Marrowind");

@@ -134,6 +134,35 @@ TEST(TextUtf8, FromUtf16Table) {
     EXPECT_FALSE(IsAscii("Jos\xE9"));
 }
 
+TEST(TextUtf8, ToUtf16Table) {
+    const wchar_t kBad = 0xFFFD;
+    const struct {
+        std::string utf8;
+        std::wstring utf16;
+    } cases[] = {
+        {"", L""},
+        {"C:\\Orvik;$(BDS)", L"C:\\Orvik;$(BDS)"},
+        {"J\xC3\xA9", std::wstring{L'J', 0xE9}},                           // two bytes
+        {"\xD0\x96", std::wstring{0x0416}},                                  // Cyrillic Zhe
+        {"\xE2\x82\xAC", std::wstring{0x20AC}},                             // three bytes
+        {"\xF0\x9F\x98\x80", std::wstring{0xD83D, 0xDE00}},                // four bytes: a surrogate pair
+        {"\xE9t\xE9", std::wstring{kBad, L't', kBad}},                       // code-page bytes are no UTF-8
+        {"\xC3", std::wstring{kBad}},                                         // cut short at the end
+        {"\xE2\x82x", std::wstring{kBad, kBad, L'x'}},                       // cut short before a letter
+        {"\xC0\xAF", std::wstring{kBad, kBad}},                              // overlong "/"
+        {"\xED\xA0\x80", std::wstring{kBad, kBad, kBad}},                   // an encoded surrogate
+        {"\xF4\x90\x80\x80", std::wstring{kBad, kBad, kBad, kBad}},        // past U+10FFFF
+        {"\x80;", std::wstring{kBad, L';'}},                                  // a lone continuation byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+    // Every well-formed text comes back as it went.
+    for (const auto& c : cases) {
+        if (c.utf16.find(kBad) == std::wstring::npos) {
+            EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(c.utf8)), c.utf8);
+        }
+    }
+}
+
 TEST(StringListLoad, LineEndsTable) {
     struct Case {
         std::string bytes;

@@ -37,7 +37,7 @@ TEST_F(AcceptanceTest, WindowAndUnattendedRunsInstallOnceAndRemovalsGiveTheIdeBa
         const std::string finish = InstallThroughWindow(window);
         EXPECT_NE(finish.find("All files copied successfully"), std::string::npos) << finish;
         Click(::GetDlgItem(window, ids::kClose));
-        ASSERT_EQ(setup.WaitForExit(), 0);
+        ASSERT_EQ(setup.WaitForExit(), kFixtureInstallExitCode);
     }
     const IdeState first = Capture();
     ExpectOneInstallation(first, "installed through the window", TargetOf(1), TargetOf(3));
@@ -45,7 +45,7 @@ TEST_F(AcceptanceTest, WindowAndUnattendedRunsInstallOnceAndRemovalsGiveTheIdeBa
     EXPECT_TRUE(Exists(commonDir_ + "\\Bpl\\OrvikD210.bpl"));
     EXPECT_TRUE(Exists(commonDir_ + "\\Dcp\\OrvikR210.dcp"));
 
-    ASSERT_EQ(Run("/SILENT"), 0);
+    ASSERT_EQ(Run("/SILENT"), kFixtureInstallExitCode);
     const IdeState second = Capture();
     ExpectOneInstallation(second, "installed again over the first, unattended", TargetOf(1), TargetOf(3));
     // The same choices give the same installation: nothing added up.
@@ -66,7 +66,7 @@ TEST_F(AcceptanceTest, WindowAndUnattendedRunsInstallOnceAndRemovalsGiveTheIdeBa
     const IdeState removed = Capture();
     ExpectIdeAsBefore(before, removed, "removed through the window", TargetOf(1));
 
-    ASSERT_EQ(Run("/SILENT"), 0);
+    ASSERT_EQ(Run("/SILENT"), kFixtureInstallExitCode);
     const IdeState third = Capture();
     ExpectOneInstallation(third, "installed again unattended", TargetOf(1), TargetOf(3));
     EXPECT_EQ(JoinLines(third.registry), JoinLines(second.registry));

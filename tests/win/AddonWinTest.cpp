@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/voruzedi/Remover.h"
+#include "addon/AddOnFiles.h"
+#include "addon/AddOnRegistry.h"
 #include "addon/Installer.h"
 #include "addon/TesselSetup.h"
 #include "common/SetupState.h"
 #include "common/Text.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Text.h"
+#include "voruzedi/Remover.h"
 #include "win/Sandbox.h"
 
 namespace orvik::addon {
@@ -76,8 +78,16 @@ public:
 std::string ReadText(HKEY root, const std::string& path, const std::string& name) {
     pw::UniqueHKey key;
     if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return "<no key>";
-    std::string text;
-    return voruzedi::ReadText(key.Get(), name, text) ? text : "<no value>";
+    DWORD type = 0;
+    DWORD size = 0;
+    if (::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return "<no value>";
+    std::string text(size, '\0');
+    if (::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+        ERROR_SUCCESS)
+        return "<no value>";
+    return text.substr(0, text.find('\0'));
 }
 
 bool KeyExists(HKEY root, const std::string& path) {
@@ -189,11 +199,14 @@ protected:
     void Script(const std::string& text) { ASSERT_TRUE(wintest::WriteBytes(dist_ + "tessel\\Setup.dat", text)); }
 
     std::vector<std::string> Recorded(const std::string& entry, const char* prefix) {
-        pw::UniqueHKey key;
-        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, (entry + "\\Setup").c_str(), 0, KEY_READ, key.Receive()) !=
-            ERROR_SUCCESS)
+        platform::RegKey key;
+        if (real_.AnsiRegistry().OpenKey(platform::RootKey::LocalMachine, entry + "\\Setup", platform::KeyAccess::Read,
+                                         key) != ERROR_SUCCESS ||
+            !key)
             return {};
-        return voruzedi::ReadList(key.Get(), prefix);
+        std::vector<std::string> entries;
+        for (const NumberedText& value : ReadNumbered(real_.AnsiRegistry(), *key, prefix)) entries.push_back(value.text);
+        return entries;
     }
 
     wintest::RegistrySandbox sandbox_;
@@ -253,7 +266,7 @@ TEST_F(AddonWinTest, OfferInstallMergeSecondFolderAndRemove) {
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "DisplayName"), "Tessel Add-On ");
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "InstallLocation"), programFiles_ + "\\Marrowind\\Tessel");
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "UninstallString"),
-              "voRuzedi \"" + KeyNameFor("Tessel Add-On", AddOnDir()) + "\"");
+              "\"" + windows_ + "\\voRuzedi.exe\" \"" + KeyNameFor("Tessel Add-On", AddOnDir()) + "\"");
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "Publisher"), "Marrowind");
     EXPECT_EQ(Recorded(first, "Dir"),
               (std::vector<std::string>{programFiles_ + "\\Marrowind\\Tessel", programs_ + "\\Tessel"}));
@@ -293,7 +306,7 @@ TEST_F(AddonWinTest, OfferInstallMergeSecondFolderAndRemove) {
     EXPECT_TRUE(IsFile(otherDir + "tessel.dll"));
 
     // The remover takes the first installation away and leaves the second.
-    const voruzedi::Outcome outcome = voruzedi::RemoveAddOn(KeyNameFor("Tessel Add-On", AddOnDir()));
+    const voruzedi::Outcome outcome = voruzedi::RemoveAddOn(bundle_, KeyNameFor("Tessel Add-On", AddOnDir()));
     EXPECT_EQ(outcome.exitCode, voruzedi::kRemoved);
     EXPECT_EQ(outcome.filesDeleted, 4);
     EXPECT_EQ(outcome.foldersRemoved, 2);
@@ -329,15 +342,15 @@ TEST_F(AddonWinTest, ARemoverKeepsFoldersThatHoldOtherFilesAndEntriesWithLockedF
         pw::UniqueFile held(
             ::CreateFileA((AddOnDir() + "tessel.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held.Valid());
-        EXPECT_EQ(voruzedi::RemoveAddOn(keyName).exitCode, voruzedi::kFilesRemain);
+        EXPECT_EQ(voruzedi::RemoveAddOn(bundle_, keyName).exitCode, voruzedi::kFilesRemain);
         EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, Entry(AddOnDir())));
     }
-    const voruzedi::Outcome outcome = voruzedi::RemoveAddOn(keyName);
+    const voruzedi::Outcome outcome = voruzedi::RemoveAddOn(bundle_, keyName);
     EXPECT_EQ(outcome.exitCode, voruzedi::kRemoved);
     EXPECT_FALSE(IsFile(AddOnDir() + "tessel.dll"));
     EXPECT_TRUE(IsFile(AddOnDir() + "mine.txt"));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, Entry(AddOnDir())));
-    EXPECT_EQ(voruzedi::RemoveAddOn(keyName).exitCode, voruzedi::kNoEntry);
+    EXPECT_EQ(voruzedi::RemoveAddOn(bundle_, keyName).exitCode, voruzedi::kNoEntry);
 }
 
 TEST_F(AddonWinTest, SaveListsRewritesInPlaceOnTheRealRegistry) {
@@ -359,6 +372,94 @@ TEST_F(AddonWinTest, SaveListsRewritesInPlaceOnTheRealRegistry) {
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, setupKey, "Other"), "kept");
 }
 
+// Sets a file's last write to 2020-01-01, far from any stamp this run made.
+bool MakeOld(const std::string& path) {
+    pw::UniqueFile file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    SYSTEMTIME time{};
+    time.wYear = 2020;
+    time.wMonth = 1;
+    time.wDay = 1;
+    time.wHour = 12;
+    FILETIME local{};
+    FILETIME utc{};
+    return file && ::SystemTimeToFileTime(&time, &local) && ::LocalFileTimeToFileTime(&local, &utc) &&
+           ::SetFileTime(file.Get(), nullptr, nullptr, &utc);
+}
+
+TEST_F(AddonWinTest, TheRemoverRecyclesWhatChangedAndNeverTouchesAFileOutside) {
+    wintest::WineTrash trash;
+    ASSERT_TRUE(trash.Usable());
+    Script("COPYFILE=tessel.dll\r\nCOPYFILE=*.chm\r\nCOPYFILE=voRuzedi.exe\r\n#\r\n");
+    {
+        TesselSetup setup(bundle_, state_);
+        ASSERT_EQ(setup.InstallAddOn(), AddOnResult::Succeeded);
+    }
+    // The user replaced the DLL since; a record names a file of someone else.
+    ASSERT_TRUE(wintest::WriteBytes(AddOnDir() + "tessel.dll", "the user's own build"));
+    ASSERT_TRUE(MakeOld(AddOnDir() + "tessel.dll"));
+    // The user's own file keeps the folder (and so the trash's record of where the DLL came from).
+    ASSERT_TRUE(wintest::WriteBytes(AddOnDir() + "mine.txt", "the user's"));
+    const std::string outside = scratch_.Path() + "\\outside.txt";
+    ASSERT_TRUE(wintest::WriteBytes(outside, "not the add-on's"));
+    WriteText(HKEY_LOCAL_MACHINE, Entry(AddOnDir()) + "\\Setup", "File9",
+              outside + " [" + std::to_string(FileStamp(real_.Files(), outside)) + "]");
+
+    const voruzedi::Outcome outcome = voruzedi::RemoveAddOn(bundle_, KeyNameFor("Tessel Add-On", AddOnDir()));
+    EXPECT_EQ(outcome.exitCode, voruzedi::kRemoved);
+    EXPECT_EQ(outcome.filesRecycled, 1);
+    EXPECT_EQ(outcome.filesDeleted, 1);
+    EXPECT_EQ(outcome.filesOutside, 1);
+    EXPECT_FALSE(IsFile(AddOnDir() + "tessel.dll"));
+    EXPECT_TRUE(trash.Holds(AddOnDir(), "tessel.dll"));
+    EXPECT_FALSE(trash.Holds(AddOnDir(), "Tessel.chm"));  // unchanged: deleted, not recycled
+    EXPECT_FALSE(IsFile(AddOnDir() + "Tessel.chm"));
+    EXPECT_TRUE(IsFile(outside));
+    EXPECT_TRUE(IsFile(AddOnDir() + "mine.txt"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, Entry(AddOnDir())));
+    trash.Purge(scratch_.Path());
+}
+
+TEST_F(AddonWinTest, TheRemoverLeavesEntriesNotOfTheAddOnsForm) {
+    const std::string other = kUninstall + "\\Other Product";
+    const std::string victim = scratch_.Path() + "\\victim.txt";
+    ASSERT_TRUE(wintest::WriteBytes(victim, "someone else's"));
+    WriteText(HKEY_LOCAL_MACHINE, other, "InstallLocation", scratch_.Path());
+    WriteText(HKEY_LOCAL_MACHINE, other + "\\Setup", "Dir1", scratch_.Path());
+    WriteText(HKEY_LOCAL_MACHINE, other + "\\Setup", "File1",
+              victim + " [" + std::to_string(FileStamp(real_.Files(), victim)) + "]");
+    EXPECT_EQ(voruzedi::RemoveAddOn(bundle_, "Other Product").exitCode, voruzedi::kNotAddOn);
+    EXPECT_TRUE(IsFile(victim));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, other));
+}
+
+TEST_F(AddonWinTest, LinksOnTheRealShellGetTheirExtensionAndStayInTheTesselFolder) {
+    Script("COPYFILE=tessel.dll\r\nLINKAS=a.lnk.old\r\nLINKAS=Help.LNK\r\n#\r\n");
+    {
+        TesselSetup setup(bundle_, state_);
+        ASSERT_EQ(setup.InstallAddOn(), AddOnResult::Succeeded);
+    }
+    const std::string extended = programs_ + "\\Tessel\\a.lnk.old.lnk";
+    ASSERT_TRUE(IsFile(extended));
+    EXPECT_TRUE(SameTextAscii(LinkTarget(extended), AddOnDir() + "tessel.dll")) << LinkTarget(extended);
+    EXPECT_FALSE(IsFile(programs_ + "\\Tessel\\a.lnk.old"));
+    EXPECT_TRUE(IsFile(programs_ + "\\Tessel\\Help.LNK"));
+    EXPECT_FALSE(IsFile(programs_ + "\\Tessel\\Help.LNK.lnk"));
+
+    // A name that climbs out of Programs\Tessel: refused before anything is made.
+    finish_.clear();
+    const std::string startup = scratch_.Path() + "\\Start Menu\\Startup";
+    Script("COPYFILE=Tessel.chm\r\nLINKAS=..\\..\\Startup\\Tessel\r\n#\r\n");
+    {
+        TesselSetup setup(bundle_, state_);
+        EXPECT_EQ(setup.InstallAddOn(), AddOnResult::Failed);
+    }
+    ASSERT_EQ(finish_.size(), 2u);
+    EXPECT_EQ(finish_[0].rfind("Setup.dat line 2 refused: LINKAS=..\\..\\Startup\\Tessel: ", 0), 0u) << finish_[0];
+    EXPECT_FALSE(IsFolder(startup));
+    EXPECT_FALSE(IsFile(startup + "\\Tessel.lnk"));
+    EXPECT_FALSE(IsFile(AddOnDir() + "Tessel.chm"));  // nothing of the script ran
+}
+
 TEST(AddonRemoverProgram, ExitCodesWithoutAndWithAnUnknownEntry) {
 #ifdef ORVIK_VORUZEDI_EXE
     const std::string exe = BesideThisProgram(ORVIK_VORUZEDI_EXE);
@@ -367,7 +468,9 @@ TEST(AddonRemoverProgram, ExitCodesWithoutAndWithAnUnknownEntry) {
 #endif
     if (!IsFile(exe)) GTEST_SKIP() << "voRuzedi.exe is not built beside the tests";
     EXPECT_EQ(RunAndWait("\"" + exe + "\""), voruzedi::kUsage);
-    EXPECT_EQ(RunAndWait("\"" + exe + "\" \"Tessel Add-On [no such entry]\""), voruzedi::kNoEntry);
+    EXPECT_EQ(RunAndWait("\"" + exe + "\" \"Tessel Add-On [00000000]\""), voruzedi::kNoEntry);
+    EXPECT_EQ(RunAndWait("\"" + exe + "\" \"Tessel Add-On [no such entry]\""), voruzedi::kNotAddOn);
+    EXPECT_EQ(RunAndWait("\"" + exe + "\" \"Some Other Product\""), voruzedi::kNotAddOn);
 }
 
 }  // namespace

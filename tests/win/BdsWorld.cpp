@@ -123,13 +123,14 @@ void BdsWorldSetup::Prepare(const std::string& versionKey, const std::string& pa
                             const std::string& language, const std::string& languageVersion) {
     fixtures_ = FixturesFolder();
     ASSERT_FALSE(fixtures_.empty()) << "tests\\e2e\\fixtures not found above " << ProgramFolder();
-    language_ = language;
     world_ = std::make_unique<BdsWorld>(versionKey, packageSuffix,
                                         scratch_.Path() + "\\Embarcadero\\Studio\\" + versionKey);
     if (!world_->PrefixIsFree()) {
         world_.reset();
         GTEST_SKIP() << "this Wine prefix holds a BDS " << versionKey << " of its own; run the tests in a fresh prefix";
     }
+    // Only now: the program's keys of a real installation are never cleared.
+    language_ = language;
     ClearProgramKeys();
     world_->Seed(fixtures_);
     if (HasFatalFailure()) return;

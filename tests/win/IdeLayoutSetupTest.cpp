@@ -66,7 +66,7 @@ TEST_P(IdeLayoutSetup, UnattendedInstallGoesWhereTheIdeLooksAndRemovalGivesItBac
     const std::vector<std::string> before = world_->State();
 
     const std::string log = scratch_.Path() + "\\install.log";
-    ASSERT_EQ(Run("/SILENT /LOG=\"" + log + "\""), 0) << ReadText(log);
+    ASSERT_EQ(Run("/SILENT /LOG=\"" + log + "\""), kFixtureInstallExitCode) << ReadText(log);
     const std::string written = ReadText(log);
     // The proposals of a BDS IDE: packages into its package folders, units, sources and
     // documentation below $(BDSCOMMONDIR)\Orvik, headers into $(BDS), demos into its projects.

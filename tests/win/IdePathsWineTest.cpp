@@ -122,7 +122,7 @@ TEST_F(IdePathsWine, EnvOptionsInTheApplicationDataFolder) {
     const std::string lib = "C:\\Orvik\\Lib";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TComponentInstall ide(platform_.Get().registryA, state_, c.language, c.version, c.text, true);
+        const TComponentInstall ide(platform_.Get(), state_, c.language, c.version, c.text, true);
         const std::string user = "Software\\Embarcadero\\BDS\\" + ide.VersionKey;
         SeedString(HKEY_CURRENT_USER, user + c.win32Key, c.win32Name, c.own32);
         SeedString(HKEY_CURRENT_USER, user + c.win64Key, c.win64Name, c.own64);
@@ -155,11 +155,12 @@ TEST_F(IdePathsWine, EnvOptionsInTheApplicationDataFolder) {
     }
 }
 
-// A folder outside ASCII: the registry gets it in the system code page
-// (Windows-1252 in the test prefix), EnvOptions.proj in UTF-8, and the removal
-// finds it there again.
+// A folder outside ASCII, handed over in UTF-8 as the IDE model carries the
+// IDE's paths: the registry keeps it as its characters (the 8-bit view shows
+// it in the system code page, Windows-1252 in the test prefix), EnvOptions.proj
+// gets it in UTF-8, and the removal finds it there again.
 TEST_F(IdePathsWine, EnvOptionsGetsFoldersOutsideAsciiInUtf8) {
-    const TComponentInstall ide(platform_.Get().registryA, state_, "Delphi", 15, "Delphi XE7", true);
+    const TComponentInstall ide(platform_.Get(), state_, "Delphi", 15, "Delphi XE7", true);
     const std::string user = "Software\\Embarcadero\\BDS\\" + ide.VersionKey;
     const std::string own = "$(BDSLIB)\\$(Platform)\\release";
     SeedString(HKEY_CURRENT_USER, user + "\\Library\\Win32", "Search Path", own);
@@ -169,10 +170,12 @@ TEST_F(IdePathsWine, EnvOptionsGetsFoldersOutsideAsciiInUtf8) {
     const std::string original = "\xEF\xBB\xBF" + RadStudioFile({});
     ASSERT_TRUE(wintest::WriteBytes(file, original));
 
-    const std::string ansi = "C:\\Jos\xE9\\Orvik";
-    ide.SetLibraryPath(platform_.Get(), own + ";" + ansi, own);
-    EXPECT_EQ(ide.GetLibraryPath(), own + ";" + ansi);
-    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" + RadStudioFile({{"D:Win32", ";C:\\Jos\xC3\xA9\\Orvik"}}));
+    const std::string utf8 = "C:\\Jos\xC3\xA9\\Orvik";
+    ide.SetLibraryPath(platform_.Get(), own + ";" + utf8, own);
+    EXPECT_EQ(ide.GetLibraryPath(), own + ";" + utf8);
+    EXPECT_EQ(ide.ReadString(platform::RootKey::CurrentUser, "\\Library\\Win32", "Search Path"),
+              own + ";C:\\Jos\xE9\\Orvik");
+    EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF" + RadStudioFile({{"D:Win32", ";" + utf8}}));
     ide.SetLibraryPath(platform_.Get(), own, own);
     EXPECT_EQ(ReadBytes(file), original);
 }
@@ -186,12 +189,12 @@ TEST_F(IdePathsWine, EnvOptionsOfAnotherIdeIsLeftAlone) {
     SeedString(HKEY_CURRENT_USER, "Software\\Borland\\Delphi\\7.0\\Library", "Search Path", "$(DELPHI)\\Lib");
     SeedString(HKEY_CURRENT_USER, "Software\\CodeGear\\BDS\\7.0\\Library", "Search Path", "$(BDS)\\lib");
 
-    const TComponentInstall delphi7(platform_.Get().registryA, state_, "Delphi", 7, "", false);
+    const TComponentInstall delphi7(platform_.Get(), state_, "Delphi", 7, "", false);
     delphi7.SetLibraryPath(platform_.Get(), "$(DELPHI)\\Lib;C:\\Orvik\\Lib", "C:\\Orvik\\Lib\\Win64");
     EXPECT_EQ(delphi7.GetLibraryPath(), "$(DELPHI)\\Lib;C:\\Orvik\\Lib");
     EXPECT_EQ(ReadBytes(file), Rad2009File({}));
 
-    const TComponentInstall delphi2010(platform_.Get().registryA, state_, "Delphi", 2010, "", false);
+    const TComponentInstall delphi2010(platform_.Get(), state_, "Delphi", 2010, "", false);
     delphi2010.SetLibraryPath(platform_.Get(), "$(BDS)\\lib;C:\\Orvik\\Lib", "");
     EXPECT_EQ(ReadBytes(file), Rad2009File({{"W32", ";C:\\Orvik\\Lib"}}));
 }
@@ -202,57 +205,58 @@ TEST_F(IdePathsWine, EnvOptionsOfAnotherIdeIsLeftAlone) {
 // "Data Controls"; Wine lists them sorted by name whatever their creation
 // order, so under Wine the listing stays sorted and the test checks that the
 // move lost nothing.
-// The real registry, with every change it is asked for written down.
-class WriteRecordingRegistry final : public platform::RegistryA {
+// The real registry's wide view (the one the palette is moved through), with
+// every change it is asked for written down.
+class WriteRecordingRegistry final : public platform::RegistryW {
 public:
-    explicit WriteRecordingRegistry(platform::RegistryA& real) : real_(real) {}
+    explicit WriteRecordingRegistry(platform::RegistryW& real) : real_(real) {}
     std::vector<std::string> writes;  // "set <name>", "delete <name>", "delete key <path>", "create <path>"
 
-    long OpenKey(platform::RootKey root, const std::string& path, platform::KeyAccess access,
+    long OpenKey(platform::RootKey root, const std::wstring& path, platform::KeyAccess access,
                  platform::RegKey& out) override {
         return real_.OpenKey(root, path, access, out);
     }
-    long OpenSubKey(platform::RegKeyHandle& parent, const std::string& path, platform::KeyAccess access,
+    long OpenSubKey(platform::RegKeyHandle& parent, const std::wstring& path, platform::KeyAccess access,
                     platform::RegKey& out) override {
         return real_.OpenSubKey(parent, path, access, out);
     }
-    long CreateKey(platform::RootKey root, const std::string& path, platform::RegKey& out) override {
-        writes.push_back("create " + path);
+    long CreateKey(platform::RootKey root, const std::wstring& path, platform::RegKey& out) override {
+        writes.push_back("create " + Utf16ToUtf8(path));
         return real_.CreateKey(root, path, out);
     }
-    long CreateSubKey(platform::RegKeyHandle& parent, const std::string& path, platform::RegKey& out) override {
-        writes.push_back("create " + path);
+    long CreateSubKey(platform::RegKeyHandle& parent, const std::wstring& path, platform::RegKey& out) override {
+        writes.push_back("create " + Utf16ToUtf8(path));
         return real_.CreateSubKey(parent, path, out);
     }
-    long QueryValue(platform::RegKeyHandle& key, const std::string& name, platform::RegValue& out) override {
+    long QueryValue(platform::RegKeyHandle& key, const std::wstring& name, platform::RegValue& out) override {
         return real_.QueryValue(key, name, out);
     }
-    long EnumValue(platform::RegKeyHandle& key, std::uint32_t index, platform::RegNamedValue<char>& out) override {
+    long EnumValue(platform::RegKeyHandle& key, std::uint32_t index, platform::RegNamedValue<wchar_t>& out) override {
         return real_.EnumValue(key, index, out);
     }
-    long EnumKey(platform::RegKeyHandle& key, std::uint32_t index, std::string& out) override {
+    long EnumKey(platform::RegKeyHandle& key, std::uint32_t index, std::wstring& out) override {
         return real_.EnumKey(key, index, out);
     }
-    long SetValue(platform::RegKeyHandle& key, const std::string& name, std::uint32_t type,
+    long SetValue(platform::RegKeyHandle& key, const std::wstring& name, std::uint32_t type,
                   const std::string& data) override {
-        writes.push_back("set " + name);
+        writes.push_back("set " + Utf16ToUtf8(name));
         return real_.SetValue(key, name, type, data);
     }
-    long DeleteValue(platform::RegKeyHandle& key, const std::string& name) override {
-        writes.push_back("delete " + name);
+    long DeleteValue(platform::RegKeyHandle& key, const std::wstring& name) override {
+        writes.push_back("delete " + Utf16ToUtf8(name));
         return real_.DeleteValue(key, name);
     }
-    long DeleteKey(platform::RootKey root, const std::string& path) override {
-        writes.push_back("delete key " + path);
+    long DeleteKey(platform::RootKey root, const std::wstring& path) override {
+        writes.push_back("delete key " + Utf16ToUtf8(path));
         return real_.DeleteKey(root, path);
     }
-    long DeleteSubKey(platform::RegKeyHandle& parent, const std::string& name) override {
-        writes.push_back("delete key " + name);
+    long DeleteSubKey(platform::RegKeyHandle& parent, const std::wstring& name) override {
+        writes.push_back("delete key " + Utf16ToUtf8(name));
         return real_.DeleteSubKey(parent, name);
     }
 
 private:
-    platform::RegistryA& real_;
+    platform::RegistryW& real_;
 };
 
 TEST_F(IdePathsWine, PaletteKeyReorderedInPlace) {
@@ -272,8 +276,10 @@ TEST_F(IdePathsWine, PaletteKeyReorderedInPlace) {
     const std::vector<RawValue> seeded = Enumerate(before.Get());
     ASSERT_EQ(seeded.size(), 6u);
 
-    WriteRecordingRegistry recording(platform_.Get().registryA);
-    const TComponentInstall ide(recording, state_, "Delphi", 15, "Delphi XE7", true);
+    platform::Platform& real = platform_.Get();
+    WriteRecordingRegistry recording(real.registryW);
+    platform::Platform recorded{real.registryA, recording, real.files, real.shell, real.ui};
+    const TComponentInstall ide(recorded, state_, "Delphi", 15, "Delphi XE7", true);
     // A page whose name sorts before the anchor, so that Wine's sorted listing
     // also has values to move.
     ide.PlacePalettePage("Additional");
@@ -362,7 +368,7 @@ TEST_F(IdePathsWine, OpenHelpFilesOfDelphi5Delphi7AndCppBuilder1) {
             ::SetFileAttributesA((help + cache).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
         }
 
-        const TComponentInstall ide(platform_.Get().registryA, state_, c.language, c.version, "", false);
+        const TComponentInstall ide(platform_.Get(), state_, c.language, c.version, "", false);
         ASSERT_EQ(ide.RootDir, root);
         EXPECT_TRUE(ide.RegisterHelp(platform_.Get(), "orvik.hlp", "Orvik"));
         for (const auto& [name, content] : c.after) EXPECT_EQ(ReadBytes(help + name), content) << name;

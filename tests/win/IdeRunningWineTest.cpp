@@ -18,7 +18,7 @@ protected:
         const std::string log = scratch_.Path() + "\\" + logName;
         SetupProcess setup(SetupExe(), "/SILENT /LOG=\"" + log + "\"", dist_);
         EXPECT_TRUE(setup.Started());
-        EXPECT_EQ(setup.WaitForExit(120000), 0);
+        EXPECT_EQ(setup.WaitForExit(120000), kFixtureInstallExitCode);
         return ReadText(log);
     }
 };

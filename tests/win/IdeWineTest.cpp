@@ -37,9 +37,9 @@ bool StoredValue(HKEY root, const std::string& path, const std::string& name, DW
     return ::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
 }
 
-TComponentInstall FromConfig(platform::RegistryA& registry, const SetupState& state, std::vector<std::string> lines) {
+TComponentInstall FromConfig(platform::Platform& platform, const SetupState& state, std::vector<std::string> lines) {
     const IdeSelection selection = ReadIdeSelection(StringList(std::move(lines)));
-    return TComponentInstall(registry, state, selection.LanguageName, selection.VersionCode, selection.LanguageText,
+    return TComponentInstall(platform, state, selection.LanguageName, selection.VersionCode, selection.LanguageText,
                              selection.VersionGiven);
 }
 
@@ -99,7 +99,7 @@ protected:
 TEST_F(IdeWine, Delphi7) {
     SeedDelphi7();
     SeedDelphi2009();  // another IDE on the same machine changes nothing
-    const TComponentInstall ide = FromConfig(platform_.Get().registryA, state_, {"Language=Delphi 7"});
+    const TComponentInstall ide = FromConfig(platform_.Get(), state_, {"Language=Delphi 7"});
     EXPECT_EQ(ide.RegKey, "SOFTWARE\\Borland\\Delphi\\7.0");
     EXPECT_EQ(ide.Version, 7);
     EXPECT_EQ(ide.VersionName, "Delphi 7");
@@ -124,7 +124,7 @@ TEST_F(IdeWine, Delphi2009) {
     for (const auto& lines : std::vector<std::vector<std::string>>{
              {"Language=Delphi 2009"}, {"Language=Delphi 2009", "LanguageVersion=6"}}) {
         SCOPED_TRACE(StringList(lines).Text());
-        const TComponentInstall ide = FromConfig(platform_.Get().registryA, state_, lines);
+        const TComponentInstall ide = FromConfig(platform_.Get(), state_, lines);
         EXPECT_EQ(ide.RegKey, "SOFTWARE\\CodeGear\\BDS\\6.0");
         EXPECT_EQ(ide.Version, 6);
         EXPECT_EQ(ide.VersionKey, "6.0");
@@ -147,7 +147,7 @@ TEST_F(IdeWine, DelphiXE7) {
     for (const auto& lines : std::vector<std::vector<std::string>>{
              {"Language=Delphi XE7"}, {"Language=Delphi XE7", "LanguageVersion=15"}}) {
         SCOPED_TRACE(StringList(lines).Text());
-        const TComponentInstall ide = FromConfig(platform_.Get().registryA, state_, lines);
+        const TComponentInstall ide = FromConfig(platform_.Get(), state_, lines);
         EXPECT_EQ(ide.RegKey, "SOFTWARE\\Embarcadero\\BDS\\15.0");
         EXPECT_EQ(ide.Version, 15);
         EXPECT_EQ(ide.VersionName, "Delphi XE7");
@@ -169,7 +169,7 @@ TEST_F(IdeWine, DelphiXE7) {
     // A vendor folder named by the configuration finds nothing here.
     SetupState renamed;
     renamed.RegistryVendor = "Acme";
-    const TComponentInstall elsewhere = FromConfig(platform_.Get().registryA, renamed, {"Language=Delphi XE7"});
+    const TComponentInstall elsewhere = FromConfig(platform_.Get(), renamed, {"Language=Delphi XE7"});
     EXPECT_EQ(elsewhere.RegKey, "SOFTWARE\\Acme\\BDS\\15.0");
     EXPECT_FALSE(elsewhere.IsInstalled);
     EXPECT_EQ(elsewhere.DplOutput32, "Lib");
@@ -184,7 +184,7 @@ TEST_F(IdeWine, TheIdesFolderVariablesOfTheUserWinWithTheirVariablesExpanded) {
     SeedString(HKEY_CURRENT_USER, variables, "BDSPROJECTSDIR", "$(BDSUSERDIR)\\My Projects");
     const std::string publicFolder = wintest::EnvironmentValue("PUBLIC");
     ASSERT_FALSE(publicFolder.empty()) << "no PUBLIC in this process's environment";
-    const TComponentInstall ide(platform_.Get().registryA, state_, "Delphi", 15, "Delphi XE7", true,
+    const TComponentInstall ide(platform_.Get(), state_, "Delphi", 15, "Delphi XE7", true,
                                 &platform_.Get().shell);
     EXPECT_EQ(ide.ExpandPath(ide.DplOutput32), publicFolder + "\\Studio Shared\\15.0\\Bpl");
     EXPECT_EQ(ide.ExpandPath("$(BDSPROJECTSDIR)\\Orvik Demos"),
@@ -194,7 +194,7 @@ TEST_F(IdeWine, TheIdesFolderVariablesOfTheUserWinWithTheirVariablesExpanded) {
 
 TEST_F(IdeWine, RegistryPrimitivesAgainstTheRealRegistry) {
     SeedDelphiXE7();
-    const TComponentInstall ide = FromConfig(platform_.Get().registryA, state_, {"Language=Delphi XE7"});
+    const TComponentInstall ide = FromConfig(platform_.Get(), state_, {"Language=Delphi XE7"});
     const std::string library = "Software\\Embarcadero\\BDS\\15.0\\Library\\Win32";
 
     // Long library paths survive a write and a read whole, stored without a zero.
@@ -241,7 +241,7 @@ TEST_F(IdeWine, DocumentsFolders) {
     EXPECT_EQ(GetUserDocumentsDir(registry), deep + "\\");
     ASSERT_EQ(::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kShellFolders, KEY_WOW64_32KEY, 0), ERROR_SUCCESS);
     EXPECT_EQ(GetCommonDocumentsDir(registry), "");
-    const TComponentInstall ide = FromConfig(registry, state_, {"Language=Delphi XE7"});
+    const TComponentInstall ide = FromConfig(platform_.Get(), state_, {"Language=Delphi XE7"});
     EXPECT_EQ(ide.CommonDir, "Embarcadero\\Studio");
     EXPECT_EQ(ide.UserDir, deep + "\\Embarcadero\\Studio");
 }
@@ -268,12 +268,12 @@ TEST(IdeWineRealHklm, TheIdeIsFoundInThe32BitViewOnly) {
 
     seed(KEY_WOW64_64KEY, "C:\\Only64\\");
     {
-        const TComponentInstall ide(platform.Get().registryA, state, "Delphi", 17, "Delphi 10 Seattle", true);
+        const TComponentInstall ide(platform.Get(), state, "Delphi", 17, "Delphi 10 Seattle", true);
         EXPECT_EQ(ide.RootDir, "") << "a key in the 64-bit view only is not the IDE's";
     }
     seed(KEY_WOW64_32KEY, "C:\\Studio32\\");
     {
-        const TComponentInstall ide(platform.Get().registryA, state, "Delphi", 17, "Delphi 10 Seattle", true);
+        const TComponentInstall ide(platform.Get(), state, "Delphi", 17, "Delphi 10 Seattle", true);
         EXPECT_EQ(ide.RootDir, "C:\\Studio32\\");
     }
     remove(KEY_WOW64_32KEY);

@@ -79,7 +79,7 @@ TEST_F(InterruptTest, NextInstallationFirstRemovesWhatTheInterruptedOneDid) {
 
     // The next installation, into another Units folder.
     RememberChoices(unitsNext, false);
-    ASSERT_EQ(Run("/SILENT", 300000), 0);
+    ASSERT_EQ(Run("/SILENT", 300000), kFixtureInstallExitCode);
     const IdeState next = Capture();
     EXPECT_EQ(CountFiles(unitsFirst), 0) << "files of the interrupted installation remain";
     EXPECT_FALSE(Exists(unitsFirst)) << "folders of the interrupted installation remain";

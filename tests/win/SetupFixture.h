@@ -30,6 +30,10 @@ inline constexpr const char* kIdeMachineKey = "SOFTWARE\\Embarcadero\\BDS\\15.0"
 inline constexpr const char* kChoicesKey = "Software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7";
 inline constexpr const char* kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik for Delphi XE7";
+// The fixture's Setup.ini names Orvik.hlp in [REGISTER] and its Help group ships
+// none (only a version-control folder): every installation of it reports that
+// failed HELP line with exit code 8, however complete the rest was.
+inline constexpr long kFixtureInstallExitCode = 8;
 // Marks the IDE keys as a test's own, so a leftover of an aborted run is
 // cleared while a real installation's keys are never touched.
 inline constexpr const char* kSeedMarker = "OrvikWindowTestSeed";

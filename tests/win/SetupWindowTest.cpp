@@ -196,7 +196,7 @@ TEST_F(SetupWindowTest, RichTextLicenceAgreedThenTickTypeInstallAndClose) {
 
     // Enter presses the finish page's default button.
     PressKey(window, VK_RETURN);
-    EXPECT_EQ(setup.WaitForExit(), 0);
+    EXPECT_EQ(setup.WaitForExit(), kFixtureInstallExitCode);
 }
 
 TEST_F(SetupWindowTest, RemoveAnsweredYesRemovesFromAnOffScreenWindowWithoutLicence) {
@@ -207,7 +207,7 @@ TEST_F(SetupWindowTest, RemoveAnsweredYesRemovesFromAnOffScreenWindowWithoutLice
         ASSERT_NE(window, nullptr);
         InstallThroughWindow(window);
         Click(::GetDlgItem(window, ids::kClose));
-        ASSERT_EQ(setup.WaitForExit(), 0);
+        ASSERT_EQ(setup.WaitForExit(), kFixtureInstallExitCode);
     }
     ASSERT_TRUE(Exists(TargetOf(1) + "\\Orvik.Grid.dcu"));
     ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
@@ -392,7 +392,7 @@ TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
         return !setup.Running();
     }, 120000));
     EXPECT_FALSE(windowSeen);
-    EXPECT_EQ(setup.WaitForExit(), 0);
+    EXPECT_EQ(setup.WaitForExit(), kFixtureInstallExitCode);
     const std::string written = ReadText(log);
     EXPECT_NE(written.find("status: Done"), std::string::npos) << written;
     EXPECT_NE(written.find("finish: All files copied successfully"), std::string::npos) << written;
@@ -400,6 +400,32 @@ TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
     EXPECT_TRUE(Exists(TargetOf(1) + "\\Orvik.Grid.dcu"));
     EXPECT_TRUE(Exists(TargetOf(4) + "\\GridDemo\\GridDemo.dpr"));
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    // The log names the IDE it installed into, and the HELP line that failed (exit code 8).
+    EXPECT_NE(written.find("ide: registry key SOFTWARE\\Embarcadero\\BDS\\15.0, root folder " + AddBackslash(ide_)),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("finish: Failed to register helpfile Orvik.hlp !!"), std::string::npos) << written;
+    // What deployment tools read from the entry, on the real registry.
+    const std::pair<const char*, std::string> values[] = {
+        {"DisplayName", "Orvik for Delphi XE7"},
+        {"DisplayVersion", "3.2"},
+        {"Publisher", "Marrowind"},
+        {"DisplayIcon", SetupExe()},
+        {"QuietUninstallString", "\"" + SetupExe() + "\" /Remove /SILENT"},
+    };
+    for (const auto& [name, value] : values) EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, name), value) << name;
+    EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation").empty());
+    pw::UniqueHKey entry;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, entry.Receive()),
+              ERROR_SUCCESS);
+    for (const auto& [name, atLeast] : {std::pair<const char*, DWORD>{"EstimatedSize", 1}, {"NoModify", 1}, {"NoRepair", 1}}) {
+        DWORD type = 0, data = 0, size = sizeof data;
+        ASSERT_EQ(::RegQueryValueExA(entry.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size),
+                  ERROR_SUCCESS)
+            << name;
+        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << name;
+        EXPECT_GE(data, atLeast) << name;
+    }
 
     SetupProcess remove(SetupExe(), "/REMOVE /SILENT", dist_);
     EXPECT_EQ(remove.WaitForExit(), 0);

@@ -407,7 +407,7 @@ TEST_F(Win32LongPathSetup, UnattendedSetupInstallsAndRemovesADeepDemoTree) {
         targets.push_back(target);
     }
 
-    ASSERT_EQ(Run("/SILENT"), 0);
+    ASSERT_EQ(Run("/SILENT"), wintest::kFixtureInstallExitCode);
     std::vector<std::string> logged;
     const std::string logKey = std::string(wintest::kChoicesKey) + "\\Log";
     for (long n = 1; n <= LogCount("FileCount"); ++n)

@@ -1,0 +1,38 @@
+// The checker's parts, each over the same loaded distribution (internal to the checker).
+#pragma once
+
+#include <string>
+
+#include "checker/Checker.h"
+#include "common/StringList.h"
+
+namespace orvik::checker {
+
+struct Distribution {
+    platform::FileSystem& Files;
+    const CheckOptions& Options;
+    StringList Config;        // Setup.ini's lines as the program loads them
+    std::string Folder;       // with a trailing backslash
+    Findings& Out;
+
+    std::string Path(const std::string& relative) const { return Folder + relative; }
+};
+
+// 1-based line of the first line the global lookup takes for Key; 0 when none.
+int GlobalKeyLine(const StringList& config, const std::string& key);
+
+// Setup.ini's lines: byte-order mark, keys no one reads, duplicates, blanks
+// before "=", global keys among the sections, unknown section words.
+void CheckConfigLines(Distribution& dist);
+// "Language" / "LanguageVersion": what they resolve to, and texts that read
+// like another IDE; BDS macros for an IDE before BDS.
+void CheckIdeSelection(Distribution& dist);
+// "[REGISTER]" files the distribution lacks, package binaries that collide,
+// "[DELETE]" lines that would be refused or reach too far, the licence file.
+void CheckDistributionFiles(Distribution& dist);
+// tessel\Setup.dat: lines the add-on installer would refuse or ignore.
+void CheckAddOnScript(Distribution& dist);
+// The previous release's Setup.ini: names whose change orphans the installation.
+void CheckAgainstPrevious(Distribution& dist);
+
+}  // namespace orvik::checker

@@ -1,0 +1,259 @@
+// The distribution's files against what Setup.ini asks of them: where the
+// install run will look for a PACKAGE or HELP file, where package binaries
+// land, how far a "[DELETE]" line reaches, and whether the licence can be shown.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "checker/Checks.h"
+#include "common/Text.h"
+#include "config/Config.h"
+#include "steps/Removal.h"
+
+namespace orvik::checker {
+
+namespace {
+
+// The seven source sub-folders beside the program, in the window's order.
+constexpr const char* kSourceFolders[] = {"Package", "Units", "Include", "Source", "Demos", "Help", "Doc"};
+
+// A file of the distribution: its path below the distribution folder.
+struct DistFile {
+    std::string Relative;  // "Package\Win64\OrvikD210.bpl"
+    std::string Name;      // "OrvikD210.bpl"
+    bool TopLevel = false;  // directly in its source sub-folder
+};
+
+// Every file below Relative, as the copy walks it (names beginning with "." are never copied).
+void ListFiles(platform::FileSystem& files, const std::string& folder, const std::string& relative, bool top,
+               std::vector<DistFile>& out) {
+    for (const platform::FindEntry& entry : files.Find(folder + relative + "\\*.*")) {
+        if (entry.name.empty() || entry.name.front() == '.') continue;
+        if (entry.IsFolder())
+            ListFiles(files, folder, relative + "\\" + entry.name, false, out);
+        else
+            out.push_back({relative + "\\" + entry.name, entry.name, top});
+    }
+}
+
+std::vector<DistFile> FilesOf(Distribution& dist, const char* sourceFolder) {
+    std::vector<DistFile> found;
+    ListFiles(dist.Files, dist.Folder, sourceFolder, true, found);
+    return found;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool IsPackageBinary(const std::string& name) {
+    const std::string extension = LowerAscii(ExtractFileExt(name));
+    return extension == ".bpl" || extension == ".dpl";
+}
+
+bool GoesToDcpFolder(const std::string& name) {
+    const std::string extension = LowerAscii(ExtractFileExt(name));
+    return extension == ".dcp" || extension == ".bpi" || extension == ".lib";
+}
+
+const DistFile* FindByName(const std::vector<DistFile>& files, const std::string& name, bool topLevel) {
+    for (const DistFile& file : files)
+        if (file.TopLevel == topLevel && SameTextAscii(file.Name, name)) return &file;
+    return nullptr;
+}
+
+void CheckPackageLine(Distribution& dist, const std::vector<DistFile>& packages, const SectionLine& line) {
+    const std::string file = dist.Options.ConfigName;
+    const int at = line.Index + 1;
+    const std::string name = TextBefore(line.Value, " ");
+    if (name.find_first_of("\\/:") != std::string::npos) {
+        dist.Out.Add(file, at, Severity::Error,
+                     "PACKAGE " + Quoted(name) + " holds a folder: Setup looks for the file name in the package "
+                     "folders, so the line fails");
+        return;
+    }
+    if (FindByName(packages, name, true)) {
+        if (TextAfter(line.Value, " ").empty())
+            dist.Out.Add(file, at, Severity::Note,
+                         "PACKAGE " + name + " has no description: the IDE lists the package by its file name");
+        return;
+    }
+    if (const DistFile* deeper = FindByName(packages, name, false)) {
+        if (IsPackageBinary(name))
+            dist.Out.Add(file, at, Severity::Warning,
+                         "PACKAGE " + name + " is only in " + ExtractFilePath(deeper->Relative) +
+                             ": it is found only where the IDE names a package output folder; put it directly in "
+                             "Package");
+        else
+            dist.Out.Add(file, at, Severity::Error,
+                         "PACKAGE " + name + " is only in " + ExtractFilePath(deeper->Relative) +
+                             ": it is copied into a sub-folder where Setup does not look, so the line fails");
+        return;
+    }
+    dist.Out.Add(file, at, Severity::Error,
+                 "PACKAGE " + name + " is not in the distribution's Package folder: the line fails (\"Failed to "
+                 "install package\") and Setup ends with exit code 8");
+}
+
+void CheckHelpLine(Distribution& dist, const std::vector<DistFile>& help, const SectionLine& line) {
+    const std::string file = dist.Options.ConfigName;
+    if (FindByName(help, line.Value, true)) return;
+    dist.Out.Add(file, line.Index + 1, Severity::Error,
+                 "HELP " + line.Value + " is not in the distribution's Help folder: the line fails (\"Failed to "
+                 "register helpfile\") and Setup ends with exit code 8");
+}
+
+// Two files of one name from different sub-folders of Package land in the
+// same output folder: the later copy replaces the earlier.
+void CheckPackageCollisions(Distribution& dist, const std::vector<DistFile>& packages) {
+    std::map<std::string, std::vector<const DistFile*>> byName;
+    for (const DistFile& file : packages)
+        if (IsPackageBinary(file.Name) || GoesToDcpFolder(file.Name)) byName[UpperAscii(file.Name)].push_back(&file);
+    for (const auto& [name, same] : byName) {
+        if (same.size() < 2) continue;
+        std::string list;
+        for (const DistFile* file : same) list += (list.empty() ? "" : ", ") + file->Relative;
+        dist.Out.Add(same.front()->Relative, 0, Severity::Error,
+                     list + " land in one folder (the IDE's " +
+                         (IsPackageBinary(same.front()->Name) ? "package" : "DCP") +
+                         " output folder): the last one copied replaces the others");
+    }
+}
+
+// A mask whose name part is only wildcards ("*.bpl", "*.*") reaches every
+// vendor's files in the IDE's library folders.
+bool TooBroadMask(const std::string& mask) {
+    const std::string stem = mask.substr(0, mask.rfind('.') == std::string::npos ? mask.size() : mask.rfind('.'));
+    size_t fixed = 0;
+    for (const char c : stem)
+        if (c != '*' && c != '?') ++fixed;
+    return fixed < 3;
+}
+
+void CheckDeleteFile(Distribution& dist, const SectionLine& line) {
+    const std::string file = dist.Options.ConfigName;
+    if (!IsPlainFileMask(line.Value)) {
+        dist.Out.Add(file, line.Index + 1, Severity::Error,
+                     "FILE " + Quoted(line.Value) + " is refused: a mask may not hold \\, /, : or .., so it deletes "
+                     "nothing");
+        return;
+    }
+    if (TooBroadMask(line.Value))
+        dist.Out.Add(file, line.Index + 1, Severity::Error,
+                     "FILE " + Quoted(line.Value) + " is too broad: it deletes every matching file in the IDE's "
+                     "library and package folders, other vendors' and the IDE's own included");
+}
+
+// Shared beginning of two names, ignoring letter case.
+size_t CommonPrefix(const std::string& a, const std::string& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && UpperAscii(a.substr(n, 1)) == UpperAscii(b.substr(n, 1))) ++n;
+    return n;
+}
+
+void CheckDeletePackage(Distribution& dist, const std::vector<std::string>& ownNames, const SectionLine& line) {
+    const std::string file = dist.Options.ConfigName;
+    const std::string text = line.Value;
+    if (text.size() < 4 || text.find_first_of("\\/$") != std::string::npos) {
+        dist.Out.Add(file, line.Index + 1, Severity::Error,
+                     "PACKAGE " + Quoted(text) + " matches far more than this library's packages: every registered "
+                     "package whose path contains it is unregistered, the IDE's own included");
+        return;
+    }
+    // Vendor packages share a name stem ("Orvik" in OrvikD210 and OrvikR210);
+    // a text that shares none with them reaches other vendors' packages.
+    bool own = ownNames.empty();
+    for (const std::string& name : ownNames) {
+        const std::string stem = ChangeFileExt(name, "");
+        if (CommonPrefix(stem, text) >= 4 || UpperAscii(stem).find(UpperAscii(text)) != std::string::npos) own = true;
+    }
+    if (!own)
+        dist.Out.Add(file, line.Index + 1, Severity::Warning,
+                     "PACKAGE " + Quoted(text) + " shares no name stem with this library's packages (" +
+                         ownNames.front() + "...): it unregisters every package whose path contains it, other "
+                         "vendors' too");
+}
+
+void CheckDeleteHelp(Distribution& dist, const SectionLine& line) {
+    if (line.Value.find_first_of("\\/:") == std::string::npos) return;
+    dist.Out.Add(dist.Options.ConfigName, line.Index + 1, Severity::Error,
+                 "HELP " + Quoted(line.Value) + " holds a folder: the removal looks only in the IDE's Help folder");
+}
+
+void CheckLicence(Distribution& dist) {
+    for (const char* name : {"license.rtf", "license.txt"}) {
+        const std::string path = dist.Path(name);
+        if (!dist.Files.FileExists(path)) continue;
+        std::string bytes;
+        if (dist.Files.ReadFile(path, bytes) != platform::kErrorSuccess) {
+            dist.Out.Add(name, 0, Severity::Error, "cannot be read: Setup ends at start-up with exit code 5");
+        } else if (bytes.empty()) {
+            dist.Out.Add(name, 0, Severity::Error, "is empty: the customer is asked to agree to nothing");
+        } else if (std::string_view(name).ends_with(".rtf") && bytes.rfind("{\\rtf", 0) != 0) {
+            dist.Out.Add(name, 0, Severity::Error,
+                         "is not RTF (it does not begin with {\\rtf): the licence viewer shows it as plain text or "
+                         "not at all");
+        } else if (bytes.find('\0') != std::string::npos) {
+            dist.Out.Add(name, 0, Severity::Error,
+                         "holds NUL bytes (UTF-16 or binary): the viewer shows it cut short; save as ANSI text");
+        }
+        return;  // the first one found is the one shown
+    }
+}
+
+}  // namespace
+
+void CheckDistributionFiles(Distribution& dist) {
+    const std::vector<DistFile> packages = FilesOf(dist, "Package");
+    const std::vector<DistFile> help = FilesOf(dist, "Help");
+
+    bool anything = false;
+    for (const char* folder : kSourceFolders) anything = anything || !FilesOf(dist, folder).empty();
+    if (!anything)
+        dist.Out.Add(dist.Options.Folder, 0, Severity::Error,
+                     "none of Package, Units, Include, Source, Demos, Help and Doc holds a file: there is nothing to "
+                     "install");
+
+    std::vector<std::string> ownPackages;
+    for (const DistFile& file : packages)
+        if (IsPackageBinary(file.Name)) ownPackages.push_back(file.Name);
+    ForEachSectionLine(dist.Config, kRegisterSection, [&](const SectionLine& line) {
+        if (line.Value.empty()) return;
+        if (line.Key == "PACKAGE") {
+            CheckPackageLine(dist, packages, line);
+            ownPackages.push_back(TextBefore(line.Value, " "));
+        } else if (line.Key == "HELP") {
+            CheckHelpLine(dist, help, line);
+        }
+    });
+    CheckPackageCollisions(dist, packages);
+
+    ForEachSectionLine(dist.Config, kDeleteSection, [&](const SectionLine& line) {
+        if (line.Value.empty()) return;
+        if (line.Key == "FILE") CheckDeleteFile(dist, line);
+        else if (line.Key == "PACKAGE") CheckDeletePackage(dist, ownPackages, line);
+        else if (line.Key == "HELP") CheckDeleteHelp(dist, line);
+    });
+    CheckLicence(dist);
+}
+
+void CheckAgainstPrevious(Distribution& dist) {
+    std::string bytes;
+    if (dist.Files.ReadFile(dist.Options.PreviousConfig, bytes) != platform::kErrorSuccess) {
+        dist.Out.Add(dist.Options.PreviousConfig, 0, Severity::Error, "the previous Setup.ini cannot be read");
+        return;
+    }
+    StringList previous;
+    previous.SetText(bytes);
+    // The install log, the remembered choices and the Programs and Features entry
+    // are found by these names: a new name finds none of the old installation.
+    for (const char* key : {"Component", "Language", "RegistrySection"}) {
+        const std::string before = previous.Value(key);
+        const std::string now = dist.Config.Value(key);
+        if (before == now) continue;
+        dist.Out.Add(dist.Options.ConfigName, GlobalKeyLine(dist.Config, key), Severity::Warning,
+                     std::string(key) + " was " + Quoted(before) + " in the previous release and is now " +
+                         Quoted(now) + ": the new Setup does not find the previous installation's log or its "
+                         "Programs and Features entry, so the old files and registrations stay behind");
+    }
+}
+
+}  // namespace orvik::checker

@@ -1,0 +1,24 @@
+// The IDE's registry keys below its base key (TComponentInstall::RegKey, or
+// what QualifyKey makes of them), named once for the model, the steps and the
+// window logic.
+#pragma once
+
+namespace orvik {
+
+inline constexpr char kPaletteKey[] = "\\Palette";
+// The design-package lists: the 32-bit IDE's, and the 64-bit IDE's
+// (RootDir\bin64\bds.exe, 12.3 and later).
+inline constexpr char kKnownPackagesKey[] = "\\Known Packages";
+inline constexpr char kKnownPackages64Key[] = "\\Known Packages x64";
+inline constexpr char kLibraryKey[] = "\\Library";
+
+enum class LibraryPlatform { Win32, Win64 };
+
+// The key of the library settings for one platform: from version 9 on under
+// \Library\<platform>; before that \Library holds those of Win32.
+constexpr const char* LibraryKeyFor(int version, LibraryPlatform platform) {
+    if (version < 9) return kLibraryKey;
+    return platform == LibraryPlatform::Win64 ? "\\Library\\Win64" : "\\Library\\Win32";
+}
+
+}  // namespace orvik

@@ -1,0 +1,77 @@
+// The real Setup.exe against a 12 Athens whose 64-bit IDE is installed
+// (bin64\bds.exe): a distribution with Win32 and Win64 builds of the same
+// packages and a PACKAGE64 line. Each build lands in its platform's folder,
+// the Win64 design package is known to the 64-bit IDE, and the removal gives
+// every key and folder of the IDE back as it was.
+#include <gtest/gtest.h>
+
+#include "common/Text.h"
+#include "win/BdsWorld.h"
+#include "win/RegistrySnapshot.h"
+#include "win/Sandbox.h"
+#include "win/SetupFixture.h"
+
+namespace orvik::wintest {
+namespace {
+
+class Win64PackagesSetup : public BdsWorldSetup {};
+
+TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) {
+    Prepare("23.0", "290", "Delphi 12 Athens", "23");
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string root = world_->RootDir();
+    MakeFolders(root + "bin64");
+    ASSERT_TRUE(WriteBytes(root + "bin64\\bds.exe", "MZ stand-in for the 64-bit IDE\r\n"));
+    // The IDE's Win64 package folder holds a package of the user's own.
+    const std::string ownWin64 = world_->CommonDir() + "\\Bpl\\Win64\\UserTools290.bpl";
+    ScopedFile ownWin64Cleanup(ownWin64);
+    ASSERT_TRUE(WriteBytes(ownWin64, "MZ the user's own\r\n"));
+    // The 64-bit IDE's list as its first start leaves it.
+    const std::string known64 = world_->UserKey() + "\\Known Packages x64";
+    SetValue(HKEY_CURRENT_USER, known64, "$(BDS)\\bin64\\dclstd290.bpl", "Embarcadero Standard Components");
+    // Win64 builds of the distribution's packages, beside the Win32 ones of the same names.
+    MakeFolders(dist_ + "\\Package\\Win64");
+    for (const char* name : {"OrvikD290.bpl", "OrvikR290.bpl", "OrvikR290.dcp", "OrvikR290.a"})
+        ASSERT_TRUE(WriteBytes(dist_ + "\\Package\\Win64\\" + name, std::string("Win64 ") + name + "\r\n"));
+    std::string ini = ReadText(dist_ + "\\Setup.ini");
+    const size_t section = ini.find("[REGISTER]\r\n");
+    ASSERT_NE(section, std::string::npos);
+    ini.insert(section + 12, "PACKAGE64=OrvikD290.bpl Orvik Design-time Components (64-bit IDE)\r\n");
+    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
+    const std::vector<std::string> before = world_->State();
+
+    const std::string log = scratch_.Path() + "\\install.log";
+    ASSERT_EQ(Run("/SILENT /LOG=\"" + log + "\""), kFixtureInstallExitCode) << ReadText(log);
+    const std::string common = world_->CommonDir();
+    // The Win32 build stays where it went: its Win64 twin of the same name did not overwrite it.
+    const std::string win32Design = ReadText(common + "\\Bpl\\OrvikD290.bpl");
+    EXPECT_FALSE(win32Design.empty());
+    EXPECT_EQ(win32Design.find("Win64"), std::string::npos) << win32Design;
+    for (const std::string& file : {common + "\\Bpl\\Win64\\OrvikD290.bpl", common + "\\Bpl\\Win64\\OrvikR290.bpl",
+                                    common + "\\Dcp\\Win64\\OrvikR290.dcp", common + "\\Dcp\\Win64\\OrvikR290.a"})
+        EXPECT_EQ(ReadText(file).rfind("Win64 ", 0), 0u) << file;
+    const std::vector<std::string> list = SnapshotKey(HKEY_CURRENT_USER, "HKCU", known64);
+    bool registered = false;
+    for (const std::string& line : list)
+        registered = registered || UpperAscii(line).find(UpperAscii(Escaped(common + "\\Bpl\\Win64\\OrvikD290.bpl"))) !=
+                                       std::string::npos;
+    EXPECT_TRUE(registered) << JoinLines(list);
+    // The 32-bit IDE's list names the Win32 build only.
+    for (const std::string& line : SnapshotKey(HKEY_CURRENT_USER, "HKCU", world_->UserKey() + "\\Known Packages"))
+        EXPECT_EQ(UpperAscii(line).find("WIN64"), std::string::npos) << line;
+    const std::string written = ReadText(log);
+    EXPECT_NE(written.find("finish: All files copied successfully"), std::string::npos) << written;
+
+    ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
+    EXPECT_EQ(ReadText(ownWin64), "MZ the user's own\r\n");
+    std::vector<std::string> after = world_->State();
+    // What [DELETE] takes out on purpose: the old Orvik package.
+    auto withoutOld = [](std::vector<std::string> lines) {
+        std::erase_if(lines, [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
+        return lines;
+    };
+    EXPECT_EQ(JoinLines(withoutOld(after)), JoinLines(withoutOld(before)));
+}
+
+}  // namespace
+}  // namespace orvik::wintest
