@@ -39,6 +39,13 @@ struct UninstallDetails {
     bool NoRepair = false;             // ... and no "Repair"
 };
 
+// One value of a section as listed: its name, and its text when it is a text
+// (REG_SZ or REG_EXPAND_SZ) the system code page holds.
+struct TListedValue {
+    std::string Name;
+    std::optional<std::string> Text;
+};
+
 class TRegistry {
 public:
     using TNotifyEvent = std::function<void(TRegistry& sender)>;
@@ -78,10 +85,11 @@ public:
     // the wrong registry type raises ERegistryException.
     TValue ReadValue(const std::string& name, const TValue& defaultValue);
     // Stores Value under Name in the current section, creating missing keys. When
-    // the section cannot be opened the user is told twice and nothing is written.
-    // A refused write, or a name or text the system code page cannot convert,
-    // raises ERegistryException.
-    void WriteValue(const std::string& name, const TValue& value);
+    // the section cannot be opened the user is told twice, nothing is written
+    // and the result is false: the caller must not make a change it could not
+    // record. A refused write, or a name or text the system code page cannot
+    // convert, raises ERegistryException.
+    bool WriteValue(const std::string& name, const TValue& value);
     // Section := NewSection; that key is deleted with everything in it and created again empty.
     void ClearSection(const std::string& newSection);
 
@@ -89,11 +97,19 @@ public:
     std::string ReadString(const std::string& name, const std::string& defaultValue);
     std::int32_t ReadInteger(const std::string& name, std::int32_t defaultValue);
     bool ReadBool(const std::string& name, bool defaultValue);
-    void WriteString(const std::string& name, const std::string& value) { WriteValue(name, TValue::Text(value)); }
-    void WriteInteger(const std::string& name, std::int32_t value) { WriteValue(name, TValue::Integer(value)); }
-    void WriteBool(const std::string& name, bool value) { WriteValue(name, TValue::Boolean(value)); }
+    bool WriteString(const std::string& name, const std::string& value) { return WriteValue(name, TValue::Text(value)); }
+    bool WriteInteger(const std::string& name, std::int32_t value) { return WriteValue(name, TValue::Integer(value)); }
+    bool WriteBool(const std::string& name, bool value) { return WriteValue(name, TValue::Boolean(value)); }
     // The value names of the current section in the registry's order; empty when it is missing.
     std::vector<std::string> GetValueNames();
+    // Every value of the current section with its text, from one listing pass
+    // (one call per value). False when the section is there but could not be
+    // opened, the listing ended with an error before its end, or a name or a
+    // text could not be converted; Values then holds what is known. A missing section is
+    // listed completely: it holds nothing.
+    bool ListSection(std::vector<TListedValue>& values);
+    // Deletes Name from the current section; true when it is gone.
+    bool DeleteValue(const std::string& name);
 
     // The Programs and Features entry: the key <EntryName> below
     // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall. False

@@ -338,7 +338,7 @@ void TSetupForm::RemoveNow() {
     const std::string kept = KeptFilesNote(state_.KeptFiles);
     if (!kept.empty()) state_.SendParagraph(kept);
     std::string text = complete ? ComponentName() + " is removed"
-                                : ComponentName() + " is not removed completely: its record could not be read whole "
+                                : ComponentName() + " is not removed completely: what could not be undone stays recorded, "
                                                     "and is kept, so that running the removal again finishes it.";
     if (!complete) ExitCode = TExitCode::Failed;
     platform_.ui.ShowMessage(text + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info", MessageIcon::Information,

@@ -87,7 +87,11 @@ bool CopyTree(SetupSession& session, const std::string& source, const std::strin
         if (entry.IsFolder()) {
             // A folder that is there already is not this installation's to remove.
             if (!files.FolderExists(to + entry.name)) {
-                session.Log.Log(LogEntry::Dir, to + entry.name);
+                // Not made when it could not be recorded: nothing would remove it.
+                if (!session.Log.Log(LogEntry::Dir, to + entry.name)) {
+                    result = false;
+                    continue;
+                }
                 files.CreateFolder(to + entry.name);
             }
             // Win64 binaries of the package folder have their own output folders:
@@ -99,7 +103,10 @@ bool CopyTree(SetupSession& session, const std::string& source, const std::strin
         }
         const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name, win64)) + entry.name;
         // Logged before the copy, so that a failed or interrupted copy is removed too.
-        session.Log.Log(LogEntry::File, destination);
+        if (!session.Log.Log(LogEntry::File, destination)) {
+            result = false;  // not copied: nothing would remove it
+            continue;
+        }
         result = files.CopyFile(from + entry.name, destination, true) == platform::kErrorSuccess;
         if (!result) break;
         // The copy is writable; hidden, system and archive stay as the source has them.

@@ -79,8 +79,9 @@ void InstallLog::LogDir(const std::string& folder) {
         path = parent;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        Log(LogEntry::Dir, *it);
-        files_.CreateFolder(*it);  // a failure is not reported: the copy into it fails and says so
+        // A failure is not reported: the copy into it fails and says so.
+        if (!Log(LogEntry::Dir, *it)) return;
+        files_.CreateFolder(*it);
     }
 }
 
@@ -89,12 +90,22 @@ void InstallLog::WriteSetting(const std::string& name, const std::string& value)
     registry_.WriteString(name, value);
 }
 
-void InstallLog::Log(LogEntry kind, const std::string& value) {
+bool InstallLog::Log(LogEntry kind, const std::string& value) {
     const EntryLayout& layout = LayoutOf(kind);
     registry_.SetSection(LogSection());
     int& counter = state_.*layout.counter;
     ++counter;
-    registry_.WriteString(layout.prefix + std::to_string(counter), value);
+    return registry_.WriteString(layout.prefix + std::to_string(counter), value);
+}
+
+void InstallLog::TakeBack(LogEntry kind) {
+    const EntryLayout& layout = LayoutOf(kind);
+    int& counter = state_.*layout.counter;
+    if (counter <= 0) return;
+    // Should the deletion fail, the next entry of the kind takes the name over;
+    // until then the removal finds nothing to undo for it.
+    DeleteLogValue(layout.prefix + std::to_string(counter));
+    --counter;
 }
 
 void InstallLog::ClearInstalledPaths() {
@@ -158,32 +169,55 @@ std::string InstallLog::ReadLogText(const std::string& name) {
     return registry_.ReadString(name, "");
 }
 
-void InstallLog::WriteLogText(const std::string& name, const std::string& value) {
+bool InstallLog::WriteLogText(const std::string& name, const std::string& value) {
     registry_.SetSection(LogSection());
-    registry_.WriteString(name, value);
+    return registry_.WriteString(name, value);
+}
+
+std::vector<const LoggedEntry*> LogContents::Of(LogEntry kind) const {
+    std::vector<const LoggedEntry*> result;
+    for (const LoggedEntry& entry : Entries)
+        if (entry.Kind == kind) result.push_back(&entry);
+    return result;
+}
+
+std::optional<std::string> LogContents::Text(const std::string& name) const {
+    for (const TListedValue& value : Values)
+        if (SameTextAscii(value.Name, name)) return value.Text;
+    return std::nullopt;
+}
+
+LogContents InstallLog::ReadLog() {
+    registry_.SetSection(LogSection());
+    LogContents contents;
+    contents.Complete = registry_.ListSection(contents.Values);
+    // The entries present decide, not the stored count: counts are written only
+    // when a run completes, and a hand-edited count may be anything. A value
+    // that is no text (a hand edit) is nothing this log could have recorded.
+    for (const TListedValue& value : contents.Values) {
+        if (!value.Text || value.Text->empty()) continue;
+        for (const EntryLayout& layout : kEntryLayout) {
+            if (const int number = EntryNumber(value.Name, layout.prefix); number > 0) {
+                contents.Entries.push_back({layout.kind, number, value.Name, *value.Text});
+                break;
+            }
+        }
+    }
+    std::stable_sort(contents.Entries.begin(), contents.Entries.end(),
+                     [](const LoggedEntry& a, const LoggedEntry& b) { return a.Number > b.Number; });
+    return contents;
 }
 
 std::vector<std::string> InstallLog::ReadLogEntries(LogEntry kind) {
-    const std::string prefix = LayoutOf(kind).prefix;
-    registry_.SetSection(LogSection());
-    // The entries present decide, not the stored count: counts are written only
-    // when a run completes, and a hand-edited count may be anything.
-    std::vector<std::pair<int, std::string>> numbered;
-    for (const std::string& name : registry_.GetValueNames()) {
-        if (const int number = EntryNumber(name, prefix); number > 0) numbered.emplace_back(number, name);
-    }
-    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-
+    const LogContents contents = ReadLog();
     std::vector<std::string> entries;
-    for (const auto& [number, name] : numbered) {
-        try {
-            std::string value = registry_.ReadString(name, "");
-            if (!value.empty()) entries.push_back(std::move(value));
-        } catch (const ERegistryException&) {
-            // Not a text (a hand edit): nothing this log could have recorded.
-        }
-    }
+    for (const LoggedEntry* entry : contents.Of(kind)) entries.push_back(entry->Value);
     return entries;
+}
+
+bool InstallLog::DeleteLogValue(const std::string& name) {
+    registry_.SetSection(LogSection());
+    return registry_.DeleteValue(name);
 }
 
 std::string InstallLog::LogKeyPath() {

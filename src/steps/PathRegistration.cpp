@@ -27,10 +27,11 @@ StringList Recorded(SetupSession& session, const std::string& name) {
 // Appends Entry to the semicolon list kept under Name in the log section. It is
 // recorded before the IDE's path changes, so that a run ended in between leaves
 // nothing the removal does not know of.
-void Record(SetupSession& session, const std::string& name, const std::string& entry) {
+// False when the write was given up: the path must not change then.
+bool Record(SetupSession& session, const std::string& name, const std::string& entry) {
     StringList recorded = Recorded(session, name);
     recorded.Add(entry);
-    session.Log.WriteLogText(name, JoinList(recorded));
+    return session.Log.WriteLogText(name, JoinList(recorded));
 }
 
 // Takes back the last record of Entry when the IDE did not keep it after all.
@@ -61,11 +62,13 @@ void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool cr
     StringList list = SplitList(text);
     if (Holds(list, entry)) return;
     list.Add(entry);
-    Record(session, name, record);
+    if (!Record(session, name, record)) return;
     write(JoinList(list));
+    // A path that cannot be read back may hold the entry: the record stays
+    // (removing an entry that is not there changes nothing).
     std::string after;
-    session.Install.ReadPath(which, after);
-    if (!Holds(SplitList(after), entry)) Unrecord(session, name, record);
+    if (session.Install.ReadPath(which, after) != ReadOutcome::Failed && !Holds(SplitList(after), entry))
+        Unrecord(session, name, record);
 }
 
 }  // namespace
@@ -107,9 +110,8 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
                           ide.ReadPath(IdePath::Library64, win64Text) != ReadOutcome::Failed;
     StringList win32 = SplitList(win32Text);
     const bool found = Holds(win32, *entry);
-    if (!found && readable) {
+    if (!found && readable && Record(session, kSearchPathValue, folder)) {
         win32.Add(*entry);
-        Record(session, kSearchPathValue, folder);
         // Written even when nothing goes into it: its presence tells the
         // removal that the Win64 entries are recorded on their own.
         session.Log.WriteLogText(kSearchPath64Value, JoinList(Recorded(session, kSearchPath64Value)));
@@ -142,9 +144,8 @@ bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
         ide.ReadPath(TComponentInstall::IdePath::Browsing, browsingText) != TComponentInstall::ReadOutcome::Failed;
     StringList browsing = SplitList(browsingText);
     const bool found = Holds(browsing, *entry);
-    if (!found && readable) {
+    if (!found && readable && Record(session, kBrowsePathValue, folder)) {
         browsing.Add(*entry);
-        Record(session, kBrowsePathValue, folder);
         ide.SetBrowsingPath(JoinList(browsing));
     }
     return found;

@@ -1,5 +1,6 @@
 #include "steps/Removal.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -117,14 +118,31 @@ bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<s
     return !PathHolds(session.Install, which, recorded);
 }
 
-// The log's entries by kind, each highest number first.
-using LoggedEntries = std::array<std::vector<std::string>, 6>;
-LoggedEntries ReadAllEntries(InstallLog& log) {
-    const LogEntry kinds[] = {LogEntry::File,      LogEntry::Dir,     LogEntry::Help,
-                              LogEntry::Component, LogEntry::Package, LogEntry::Win64Package};
-    LoggedEntries entries;
-    for (size_t i = 0; i < entries.size(); ++i) entries[i] = log.ReadLogEntries(kinds[i]);
-    return entries;
+// Whether a path lies inside Folder.
+bool LiesInside(const std::string& path, const std::string& folder) {
+    return StartsWithText(path, AddBackslash(folder));
+}
+
+// The log's single path records, read from the listing. A log without the
+// Win64 record (written before the Win64 library path was checked on its own)
+// stands for the Win64 form of every Win32 entry: the earlier installation
+// added both together.
+struct PathRecords {
+    std::string SearchPath, SearchPath64, IncludePath64, BrowsePath;
+};
+PathRecords ReadPathRecords(const LogContents& log) {
+    PathRecords records;
+    records.SearchPath = log.Text(kSearchPathValue).value_or("");
+    records.IncludePath64 = log.Text(kIncludePath64Value).value_or("");
+    records.BrowsePath = log.Text(kBrowsePathValue).value_or("");
+    if (const std::optional<std::string> win64 = log.Text(kSearchPath64Value)) {
+        records.SearchPath64 = *win64;
+    } else {
+        StringList forms;
+        for (const std::string& folder : NonEmptyEntries(records.SearchPath)) forms.Add(Win64FolderFor(folder));
+        records.SearchPath64 = JoinList(forms);
+    }
+    return records;
 }
 
 // Deletes each value of the package list whose name (UTF-8) Matches.
@@ -156,66 +174,75 @@ void DeleteListed(SetupSession& session) {
 bool RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
+    // One listing pass yields every entry with its text: a removal of
+    // thousands of files must not cost a registry round trip per file beyond it.
+    const LogContents contents = log.ReadLog();
 
-    const LoggedEntries logged = ReadAllEntries(log);
-    for (const std::string& path : logged[0]) RemoveFile(session, path);
+    // An entry is cleared from the log only when it was undone or what it names
+    // is gone; the rest stays for the next removal.
+    std::vector<const LoggedEntry*> cleared, kept;
+    const auto settle = [&](const LoggedEntry* entry, bool done) { (done ? cleared : kept).push_back(entry); };
+    for (const LoggedEntry* entry : contents.Of(LogEntry::File))
+        settle(entry, RemoveFile(session, entry->Value) || !files.FileExists(entry->Value));
     // Every folder was logged before the folders below it: highest first removes
-    // inner folders first. A folder that still holds anything stays.
-    for (const std::string& folder : logged[1]) files.RemoveFolder(folder);
-    for (const std::string& helpFile : logged[2]) RemoveHelp(session, helpFile);
-    for (const std::string& className : logged[3]) RemovePaletteEntries(session, className);
-    for (const std::string& package : logged[4]) RemoveRegisteredPackage(session, package);
-    for (const std::string& package : logged[5]) RemoveRegisteredPackage(session, package, kKnownPackages64Key);
+    // inner folders first. A folder that still holds anything of the user's
+    // stays, and is no longer the installation's; one that holds a kept entry
+    // stays recorded with it.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Dir)) {
+        const long removed = files.RemoveFolder(entry->Value);
+        bool done = removed == platform::kErrorSuccess || !files.FolderExists(entry->Value);
+        // Only a log listed whole tells that nothing of the installation is left inside.
+        if (!done && removed == platform::kErrorDirNotEmpty && contents.Complete) {
+            done = std::none_of(kept.begin(), kept.end(),
+                                [&](const LoggedEntry* other) { return LiesInside(other->Value, entry->Value); });
+        }
+        settle(entry, done);
+    }
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Help)) settle(entry, RemoveHelp(session, entry->Value));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Component))
+        settle(entry, RemovePaletteEntries(session, entry->Value));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Package))
+        settle(entry, RemoveRegisteredPackage(session, entry->Value));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Win64Package))
+        settle(entry, RemoveRegisteredPackage(session, entry->Value, kKnownPackages64Key));
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
-    // path, take them for the user's own and leave them there for good.
-    // A record that could not even be read keeps the whole log for the next run.
+    // path, take them for the user's own and leave them there for good. A log
+    // listed only in part may hold records not seen: they are left as they are.
     std::vector<std::pair<const char*, std::string>> unfinished;
-    bool recordUnreadable = false;
-    const std::string logKey = log.LogKeyPath();
-    const auto readRecord = [&](const char* name, std::string& recorded) {
-        const ReadOutcome read = session.Install.TryReadString(RootKey::CurrentUser, logKey, name, recorded);
-        if (read == ReadOutcome::Failed) recordUnreadable = true;
-        return read;
-    };
-    const auto removeRecorded = [&](const char* name, const std::string& recorded, IdePath which) {
-        if (recorded.empty()) return;
-        const auto entries = Utf8Entries(session.Platform.shell, recorded);
-        if (!entries || !RemovePathEntries(session, which, *entries)) unfinished.emplace_back(name, recorded);
-    };
-    std::string searchPath, searchPath64, include64, browsePath;
-    readRecord(kSearchPathValue, searchPath);
-    const ReadOutcome read64 = readRecord(kSearchPath64Value, searchPath64);
-    if (read64 == ReadOutcome::ValueMissing || read64 == ReadOutcome::KeyMissing) {
-        // A log of an earlier installation: it added the Win64 form of every
-        // Win32 entry together with it.
-        StringList forms;
-        for (const std::string& folder : NonEmptyEntries(searchPath)) forms.Add(Win64FolderFor(folder));
-        searchPath64 = JoinList(forms);
+    if (contents.Complete) {
+        const PathRecords records = ReadPathRecords(contents);
+        const auto removeRecorded = [&](const char* name, const std::string& recorded, IdePath which) {
+            if (recorded.empty()) return;
+            const auto entries = Utf8Entries(session.Platform.shell, recorded);
+            if (!entries || !RemovePathEntries(session, which, *entries)) unfinished.emplace_back(name, recorded);
+        };
+        removeRecorded(kSearchPathValue, records.SearchPath, IdePath::Library);
+        removeRecorded(kSearchPath64Value, records.SearchPath64, IdePath::Library64);
+        removeRecorded(kIncludePath64Value, records.IncludePath64, IdePath::Include64);
+        removeRecorded(kBrowsePathValue, records.BrowsePath, IdePath::Browsing);
     }
-    readRecord(kIncludePath64Value, include64);
-    readRecord(kBrowsePathValue, browsePath);
-    removeRecorded(kSearchPathValue, searchPath, IdePath::Library);
-    removeRecorded(kSearchPath64Value, searchPath64, IdePath::Library64);
-    removeRecorded(kIncludePath64Value, include64, IdePath::Include64);
-    removeRecorded(kBrowsePathValue, browsePath, IdePath::Browsing);
 
-    // A listing or a read that failed part-way reads as fewer entries: read
-    // again, and when that finds what the first reading missed, the log stays
-    // whole for the next removal (undoing twice changes nothing).
-    if (ReadAllEntries(log) != logged) recordUnreadable = true;
-    if (!recordUnreadable) {
-        log.ClearLog();
+    const bool whole = contents.Complete && kept.empty();
+    if (whole) {
+        log.ClearLog();  // one key deleted, whatever the log's size
+    } else {
+        for (const LoggedEntry* entry : cleared) log.DeleteLogValue(entry->Name);
+        if (contents.Complete)
+            for (const char* name : {kSearchPathValue, kSearchPath64Value, kIncludePath64Value, kBrowsePathValue})
+                log.DeleteLogValue(name);
+    }
+    if (contents.Complete && !unfinished.empty()) {
         // The Win64 record is kept beside a kept Win32 one even when empty:
         // without it the next removal would take the Win64 forms for recorded.
-        if (!unfinished.empty()) log.WriteLogText(kSearchPath64Value, "");
+        log.WriteLogText(kSearchPath64Value, "");
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
     }
     log.ClearInstalledPaths();
     // The entry stays while the log does: it is what the user removes the rest with.
-    if (!recordUnreadable) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
-    return !recordUnreadable;
+    if (whole) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    return whole;
 }
 
 bool RemoveFile(SetupSession& session, const std::string& path) {
@@ -271,18 +298,23 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
 
 bool RecycleFile(SetupSession& session, const std::string& path) { return session.Platform.shell.RecycleFile(path); }
 
-void RemovePaletteEntries(SetupSession& session, const std::string& className) {
-    if (Trim(className).empty()) return;
+bool RemovePaletteEntries(SetupSession& session, const std::string& className) {
+    if (Trim(className).empty()) return true;
     // The palette's names and lists are UTF-8 (LibraryInstall.h).
     const std::optional<std::string> wanted = CodePageToUtf8(session.Platform.shell, className);
-    if (!wanted) return;
+    if (!wanted) return false;
     const TComponentInstall& ide = session.Install;
     const StringList pages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, kPaletteKey);
+    bool done = true;
     for (const std::string& page : pages.Lines()) {
         std::string list;
-        if (ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list) != ReadOutcome::Read) continue;
-        if (RemoveFromList(list, *wanted)) ide.WriteUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
+        const ReadOutcome read = ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
+        if (read == ReadOutcome::Failed) done = false;
+        if (read != ReadOutcome::Read) continue;
+        if (RemoveFromList(list, *wanted) && !ide.WriteUtf8(RootKey::CurrentUser, kPaletteKey, page, list))
+            done = false;
     }
+    return done;
 }
 
 bool RemoveFromList(std::string& list, const std::string& className) {
@@ -348,10 +380,10 @@ void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     }
 }
 
-void RemoveHelp(SetupSession& session, const std::string& helpFile) {
+bool RemoveHelp(SetupSession& session, const std::string& helpFile) {
     const TComponentInstall& ide = session.Install;
     // Without the IDE's root folder every name below would be relative.
-    if (ide.RootDir.empty() || Trim(helpFile).empty()) return;
+    if (ide.RootDir.empty() || Trim(helpFile).empty()) return true;
     const std::string base = AddBackslash(ide.RootDir) + "Help\\";
     const std::string stem = ide.HelpDirName();
     const LegacyHelpFiles registered = LegacyHelpFilesFor(ide.IsBDS, ide.IsDelphi, ide.Version, ide.RootDir);
@@ -367,8 +399,9 @@ void RemoveHelp(SetupSession& session, const std::string& helpFile) {
 
     // The help file and its contents file were installed; the caches are made
     // by the help viewer, carry its times, and are simply deleted.
-    RemoveFile(session, base + helpFile);
-    RemoveFile(session, ChangeFileExt(base + helpFile, ".cnt"));
+    bool gone = true;
+    for (const std::string& path : {base + helpFile, ChangeFileExt(base + helpFile, ".cnt")})
+        if (!RemoveFile(session, path) && session.Platform.files.FileExists(path)) gone = false;
     std::vector<std::string> caches;
     for (const char* extension : {".gid", ".fts"}) AddUnique(caches, ChangeFileExt(base + helpFile, extension));
     AddUnique(caches, base + stem + ".gid");
@@ -377,6 +410,7 @@ void RemoveHelp(SetupSession& session, const std::string& helpFile) {
     for (const std::string& path : caches) {
         if (!IsSpared(session, path)) session.Platform.files.DeleteFile(path);
     }
+    return gone;
 }
 
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile) {
@@ -418,10 +452,16 @@ void RemoveKnownPackage(SetupSession& session, const std::string& name, const ch
     });
 }
 
-void RemoveRegisteredPackage(SetupSession& session, const std::string& path, const char* listKey) {
+bool RemoveRegisteredPackage(SetupSession& session, const std::string& path, const char* listKey) {
     const std::optional<std::string> text = CodePageToUtf8(session.Platform.shell, Trim(path));
-    if (!text || text->empty()) return;
-    RemoveKnownPackagesWhere(session, listKey, [&](const std::string& value) { return SameTextAscii(value, *text); });
+    if (!text) return false;
+    if (text->empty()) return true;
+    // The registry finds the value by its name in any letter case.
+    const TComponentInstall& ide = session.Install;
+    if (ide.DeleteValueUtf8(RootKey::CurrentUser, listKey, *text)) return true;
+    std::string ignored;
+    const ReadOutcome read = ide.TryReadUtf8(RootKey::CurrentUser, listKey, *text, ignored);
+    return read == ReadOutcome::KeyMissing || read == ReadOutcome::ValueMissing;
 }
 
 }  // namespace orvik

@@ -19,11 +19,15 @@ void DeleteListed(SetupSession& session);
 // of an installation that stopped before writing its counts): files, folders,
 // help files, components, packages, the library path entries recorded in
 // SearchPath, the C++ Win64 include path entries recorded in IncludePath64 and
-// the browsing path entries recorded in BrowsePath. Then empties the log, clears
-// the installed-path values of the target groups (kTargetGroups), and deletes the
-// Programs and Features entry named InstallName.
-// False when the log could not be read whole: it is then kept as it is (and
-// the Programs and Features entry with it) for the next removal.
+// the browsing path entries recorded in BrowsePath. Then clears the
+// installed-path values of the target groups (kTargetGroups). The log is read
+// in one listing pass. When everything was undone, the log is emptied (path
+// entries that could not be taken out stay recorded) and the Programs and
+// Features entry named InstallName is deleted. Otherwise only the entries that
+// were undone, or whose file, folder or package is confirmed gone, are deleted
+// from the log; the rest stays, with the Programs and Features entry, for the
+// next removal, and the result is false. So it is when the log could be listed
+// only in part.
 bool RemoveInstalled(SetupSession& session);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a
@@ -50,8 +54,9 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path);
 // file is in the bin.
 bool RecycleFile(SetupSession& session, const std::string& path);
 
-// Takes a component class off every palette page of the IDE.
-void RemovePaletteEntries(SetupSession& session, const std::string& className);
+// Takes a component class off every palette page of the IDE. False when a page
+// could not be read or written back.
+bool RemovePaletteEntries(SetupSession& session, const std::string& className);
 
 // Blanks the entries of one palette page list that name the class ("TX" or
 // "Unit.TX" for TX; a class given with its unit matches that whole entry only)
@@ -66,8 +71,9 @@ bool IsPlainFileMask(const std::string& mask);
 
 // Unregisters a help file from the IDE's OpenHelp files (the link and index
 // files the registration edits, and the files named by the IDE's help stem)
-// and removes its files and the help caches from the IDE's help folder.
-void RemoveHelp(SetupSession& session, const std::string& helpFile);
+// and removes its files and the help caches from the IDE's help folder. False
+// when the help file or its contents file is still there.
+bool RemoveHelp(SetupSession& session, const std::string& helpFile);
 
 // Deletes from one OpenHelp text file every line that names the file as a whole
 // name: preceded by the line start, a blank, "=", "\" or ":", followed by the
@@ -82,8 +88,9 @@ bool LineNamesHelpFile(const std::string& line, const std::string& helpFile);
 // "[DELETE]" PACKAGE and PACKAGE64 lines. An empty Name deletes nothing.
 void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey = kKnownPackagesKey);
 // Deletes the value of the package list that is Path (any letter case): a
-// package the install log records as registered by this installation.
-void RemoveRegisteredPackage(SetupSession& session, const std::string& path,
+// package the install log records as registered by this installation. True
+// when the value is confirmed gone.
+bool RemoveRegisteredPackage(SetupSession& session, const std::string& path,
                              const char* listKey = kKnownPackagesKey);
 
 // How many files the removals since start-up sent to the recycle bin.

@@ -4,6 +4,7 @@
 // registration edited.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "StepsTestWorld.h"
@@ -18,6 +19,7 @@ namespace {
 
 const std::uint32_t k1437 = PackDosTime({2024, 3, 5, 14, 37, 22});
 const std::uint32_t k1015 = PackDosTime({2024, 3, 5, 10, 15, 0});
+const std::uint32_t kMarked = PackDosTime({2024, 3, 5, 0, 0, 0});  // as installed, unchanged
 constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik Library for C++Builder XE7";
 
 void SeedDistribution(StepsWorld& world) {
@@ -199,6 +201,105 @@ TEST(StepsRemoveInstalled, ALogListingThatFailsPartWayKeepsTheLogAndTheEntryForT
     EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey));
     for (const char* gone : {"C:\\Lib\\Package", "C:\\Lib\\Units", "C:\\Lib\\Source", "C:\\IDE\\bin\\dclOrvik.bpl"})
         EXPECT_FALSE(world.fake.Files().Exists(gone)) << gone;
+}
+
+// The log's entries (all kinds) as the removal would read them.
+Strings LoggedValues(StepsWorld& world) {
+    Strings values;
+    for (const LoggedEntry& entry : world.log->ReadLog().Entries) values.push_back(entry.Value);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+TEST(StepsRemoveInstalled, KeepsInTheLogJustWhatWasNotUndoneAndTheNextRemovalFinishesIt) {
+    struct Case {
+        const char* what;
+        const char* operation;
+        const char* subject;
+        Strings kept;  // the entries left in the log, sorted
+    };
+    const Case cases[] = {
+        {"a file that cannot be deleted, with the folder it keeps", "DeleteFile", "C:\\Lib\\Units\\Sub\\OrvikSub.dcu",
+         {"C:\\Lib", "C:\\Lib\\Units", "C:\\Lib\\Units\\Sub", "C:\\Lib\\Units\\Sub\\OrvikSub.dcu"}},
+        {"an empty folder that cannot be removed, with the folders that hold it", "RemoveFolder",
+         "C:\\Lib\\Source\\Sub", {"C:\\Lib", "C:\\Lib\\Source", "C:\\Lib\\Source\\Sub"}},
+        {"a package value that cannot be deleted", "RegDeleteValue", "$(BDS)\\bin\\dclOrvik.bpl",
+         {"$(BDS)\\bin\\dclOrvik.bpl"}},
+        {"a palette page that cannot be written back", "RegSetValue", "Orvik", {"TQuarryAlpha"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StepsWorld world(Ide::CppBuilderXE7);
+        SeedDistribution(world);
+        const std::string packagesBefore = world.IdeDump("\\Known Packages");
+        Install(world);
+        world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
+        const std::string operation = c.operation, subject = c.subject;
+        world.fake.Faults().FailWhen(
+            [&](const std::string& op, const std::string& what) { return op == operation && what == subject; });
+        EXPECT_FALSE(RemoveInstalled(*world.session));
+        world.fake.Faults().Clear();
+        EXPECT_EQ(LoggedValues(world), c.kept);
+        EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey)) << "the way to finish it";
+        EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib\\Source\\Orvik.pas")) << "the rest is undone";
+
+        EXPECT_TRUE(RemoveInstalled(*world.session));
+        EXPECT_TRUE(world.LogNames().empty());
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey));
+        for (const char* gone : {"C:\\Lib\\Package", "C:\\Lib\\Units", "C:\\Lib\\Source", "C:\\IDE\\bin\\dclOrvik.bpl"})
+            EXPECT_FALSE(world.fake.Files().Exists(gone)) << gone;
+        EXPECT_EQ(world.IdeDump("\\Known Packages"), packagesBefore);
+        for (const auto& [page, list] : Pages(world)) EXPECT_EQ(list.find("TQuarryAlpha"), std::string::npos) << page;
+    }
+}
+
+TEST(StepsRemoveInstalled, AFolderHoldingTheUsersFilesIsNoLongerTheInstallations) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    SeedDistribution(world);
+    Install(world);
+    world.fake.Files().AddFile("C:\\Lib\\Source\\Mine.pas", "mine");
+    EXPECT_TRUE(RemoveInstalled(*world.session));
+    EXPECT_TRUE(world.LogNames().empty());
+    EXPECT_TRUE(world.fake.Files().Exists("C:\\Lib\\Source\\Mine.pas"));
+}
+
+// Registry calls of one removal of Count logged files, of which every
+// KeepEvery-th (0: none) cannot be deleted and stays in the log.
+std::size_t RegistryCallsOfRemoval(int count, int keepEvery) {
+    StepsWorld world(Ide::DelphiXE7);
+    world.log->LogDir("C:\\Lib\\Many");
+    for (int i = 1; i <= count; ++i) {
+        const std::string path = "C:\\Lib\\Many\\F" + std::to_string(i) + ".dcu";
+        world.fake.Files().AddFile(path, "dcu", platform::kAttrArchive, kMarked);
+        world.log->Log(LogEntry::File, path);
+    }
+    world.log->WriteCounts(world.session->SetupDir);
+    world.fake.Faults().FailWhen([keepEvery](const std::string& op, const std::string& subject) {
+        if (op != "DeleteFile" || keepEvery == 0) return false;
+        const int number = std::stoi(subject.substr(subject.rfind('F') + 1));
+        return number % keepEvery == 0;
+    });
+    world.fake.Faults().RecordLog(true);
+    const bool whole = RemoveInstalled(*world.session);
+    EXPECT_EQ(whole, keepEvery == 0);
+    const Strings& operations = world.fake.Faults().Log();
+    const auto calls = static_cast<std::size_t>(std::count_if(
+        operations.begin(), operations.end(), [](const std::string& op) { return op.rfind("Reg", 0) == 0; }));
+    world.fake.Faults().Clear();
+    EXPECT_EQ(world.log->ReadLogEntries(LogEntry::File).size(), keepEvery == 0 ? 0u : static_cast<std::size_t>(count / keepEvery));
+    return calls;
+}
+
+TEST(StepsRemoveInstalled, CostsAtMostTwoRegistryCallsPerLoggedFile) {
+    // What the removal does once (the IDE's paths, the entry, the settings)
+    // drops out of the difference: each further file may cost its listing
+    // and, when something else stays, the deletion of its log value.
+    for (const int keepEvery : {0, 2, 7}) {
+        SCOPED_TRACE(keepEvery);
+        const std::size_t few = RegistryCallsOfRemoval(20, keepEvery);
+        const std::size_t many = RegistryCallsOfRemoval(160, keepEvery);
+        EXPECT_LE(many - few, 2u * 140u) << few << " calls for 20 files, " << many << " for 160";
+    }
 }
 
 TEST(StepsRemoveInstalled, WithoutALogNothingIsRemovedButTheLogAndEntryAreSettled) {
