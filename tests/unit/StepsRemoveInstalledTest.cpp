@@ -302,6 +302,22 @@ TEST(StepsRemoveInstalled, CostsAtMostTwoRegistryCallsPerLoggedFile) {
     }
 }
 
+TEST(StepsRemoveInstalled, AnInstallationWhoseLogCannotBeWrittenMakesNothingItCouldNotRecord) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    SeedDistribution(world);
+    const std::string ide = world.IdeDump();
+    // Every log write is given up after its two messages.
+    world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+        return (op == "RegCreateKey" || op == "RegOpenKey") && subject.find("\\Log") != std::string::npos;
+    });
+    Install(world);
+    world.fake.Faults().Clear();
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib")) << "no folder, no file";
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\IDE\\bin\\dclOrvik.bpl"));
+    EXPECT_EQ(world.IdeDump(), ide) << "no path entry, package or component";
+    EXPECT_FALSE(world.fake.Ui().messages.empty());
+}
+
 TEST(StepsRemoveInstalled, WithoutALogNothingIsRemovedButTheLogAndEntryAreSettled) {
     StepsWorld world(Ide::CppBuilderXE7);
     world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
