@@ -107,6 +107,9 @@ public:
                             std::string& text) const;
     std::string ReadUtf8(platform::RootKey root, const std::string& key, const std::string& valueName) const;
     StringList ReadValueNamesUtf8(platform::RootKey root, const std::string& key) const;
+    // The same, telling whether the names are all there: false when the key is
+    // there but could not be opened, or its listing failed part-way.
+    bool ListValueNamesUtf8(platform::RootKey root, const std::string& key, StringList& names) const;
     bool WriteUtf8(platform::RootKey root, const std::string& key, const std::string& valueName,
                    const std::string& value) const;
     bool DeleteValueUtf8(platform::RootKey root, const std::string& key, const std::string& valueName) const;

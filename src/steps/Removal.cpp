@@ -304,8 +304,8 @@ bool RemovePaletteEntries(SetupSession& session, const std::string& className) {
     const std::optional<std::string> wanted = CodePageToUtf8(session.Platform.shell, className);
     if (!wanted) return false;
     const TComponentInstall& ide = session.Install;
-    const StringList pages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, kPaletteKey);
-    bool done = true;
+    StringList pages;
+    bool done = ide.ListValueNamesUtf8(RootKey::CurrentUser, kPaletteKey, pages);
     for (const std::string& page : pages.Lines()) {
         std::string list;
         const ReadOutcome read = ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list);

@@ -54,8 +54,8 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path);
 // file is in the bin.
 bool RecycleFile(SetupSession& session, const std::string& path);
 
-// Takes a component class off every palette page of the IDE. False when a page
-// could not be read or written back.
+// Takes a component class off every palette page of the IDE. False when the
+// pages could not be listed whole, or a page could not be read or written back.
 bool RemovePaletteEntries(SetupSession& session, const std::string& className);
 
 // Blanks the entries of one palette page list that name the class ("TX" or
