@@ -67,8 +67,12 @@ void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool cr
     // A path that cannot be read back may hold the entry: the record stays
     // (removing an entry that is not there changes nothing).
     std::string after;
-    if (session.Install.ReadPath(which, after) != ReadOutcome::Failed && !Holds(SplitList(after), entry))
-        Unrecord(session, name, record);
+    if (session.Install.ReadPath(which, after) == ReadOutcome::Failed || Holds(SplitList(after), entry)) return;
+    Unrecord(session, name, record);
+    // The library lists are written to EnvOptions.proj as well, which may have
+    // taken the entry the registry did not: it goes with its record.
+    if (which == TComponentInstall::IdePath::Library || which == TComponentInstall::IdePath::Library64)
+        session.Install.RemoveFromEnvOptions(session.Platform, which, {entry});
 }
 
 }  // namespace

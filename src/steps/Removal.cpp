@@ -113,9 +113,16 @@ bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<s
     std::string text;
     if (session.Install.ReadPath(which, text) == ReadOutcome::Failed) return false;
     StringList list = SplitList(text);
-    if (!BlankEntries(list, recorded)) return true;
-    WritePathList(session, which, JoinList(list));
-    return !PathHolds(session.Install, which, recorded);
+    bool done = true;
+    if (BlankEntries(list, recorded)) {
+        WritePathList(session, which, JoinList(list));
+        done = !PathHolds(session.Install, which, recorded);
+    }
+    // The library lists live in EnvOptions.proj too, which may hold an entry
+    // the registry no longer does (a run ended between the two writes).
+    if (which == IdePath::Library || which == IdePath::Library64)
+        done = session.Install.RemoveFromEnvOptions(session.Platform, which, recorded) && done;
+    return done;
 }
 
 // Whether a path lies inside Folder.

@@ -2,7 +2,7 @@
 // again, with platform call k failing, or with the program stopped at call k as
 // if killed, for every k the clean pair makes. After each, what the user would
 // do next must give back the world as it was before the installation (every
-// key and value, file and folder): the removal alone (remove mode, silent), or
+// key and value, file and folder, EnvOptions.proj among them): the removal alone (remove mode, silent), or
 // the next version's installation, whose package is renamed, and its removal.
 // Only the program's own remembered choices may stay.
 #include <gtest/gtest.h>
@@ -42,6 +42,27 @@ void RenamePackage(SetupFormWorld& world) {
     files.Remove("C:\\Dist\\Package\\OrvikD.bpl");
     files.AddFile("C:\\Dist\\Package\\OrvikDesign.bpl", "bpl");
 }
+
+// The IDE's EnvOptions.proj, which the library paths are kept in step with: a
+// part of the world the removal must give back too.
+constexpr const char* kEnvOptions = "C:\\Users\\me\\AppData\\Roaming\\Embarcadero\\BDS\\15.0\\EnvOptions.proj";
+
+// The seeded Delphi XE7 of the form tests, with its EnvOptions.proj.
+struct SweepWorld : SetupFormWorld {
+    SweepWorld() {
+        fake.Shell().environment["APPDATA"] = "C:\\Users\\me\\AppData\\Roaming";
+        fake.Files().AddFile(kEnvOptions,
+                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                             "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+                             "  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n"
+                             "    <DelphiLibraryPath>$(BDSLIB)\\$(Platform)\\release;$(BDS)\\Imports</DelphiLibraryPath>\r\n"
+                             "  </PropertyGroup>\r\n"
+                             "  <PropertyGroup Condition=\"'$(Platform)'=='Win64'\">\r\n"
+                             "    <DelphiLibraryPath>$(BDSLIB)\\$(Platform)\\release</DelphiLibraryPath>\r\n"
+                             "  </PropertyGroup>\r\n"
+                             "</Project>\r\n");
+    }
+};
 
 enum class Recovery { RemovalAlone, NextVersionRenamedPackage };
 
@@ -90,21 +111,24 @@ struct SweepResult {
 
 SweepResult Sweep(Fault fault, Recovery recovery) {
     SweepResult result;
-    SetupFormWorld clean;
+    SweepWorld clean;
     clean.fake.Faults().RecordLog(true);
-    InstallAndRemove(clean);
+    StartProgram(clean, {"/SILENT"}, true);
+    const std::string installedEnvOptions = clean.fake.Files().Content(kEnvOptions).value_or("");
+    StartProgram(clean, {"/REMOVE", "/SILENT"}, false);
+    EXPECT_NE(installedEnvOptions.find("C:\\Orvik"), std::string::npos) << "the installation keeps EnvOptions.proj in step";
     result.calls = clean.fake.Faults().Calls();
     const std::vector<std::string> operations = clean.fake.Faults().Log();
     const std::vector<std::string> subjects = clean.fake.Faults().Subjects();
-    EXPECT_EQ(Snapshot(clean), Snapshot(SetupFormWorld())) << "a clean installation and removal give the world back";
+    EXPECT_EQ(Snapshot(clean), Snapshot(SweepWorld())) << "a clean installation and removal give the world back";
     // The world before the installation, with the distribution as the recovery leaves it.
     const std::string before = [recovery] {
-        SetupFormWorld world;
+        SweepWorld world;
         if (recovery == Recovery::NextVersionRenamedPackage) RenamePackage(world);
         return Snapshot(world);
     }();
     for (std::uint64_t k = 1; k <= result.calls; ++k) {
-        SetupFormWorld world;
+        SweepWorld world;
         if (fault == Fault::Fail) world.fake.Faults().FailCall(k);
         else world.fake.Faults().StopAtCall(k);
         try {

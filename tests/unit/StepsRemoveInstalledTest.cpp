@@ -318,6 +318,32 @@ TEST(StepsRemoveInstalled, AnInstallationWhoseLogCannotBeWrittenMakesNothingItCo
     EXPECT_FALSE(world.fake.Ui().messages.empty());
 }
 
+TEST(StepsRemoveInstalled, TakesTheRecordedEntriesOutOfEnvOptionsWhateverTheRegistryHolds) {
+    // A run ended between the registry's write and EnvOptions.proj's leaves the
+    // entry in the file alone; a save cut short leaves its temporary file.
+    const std::string appData = "C:\\Users\\Ann\\AppData\\Roaming";
+    const std::string file = appData + "\\Embarcadero\\BDS\\15.0\\EnvOptions.proj";
+    const auto envOptions = [](const std::string& win32, const std::string& win64) {
+        return "<Project>\r\n  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n    <DelphiLibraryPath>" + win32 +
+               "</DelphiLibraryPath>\r\n  </PropertyGroup>\r\n  <PropertyGroup Condition=\"'$(Platform)'=='Win64'\">\r\n"
+               "    <DelphiLibraryPath>" + win64 + "</DelphiLibraryPath>\r\n  </PropertyGroup>\r\n</Project>\r\n";
+    };
+    StepsWorld world(Ide::DelphiXE7);
+    world.fake.Shell().environment["APPDATA"] = appData;
+    const std::string before = envOptions("$(BDSLIB)\\$(Platform)\\release", "$(BDSLIB)\\$(Platform)\\release");
+    world.fake.Files().AddFile(file, envOptions("$(BDSLIB)\\$(Platform)\\release;C:\\Lib\\Orvik",
+                                                "$(BDSLIB)\\$(Platform)\\release;C:\\Lib\\Orvik\\Win64"));
+    world.fake.Files().AddFile(file + ".orvik-new", "half");
+    const std::string ide = world.IdeDump();
+    world.log->WriteLogText("SearchPath", "C:\\Lib\\Orvik");
+    world.log->WriteLogText("SearchPath64", "C:\\Lib\\Orvik\\Win64");
+    EXPECT_TRUE(RemoveInstalled(*world.session));
+    EXPECT_EQ(world.fake.Files().Content(file).value_or(""), before);
+    EXPECT_FALSE(world.fake.Files().Exists(file + ".orvik-new"));
+    EXPECT_EQ(world.IdeDump(), ide) << "the registry did not hold them";
+    EXPECT_TRUE(world.LogNames().empty());
+}
+
 TEST(StepsRemoveInstalled, WithoutALogNothingIsRemovedButTheLogAndEntryAreSettled) {
     StepsWorld world(Ide::CppBuilderXE7);
     world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
