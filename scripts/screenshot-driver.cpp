@@ -1,9 +1,11 @@
-// Walks Setup.exe through the licence, the main page and the finish page for
-// scripts/screenshot.sh. At each page it creates <signals>\<page>.ready and
+// Walks Setup.exe through the licence, the main page, the copy under way and
+// the finish page for scripts/screenshot.sh. At each page it creates <signals>\<page>.ready and
 // waits for <signals>\<page>.done, which the script writes once it has taken
 // the screenshot (xwd runs on the X side, outside Wine).
 // Usage: screenshot-driver.exe <Setup.exe> <signals folder>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -53,6 +55,27 @@ HWND WaitForWindow(const wchar_t* title, const wchar_t* className, int seconds =
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+std::wstring TextOf(HWND window) {
+    wchar_t text[512] = {};
+    DWORD_PTR copied = 0;
+    // Bounded: a window that does not answer gives no text rather than a hung driver.
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied);
+    return text;
+}
+
+// Waits until the copy has filled about a fifth of the bar; false when it never got there.
+bool WaitForCopyUnderWay(HWND window) {
+    HWND status = ::GetDlgItem(window, ids::kStatusBar);
+    HWND bar = ::GetDlgItem(window, ids::kProgressBar);
+    for (int poll = 0; poll < 1200; ++poll) {
+        if (TextOf(status).rfind(L"Copying files... ", 0) == 0 && ::IsWindowVisible(bar) &&
+            ::SendMessageW(bar, PBM_GETPOS, 0, 0) >= 200)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // Lets the page paint, signals it, and waits for the script's screenshot.
 bool Capture(const std::wstring& signals, const wchar_t* page) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -100,6 +123,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!Capture(signals, L"main")) return Fail("no main page screenshot");
 
     ::PostMessageW(::GetDlgItem(window, ids::kInstall), BM_CLICK, 0, 0);
+    if (!WaitForCopyUnderWay(window)) return Fail("no progress shown during the copy");
+    if (!Capture(signals, L"progress")) return Fail("no progress screenshot");
     HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
     for (int poll = 0; poll < 1200 && !::IsWindowVisible(finish); ++poll) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

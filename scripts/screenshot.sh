@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Screenshots of Setup.exe under Wine and Xvfb: the licence dialog, the main page and the finish page,
-# as PNG files in build/screenshots/. A simulated Delphi XE7 and the sample distribution are laid out in
+# Screenshots of Setup.exe under Wine and Xvfb: the licence dialog, the main page, the main page during
+# a long copy (progress: the bar and the counts) and the finish page, as PNG files in build/screenshots/. A simulated Delphi XE7 and the sample distribution are laid out in
 # a private Wine prefix (build/wine-screenshot); the installation is removed again at the end.
 # Usage: scripts/screenshot.sh [BUILD_DIR]     (default build/win64, configured for x86_64 if missing)
 # DPI=96 scripts/screenshot.sh shows the window at 96 dpi instead of its design resolution of 120 dpi;
@@ -20,7 +20,7 @@ signals="$work/signals"
 if [ -n "${SCREENSHOT_SESSION:-}" ]; then
     "$root/scripts/wine64.sh" "$work/screenshot-driver.exe" 'C:\Orvik Dist\Setup.exe' "Z:${signals//\//\\}" &
     driver=$!
-    for page in licence main finish; do
+    for page in licence main progress finish; do
         while [ ! -f "$signals/$page.ready" ]; do
             kill -0 "$driver" 2>/dev/null || { echo "the driver ended before the $page page" >&2; exit 1; }
             sleep 0.2
@@ -59,6 +59,9 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/
 [ -f "$drive/ide-seeded" ] || { bash tests/e2e/fixtures/seed-ide.sh; touch "$drive/ide-seeded"; }
 dist="$drive/Orvik Dist"
 bash tests/e2e/fixtures/make-dist.sh "$dist"
+# A bulk of small units, so that the copy lasts long enough to be seen (about half a minute under Wine).
+mkdir -p "$dist/Units/Bulk"
+head -c $((4000 * 8192)) /dev/zero | split -b 8192 -a 4 -d --additional-suffix=.dcu - "$dist/Units/Bulk/Bulk"
 cp "$setup_exe" "$dist/Setup.exe"
 wineserver -k 2>/dev/null || true
 

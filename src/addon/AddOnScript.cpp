@@ -43,4 +43,19 @@ std::string BreakLines(std::string text) {
     return text;
 }
 
+std::string VersionInTitle(const std::string& title) {
+    const std::string trimmed = Trim(title);
+    const size_t blank = trimmed.find_last_of(" \t");
+    if (blank == std::string::npos) return {};  // a title that is only a version names nothing
+    std::string word = trimmed.substr(blank + 1);
+    if (!word.empty() && (word.front() == 'v' || word.front() == 'V')) word.erase(0, 1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (word.empty() || !isDigit(word.front()) || !isDigit(word.back())) return {};
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (isDigit(word[i])) continue;
+        if (word[i] != '.' || word[i + 1] == '.') return {};
+    }
+    return word;
+}
+
 }  // namespace orvik::addon

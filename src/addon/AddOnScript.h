@@ -43,4 +43,9 @@ private:
 // Every "#" turned into a carriage return (character 13 alone).
 std::string BreakLines(std::string text);
 
+// The version a PLUGIN or TITLE title ends with ("Tessel 2.1" and "Tessel v2.1.4"
+// give "2.1" and "2.1.4"): the last word when it is digits and dots, beginning
+// and ending with a digit, after an optional "v"; empty otherwise.
+std::string VersionInTitle(const std::string& title);
+
 }  // namespace orvik::addon

@@ -160,7 +160,7 @@ bool TInstaller::WriteAddOnEntry() {
     // the current folder before the Windows folder.
     written = SetText(registry, *key, "UninstallString", "\"" + remover + "\" \"" + keyName_ + "\"") && written;
     written = SetText(registry, *key, "Publisher", "Marrowind") && written;
-    written = SetText(registry, *key, "DisplayVersion", "") && written;
+    written = SetText(registry, *key, "DisplayVersion", displayVersion_) && written;
     return written;
 }
 

@@ -52,6 +52,8 @@ public:
     std::string RemoverPath();
     // The Programs and Features values of the entry; false when the key cannot be made.
     bool WriteAddOnEntry();
+    // The entry's DisplayVersion (empty unless the script's title gives one).
+    void SetDisplayVersion(const std::string& version) { displayVersion_ = version; }
     // Writes the lists into the "Setup" subkey: values in place, then the
     // numbers that were read and now lie past the new end deleted, so a stop
     // part way never leaves the record empty and values this program never read
@@ -89,6 +91,7 @@ private:
     std::string location_;
     std::string entryKey_;
     std::string keyName_;
+    std::string displayVersion_;
     bool dirty_ = false;
     StringList dirs_;
     StringList files_;

@@ -112,11 +112,15 @@ bool TesselSetup::Execute(const ScriptCommand& command) {
     switch (command.code) {
         case TCommand::Plugin:
             addOnTitle_ = command.argument;
+            bookkeeping_->SetDisplayVersion(VersionInTitle(addOnTitle_));
             if (platform_.ui.ShowMessage("You are about to install:\r" + addOnTitle_, kScriptCaption,
                                          MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Cancel)
                 return false;
             break;
-        case TCommand::Title: addOnTitle_ = command.argument; break;
+        case TCommand::Title:
+            addOnTitle_ = command.argument;
+            bookkeeping_->SetDisplayVersion(VersionInTitle(addOnTitle_));
+            break;
         case TCommand::LinkAs:
             // A shortcut that could not be made ends the script like a failed copy.
             if (!CreateShortcut(lastCopied_, command.argument)) succeeded_ = false;

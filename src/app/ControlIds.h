@@ -13,6 +13,7 @@ constexpr int kClose = 1004;        // the finish page's default button
 constexpr int kPaletteLabel = 1010;
 constexpr int kPaletteEdit = 1011;
 constexpr int kStatusBar = 1020;
+constexpr int kProgressBar = 1021;  // under the target groups while files are copied or removed
 constexpr int kFinishLabel = 1030;
 
 // The target groups in screen order (kTargetGroups), group = tag - 1.

@@ -42,6 +42,8 @@ constexpr int kFinishBorder = 5;
 constexpr int kFontHeight = 13;
 constexpr int kFinishFontHeight = 15;
 constexpr int kDropDownHeight = 200;  // the combo boxes' open list
+constexpr int kProgressTop = kTopRowHeight + ids::kGroupCount * kGroupPitch + 4;  // below the last group
+constexpr int kProgressHeight = 18;
 
 std::wstring Wide(const std::string& text) { return pw::AnsiToWide(text); }
 
@@ -112,6 +114,7 @@ SetupFormHooks SetupWindow::Hooks() {
     };
     hooks.MoveOffScreen = [this] { MoveOffScreen(); };
     hooks.FitSideImage = [this] { FitSideImage(); };
+    hooks.KeepAlive = [this] { KeepAlive(); };
     return hooks;
 }
 
@@ -137,6 +140,8 @@ void SetupWindow::CreateControls() {
     statusBar_ = make(0, STATUSCLASSNAMEW, L"", WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
                       ids::kStatusBar);
     ::SendMessageW(statusBar_, SB_SIMPLE, TRUE, 0);
+    progressBar_ = make(0, PROGRESS_CLASSW, L"", PBS_SMOOTH, ids::kProgressBar);
+    ::SendMessageW(progressBar_, PBM_SETRANGE32, 0, TProgressBar::kMax);
 
     tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance,
@@ -237,6 +242,7 @@ void SetupWindow::Layout() {
         ::MoveWindow(view.browse, scale(browseLeft), scale(comboTop) + (comboHeight - size) / 2, size, size, FALSE);
     }
     const int buttonTop = kPageHeight - kBottomRowHeight + (kBottomRowHeight - kButtonHeight) / 2;
+    place(progressBar_, kPageLeft + kMargin, kProgressTop, contentRight - (kPageLeft + kMargin), kProgressHeight);
     place(installButton_, kPageLeft + kMargin, buttonTop, kButtonWidth, kButtonHeight);
     place(cancelButton_, kPageLeft + kMargin + kButtonWidth + kButtonGap, buttonTop, kButtonWidth, kButtonHeight);
     place(infoButton_, contentRight - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
@@ -341,12 +347,19 @@ void SetupWindow::Render() {
     if (form_ == nullptr || Handle() == nullptr) return;
     TSetupForm& form = *form_;
     SetText(Handle(), form.Caption);
-    if (form.StatusText != statusText_) {
-        const std::wstring text = Wide(form.StatusText);
+    const std::string statusLine = form.StatusLine();
+    if (statusLine != statusText_) {
+        const std::wstring text = Wide(statusLine);
         ::SendMessageW(statusBar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
         // Also the bar's window text, which screen readers and WM_GETTEXT see.
         ::SendMessageW(statusBar_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        statusText_ = form.StatusText;
+        statusText_ = statusLine;
+    }
+    const bool barShown = form.ProgressBar.Visible && form.Page == TSetupPage::Main;
+    if ((::IsWindowVisible(progressBar_) != FALSE) != barShown) ::ShowWindow(progressBar_, barShown ? SW_SHOWNA : SW_HIDE);
+    if (barShown && form.ProgressBar.Position != progressShown_) {
+        ::SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(form.ProgressBar.Position), 0);
+        progressShown_ = form.ProgressBar.Position;
     }
     RenderCombo(paletteEdit_, form.PaletteEdit);
     for (size_t group = 0; group < groups_.size(); ++group) {
@@ -357,10 +370,13 @@ void SetupWindow::Render() {
         if (static_cast<WPARAM>(::SendMessageW(view.check, BM_GETCHECK, 0, 0)) != tick) {
             ::SendMessageW(view.check, BM_SETCHECK, tick, 0);
         }
-        Enable(view.check, state.Check.Enabled);
+        Enable(view.check, state.Check.Enabled && !running_);
         RenderCombo(view.edit, state.Edit);
-        Enable(view.browse, state.BrowseEnabled);
+        if (running_) Enable(view.edit.handle, false);
+        Enable(view.browse, state.BrowseEnabled && !running_);
     }
+    for (HWND control : {installButton_, cancelButton_, infoButton_}) Enable(control, !running_);
+    if (running_) Enable(paletteEdit_.handle, false);
     SetText(finishLabel_, form.FinishText);
     ShowPage(form.Page);
 }
@@ -400,8 +416,40 @@ void SetupWindow::Run(Handler handler) {
         ui_.ShowMessage("Unexpected error.", "Setup", platform::MessageIcon::Error, platform::MessageButtons::Ok);
     }
     busy_ = false;
+    running_ = false;
     Render();
     if (form_->Terminated) ::DestroyWindow(Handle());
+}
+
+bool SetupWindow::IsInputForThisWindow(const MSG& message) const {
+    const bool input = (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
+                       (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST);
+    // Non-client messages (the caption, the frame) are not input here: the window can still be moved.
+    return input && message.hwnd != nullptr && (message.hwnd == Handle() || ::IsChild(Handle(), message.hwnd));
+}
+
+void SetupWindow::KeepAlive() {
+    if (Handle() == nullptr) return;
+    // No handler runs from inside the pump: a close box or a button that gets
+    // through finds the window busy, as during a message box.
+    const bool wasBusy = busy_;
+    busy_ = true;
+    if (!running_) {
+        running_ = true;
+        Render();
+    }
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Meant for the message loop: left for it.
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (IsInputForThisWindow(message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    busy_ = wasBusy;
 }
 
 void SetupWindow::OnCommand(int id, int code) {

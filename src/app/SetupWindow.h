@@ -64,11 +64,16 @@ private:
     void ShowPage(TSetupPage page);
     void MoveOffScreen();
     void FitSideImage();
+    // Between files of a run: repaint, move, answer other programs' messages;
+    // input for the window and its controls is dropped.
+    void KeepAlive();
+    bool IsInputForThisWindow(const MSG& message) const;
 
     platform::win32::Win32UserInterface& ui_;
     TSetupForm* form_ = nullptr;
     int dpi_ = kDesignDpi;
     bool busy_ = false;
+    bool running_ = false;  // long work goes on: the main page's controls are shown disabled
     bool fitted_ = false;
     TSetupPage shownPage_ = TSetupPage::Main;
     bool pageShown_ = false;
@@ -78,6 +83,8 @@ private:
     SideImage sideImage_;
 
     HWND statusBar_ = nullptr;
+    HWND progressBar_ = nullptr;
+    int progressShown_ = -1;  // the bar's position as last rendered
     HWND tooltip_ = nullptr;
     HWND paletteLabel_ = nullptr;
     ComboView paletteEdit_;

@@ -1,6 +1,11 @@
 // The add-on script (tessel\Setup.dat) read as the add-on installer reads it:
 // each line's word and argument, the last line that is never carried out, and
-// copies and links that would reach outside the add-on's folders.
+// and the lines the installer refuses by its own rules (copies and links that
+// would reach outside the add-on's folders).
+#include <algorithm>
+#include <vector>
+
+#include "addon/ScriptRules.h"
 #include "addon/TesselSetup.h"
 #include "checker/Checks.h"
 #include "common/Text.h"
@@ -12,11 +17,6 @@ namespace {
 const char* const kScript = "tessel\\Setup.dat";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-bool LeavesFolder(const std::string& path) {
-    return path.find("..") != std::string::npos || path.find(':') != std::string::npos ||
-           (!path.empty() && (path.front() == '\\' || path.front() == '/'));
-}
 
 // Plain files of the tessel folder the pattern matches.
 int Matches(Distribution& dist, const std::string& pattern) {
@@ -30,7 +30,16 @@ class ScriptChecker {
 public:
     explicit ScriptChecker(Distribution& dist) : dist_(dist) {}
 
+    // A line the installer refuses (its own rules) stops the whole script.
+    void Refused(const addon::RefusedLine& line) {
+        refused_.push_back(line.number);
+        Add(line.number, Severity::Error,
+            Quoted(Trim(line.text)) + " is refused by the installer (" + line.reason +
+                "): the add-on installs nothing and Setup ends with exit code 6");
+    }
+
     void Line(const std::string& raw, int number) {
+        if (std::find(refused_.begin(), refused_.end(), number) != refused_.end()) return;
         const addon::ScriptCommand command = addon::ParseCommand(raw);
         const std::string trimmed = Trim(raw);
         if (command.code == addon::TCommand::Unknown) {
@@ -40,7 +49,7 @@ public:
         if (command.argument.size() >= 1000)
             Add(number, Severity::Warning, "the argument is cut at 1000 characters");
         if (command.code == addon::TCommand::CopyFile) CopyFile(command.argument, number);
-        if (command.code == addon::TCommand::LinkAs) LinkAs(command.argument, number);
+        if (command.code == addon::TCommand::LinkAs) LinkAs(number);
     }
 
     void LastLine(const std::string& raw, int number) {
@@ -85,11 +94,6 @@ private:
     }
 
     void CopyFile(const std::string& pattern, int number) {
-        if (LeavesFolder(pattern)) {
-            Add(number, Severity::Error,
-                "COPYFILE " + Quoted(pattern) + " reaches outside the tessel folder: the installer refuses it");
-            return;
-        }
         if (SameTextAscii(ExtractFileName(pattern), "voRuzedi.exe")) {
             // Not copied like the others: it installs the remover and writes the entry.
             remover_ = true;
@@ -115,16 +119,13 @@ private:
                 "next time and the add-on is offered on every installation");
     }
 
-    void LinkAs(const std::string& name, int number) {
-        if (name.find_first_of("\\/:") != std::string::npos || name.find("..") != std::string::npos)
-            Add(number, Severity::Error,
-                "LINKAS " + Quoted(name) + " is not a plain name: the shortcut would leave the Start-menu folder "
-                "Tessel, and the installer refuses it");
-        else if (!copied_)
+    void LinkAs(int number) {
+        if (!copied_)
             Add(number, Severity::Warning, "LINKAS before any COPYFILE: there is no file to link to, nothing happens");
     }
 
     Distribution& dist_;
+    std::vector<int> refused_;
     bool remover_ = false;
     bool copied_ = false;
 };
@@ -152,6 +153,7 @@ void CheckAddOnScript(Distribution& dist) {
     StringList lines;
     lines.SetText(bytes);
     ScriptChecker checker(dist);
+    for (const addon::RefusedLine& line : addon::RefusedLines(bytes)) checker.Refused(line);
     for (int i = 0; i + 1 < lines.Count(); ++i) checker.Line(lines.Get(i), i + 1);
     if (lines.Count() > 0) checker.LastLine(lines.Get(lines.Count() - 1), lines.Count());
     checker.Finish();

@@ -8,6 +8,7 @@
 #include "checker/Checks.h"
 #include "common/Text.h"
 #include "config/Config.h"
+#include "steps/FileCopy.h"
 #include "steps/Removal.h"
 
 namespace orvik::checker {
@@ -22,6 +23,9 @@ struct DistFile {
     std::string Relative;  // "Package\Win64\OrvikD210.bpl"
     std::string Name;      // "OrvikD210.bpl"
     bool TopLevel = false;  // directly in its source sub-folder
+    // Below Package\Win64: package binaries there go to the IDE's Win64 output folders.
+    bool Win64 = false;
+    bool Win64TopLevel = false;  // directly in Package\Win64, where PACKAGE64 looks
 };
 
 // Every file below Relative, as the copy walks it (names beginning with "." are never copied).
@@ -39,6 +43,13 @@ void ListFiles(platform::FileSystem& files, const std::string& folder, const std
 std::vector<DistFile> FilesOf(Distribution& dist, const char* sourceFolder) {
     std::vector<DistFile> found;
     ListFiles(dist.Files, dist.Folder, sourceFolder, true, found);
+    const std::string win64 = std::string(sourceFolder) + "\\" + kWin64PackageFolder + "\\";
+    if (SameTextAscii(sourceFolder, "Package")) {
+        for (DistFile& file : found) {
+            file.Win64 = StartsWithText(file.Relative, win64);
+            file.Win64TopLevel = file.Win64 && SameTextAscii(file.Relative, win64 + file.Name);
+        }
+    }
     return found;
 }
 
@@ -54,10 +65,13 @@ bool GoesToDcpFolder(const std::string& name) {
     return extension == ".dcp" || extension == ".bpi" || extension == ".lib";
 }
 
+// The file of that name at the top or deeper; deeper, one outside the Win64 tree first.
 const DistFile* FindByName(const std::vector<DistFile>& files, const std::string& name, bool topLevel) {
+    const DistFile* found = nullptr;
     for (const DistFile& file : files)
-        if (file.TopLevel == topLevel && SameTextAscii(file.Name, name)) return &file;
-    return nullptr;
+        if (file.TopLevel == topLevel && SameTextAscii(file.Name, name) && (!found || (found->Win64 && !file.Win64)))
+            found = &file;
+    return found;
 }
 
 void CheckPackageLine(Distribution& dist, const std::vector<DistFile>& packages, const SectionLine& line) {
@@ -77,7 +91,12 @@ void CheckPackageLine(Distribution& dist, const std::vector<DistFile>& packages,
         return;
     }
     if (const DistFile* deeper = FindByName(packages, name, false)) {
-        if (IsPackageBinary(name))
+        if (deeper->Win64)
+            dist.Out.Add(file, at, Severity::Error,
+                         "PACKAGE " + name + " is only in " + ExtractFilePath(deeper->Relative) +
+                             ": that is a Win64 package for the 64-bit IDE; register it with PACKAGE64, so the PACKAGE "
+                             "line fails");
+        else if (IsPackageBinary(name))
             dist.Out.Add(file, at, Severity::Warning,
                          "PACKAGE " + name + " is only in " + ExtractFilePath(deeper->Relative) +
                              ": it is found only where the IDE names a package output folder; put it directly in "
@@ -93,6 +112,31 @@ void CheckPackageLine(Distribution& dist, const std::vector<DistFile>& packages,
                  "install package\") and Setup ends with exit code 8");
 }
 
+// PACKAGE64 looks for the file directly in Package\Win64 (or the IDE's Win64
+// package output folder, where the copy puts it).
+void CheckPackage64Line(Distribution& dist, const std::vector<DistFile>& packages, const SectionLine& line) {
+    const std::string file = dist.Options.ConfigName;
+    const int at = line.Index + 1;
+    const std::string name = TextBefore(line.Value, " ");
+    if (name.find_first_of("\\/:") != std::string::npos) {
+        dist.Out.Add(file, at, Severity::Error,
+                     "PACKAGE64 " + Quoted(name) + " holds a folder: Setup looks for the file name in the Win64 "
+                     "package folders, so the line fails");
+        return;
+    }
+    std::string where;
+    for (const DistFile& each : packages) {
+        if (!SameTextAscii(each.Name, name)) continue;
+        if (each.Win64TopLevel) return;
+        where = ExtractFilePath(each.Relative);
+    }
+    dist.Out.Add(file, at, Severity::Error,
+                 "PACKAGE64 " + name + " is not in the distribution's Package\\" + kWin64PackageFolder + " folder" +
+                     (where.empty() ? std::string() : " (only in " + where + ")") +
+                     ": where the 64-bit IDE is installed the line fails (\"Failed to install package\") and Setup "
+                     "ends with exit code 8");
+}
+
 void CheckHelpLine(Distribution& dist, const std::vector<DistFile>& help, const SectionLine& line) {
     const std::string file = dist.Options.ConfigName;
     if (FindByName(help, line.Value, true)) return;
@@ -106,13 +150,14 @@ void CheckHelpLine(Distribution& dist, const std::vector<DistFile>& help, const 
 void CheckPackageCollisions(Distribution& dist, const std::vector<DistFile>& packages) {
     std::map<std::string, std::vector<const DistFile*>> byName;
     for (const DistFile& file : packages)
-        if (IsPackageBinary(file.Name) || GoesToDcpFolder(file.Name)) byName[UpperAscii(file.Name)].push_back(&file);
+        if (IsPackageBinary(file.Name) || GoesToDcpFolder(file.Name))
+            byName[(file.Win64 ? "64|" : "32|") + UpperAscii(file.Name)].push_back(&file);
     for (const auto& [name, same] : byName) {
         if (same.size() < 2) continue;
         std::string list;
         for (const DistFile* file : same) list += (list.empty() ? "" : ", ") + file->Relative;
         dist.Out.Add(same.front()->Relative, 0, Severity::Error,
-                     list + " land in one folder (the IDE's " +
+                     list + " land in one folder (the IDE's " + (same.front()->Win64 ? "Win64 " : "") +
                          (IsPackageBinary(same.front()->Name) ? "package" : "DCP") +
                          " output folder): the last one copied replaces the others");
     }
@@ -219,6 +264,9 @@ void CheckDistributionFiles(Distribution& dist) {
         if (line.Value.empty()) return;
         if (line.Key == "PACKAGE") {
             CheckPackageLine(dist, packages, line);
+            ownPackages.push_back(TextBefore(line.Value, " "));
+        } else if (line.Key == "PACKAGE64") {
+            CheckPackage64Line(dist, packages, line);
             ownPackages.push_back(TextBefore(line.Value, " "));
         } else if (line.Key == "HELP") {
             CheckHelpLine(dist, help, line);

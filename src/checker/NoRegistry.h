@@ -58,6 +58,7 @@ public:
         return out;
     }
     std::string ErrorText(long) override { return {}; }
+    std::uint64_t TickCount() override { return 0; }
 };
 
 class NoUserInterface final : public platform::UserInterface {

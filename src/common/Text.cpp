@@ -225,6 +225,19 @@ bool IsAbsolutePath(std::string_view path) {
     return !separator(rest[cut + 1]);
 }
 
+std::string VolumeRoot(std::string_view path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!IsAbsolutePath(path)) return {};
+    if (!separator(path[0])) return std::string(path.substr(0, 2)) + "\\";
+    // "\\server\share": up to the separator after the share's name.
+    size_t at = 2;
+    for (int part = 0; part < 2; ++part) {
+        while (at < path.size() && !separator(path[at])) ++at;
+        if (part == 0) ++at;
+    }
+    return std::string(path.substr(0, at)) + "\\";
+}
+
 std::string PathKey(std::string_view path) {
     std::string key;
     key.reserve(path.size());

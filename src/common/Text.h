@@ -31,6 +31,9 @@ std::string RemoveBackslash(const std::string& text);
 // ("\\server\share..."), also behind the "\\?\" prefix. "Lib", "\Lib" and "C:Lib"
 // are not: they depend on the current folder or drive.
 bool IsAbsolutePath(std::string_view path);
+// The root of the volume a complete path lies on: "C:\" for "C:\a\b",
+// "\\server\share\" for "\\server\share\a"; empty for any other path.
+std::string VolumeRoot(std::string_view path);
 // A path in the form two spellings of one path share: "/" read as "\", repeated
 // separators as one (a leading "\\" of a network path kept), no trailing
 // separator, ASCII letters upper-cased. Short (8.3) names are not resolved here.

@@ -54,6 +54,9 @@ public:
     virtual bool FolderExists(const std::string& path) = 0;
     virtual std::uint32_t GetAttributes(const std::string& path) = 0;  // kInvalidAttributes on failure
     virtual bool SetAttributes(const std::string& path, std::uint32_t attributes) = 0;
+    // The path of an existing file or folder with each short (8.3) name in it
+    // replaced by its long name (as Windows gives it); empty when it does not exist.
+    virtual std::string LongPathName(const std::string& path) = 0;
 
     // CopyFile: copies data, attributes and last-write time; overwrite replaces an
     // existing file (fails on a read-only target, as Windows does).
@@ -71,6 +74,11 @@ public:
     // Whole-file reads and writes of bytes; text lines are the core's concern.
     virtual long ReadFile(const std::string& path, std::string& bytes) = 0;
     virtual long WriteFile(const std::string& path, const std::string& bytes) = 0;  // creates or truncates
+
+    // The bytes this user may still write on the volume that holds Path (a
+    // folder or a drive root; the free-to-caller figure, which quotas lower).
+    // Empty when the volume cannot be asked.
+    virtual std::optional<std::uint64_t> FreeBytes(const std::string& path) = 0;
 };
 
 }  // namespace orvik::platform

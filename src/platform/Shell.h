@@ -2,6 +2,7 @@
 // environment, command line, shortcuts and the system code page.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
 
     // The system's text for a Win32 error code ("The system cannot find the file specified.").
     virtual std::string ErrorText(long error) = 0;
+
+    // Milliseconds of a steady clock (since start-up); only differences count.
+    // It paces how often long work shows its progress.
+    virtual std::uint64_t TickCount() = 0;
 };
 
 }  // namespace orvik::platform

@@ -14,6 +14,7 @@ enum class TExitCode : int {
     AddOnFailed = 6,         // the library installed, the add-on did not install completely
     IdeNotInstalled = 7,     // the IDE the configuration names is not on this machine: nothing was done
     RegistrationFailed = 8,  // the files were copied, but a "[REGISTER]" PACKAGE or HELP line failed
+    NotEnoughSpace = 9,      // a target drive has less free space than the files need: nothing was done
 };
 
 }  // namespace orvik

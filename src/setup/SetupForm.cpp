@@ -19,6 +19,7 @@
 #include "steps/PathRegistration.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"
+#include "steps/SameFolder.h"
 #include "steps/SetupSession.h"
 
 namespace orvik {
@@ -59,6 +60,14 @@ std::string CodePageList(platform::Shell& shell, const std::string& utf8List) {
     return JoinList(entries);
 }
 
+// A size for people: megabytes with one decimal. What is needed is rounded up,
+// so that a shortfall of a few bytes never reads "0.0 MB"; what is free, down.
+std::string MegabytesText(std::uint64_t bytes, bool roundUp) {
+    constexpr std::uint64_t kMegabyte = 1024 * 1024;
+    const std::uint64_t tenths = (bytes * 10 + (roundUp ? kMegabyte - 1 : 0)) / kMegabyte;
+    return GroupedNumber(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
+
 std::string Unquote(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
@@ -77,7 +86,8 @@ SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks)
-    : ComponentRegistry(platform), platform_(platform), state_(state), hooks_(std::move(hooks)) {
+    : ComponentRegistry(platform), platform_(platform), state_(state), hooks_(std::move(hooks)),
+      progress_(platform.shell) {
     // Design-time settings of the settings store.
     ComponentRegistry.SetCompanyName("Marrowind");
     ComponentRegistry.SetProductName("Orvik\\Install");
@@ -87,6 +97,25 @@ TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFor
         Groups[i].SourceFolder = kTargetGroups[i].SourceFolder;
         Groups[i].Check.Caption = kTargetGroups[i].Caption;
     }
+    WatchProgress();
+}
+
+void TSetupForm::WatchProgress() {
+    progress_.Watch(kProgressShownEveryMs, true, [this](const ProgressMeter& meter) {
+        ShowProgress(meter);
+        if (hooks_.KeepAlive) hooks_.KeepAlive();
+    });
+    // The run's log gets a line now and then, never one per file.
+    progress_.Watch(kProgressLoggedEveryMs, false, [this](const ProgressMeter& meter) {
+        state_.SendTrace("progress", meter.Activity() + " " + meter.CountText());
+    });
+}
+
+void TSetupForm::ShowProgress(const ProgressMeter& meter) {
+    ProgressBar.Visible = meter.Active();
+    ProgressBar.Position = meter.Active() ? meter.PerMille() : 0;
+    ProgressText = meter.Active() ? meter.CountText() : std::string();
+    if (hooks_.Changed) hooks_.Changed();
 }
 
 TSetupForm::~TSetupForm() {
@@ -328,9 +357,12 @@ void TSetupForm::RemoveNow() {
     bool complete = true;
     try {
         SetupSession session = Session();
+        progress_.Start("Removing files...");
         DeleteListed(session);
         complete = RemoveInstalled(session);
+        progress_.Finish();
     } catch (const std::exception& error) {
+        progress_.Finish();
         ShowError(error.what());
         ExitCode = TExitCode::Failed;
         return;
@@ -357,6 +389,7 @@ SetupSession TSetupForm::Session() {
     session.PaletteText = PaletteEdit.Text;
     session.PackageFolder = PackageGroup().Edit.Text;
     session.HelpFolder = HelpGroup().Edit.Text;
+    session.Progress = &progress_;
     return session;
 }
 
@@ -383,7 +416,16 @@ bool TSetupForm::GoOnWhileIdeRuns() {
 }
 
 void TSetupForm::OKBtnClick() {
-    if (!created_ || Terminated || Page != TSetupPage::Main) return;  // an ending program installs nothing
+    // An ending program installs nothing; nor does a click that gets in while a run goes.
+    if (!created_ || Terminated || Page != TSetupPage::Main || running_) return;
+    running_ = true;
+    struct RunEnds {
+        TSetupForm& form;
+        ~RunEnds() {
+            form.running_ = false;
+            form.progress_.Finish();
+        }
+    } runEnds{*this};
     if (!GoOnWhileIdeRuns()) {
         ExitCode = TExitCode::Cancelled;
         return;
@@ -411,13 +453,34 @@ bool TSetupForm::TargetsAreComplete() {
                       "no \";\".\r\n\r\nNothing has been changed.");
             return false;
         }
-        if (IsAbsolutePath(target)) continue;
-        ShowError("The folder for \"" + group.Check.Caption + "\" is not a complete path: \"" + group.Edit.Text +
-                  "\".\r\nChoose a folder that begins with a drive (C:\\...) or a network share (\\\\server\\share)."
-                  "\r\n\r\nNothing has been changed.");
-        return false;
+        if (!IsAbsolutePath(target)) {
+            ShowError("The folder for \"" + group.Check.Caption + "\" is not a complete path: \"" + group.Edit.Text +
+                      "\".\r\nChoose a folder that begins with a drive (C:\\...) or a network share "
+                      "(\\\\server\\share).\r\n\r\nNothing has been changed.");
+            return false;
+        }
+        if (!TargetApartFromSource(group, target)) return false;
     }
     return true;
+}
+
+bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::string& target) {
+    platform::FileSystem& files = platform_.files;
+    const std::string source = SetupDir + group.SourceFolder;
+    const std::string targetKey = FolderKey(files, target);
+    const std::string sourceKey = FolderKey(files, source);
+    if (targetKey == sourceKey) return true;  // nothing to copy: the files are there already
+    std::string problem;
+    if (KeyWithin(targetKey, sourceKey))
+        problem = "lies inside the folder its files are copied from";
+    else if (KeyWithin(sourceKey, targetKey))
+        problem = "holds the folder its files are copied from";
+    else
+        return true;
+    ShowError("The folder for \"" + group.Check.Caption + "\" " + problem + ": \"" + target + "\" and \"" + source +
+              "\".\r\nChoose a folder outside the distribution's \"" + group.SourceFolder +
+              "\" folder.\r\n\r\nNothing has been changed.");
+    return false;
 }
 
 void TSetupForm::InstallRun() {
@@ -426,12 +489,17 @@ void TSetupForm::InstallRun() {
         ExitCode = TExitCode::Failed;
         return;
     }
+    const CopyPlan plan = PlanGroups();
+    if (!EnoughFreeSpace(plan)) {
+        ExitCode = TExitCode::NotEnoughSpace;
+        return;
+    }
     RemovePreviousVersion();
     // The entry the user removes the installation with is there before the
     // first change: an interrupted run leaves a log, and this removes it.
     WriteUninstallEntry();
     SetupSession session = Session();
-    const bool copied = CopyGroups(session);
+    const bool copied = CopyGroups(session, plan.total);
     ReportCopy(copied);
     const bool registered = RegisterPackages(session);
     WriteRecord();
@@ -447,14 +515,48 @@ void TSetupForm::WriteUninstallEntry() {
 void TSetupForm::RemovePreviousVersion() {
     SetStatus("Removing previous version...");
     SetupSession session = Session();
+    progress_.Start(StatusText);
     DeleteListed(session);
     RemoveInstalled(session);
+    progress_.Finish();
 }
 
-bool TSetupForm::CopyGroups(SetupSession& session) {
+CopyPlan TSetupForm::PlanGroups() {
+    SetupSession session = Session();
+    CopyPlan plan;
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        if (!Groups[i].TakesPart()) continue;
+        std::optional<PackageModeScope> packageMode;
+        if (kTargetGroups[i].PackageMode) packageMode.emplace(state_);
+        PlanCopy(session, SetupDir + Groups[i].SourceFolder, Install->ExpandPath(Groups[i].Edit.Text), plan);
+    }
+    return plan;
+}
+
+bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
+    std::string shortDrives;
+    for (const CopyPlan::VolumeNeed& need : plan.volumes) {
+        if (need.root.empty() || need.bytes == 0) continue;
+        // A volume that cannot be asked is not held against the installation.
+        const std::optional<std::uint64_t> free = platform_.files.FreeBytes(need.root);
+        if (!free || *free >= need.bytes) continue;
+        state_.SendTrace("space", need.root + " receives " + GroupedNumber(need.bytes) + " bytes, " +
+                                      GroupedNumber(*free) + " free");
+        shortDrives += "\r\nDrive " + RemoveBackslash(need.root) + " needs " + MegabytesText(need.bytes, true) +
+                       ", has " + MegabytesText(*free, false) + " free: " + MegabytesText(need.bytes - *free, true) +
+                       " short.";
+    }
+    if (shortDrives.empty()) return true;
+    ShowError("There is not enough free space for the files of " + InstallName + "." + shortDrives +
+              "\r\n\r\nFree some space there or choose folders on another drive. Nothing has been changed.");
+    return false;
+}
+
+bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
     log_->ResetCounters();
     AddFinishText("Installing " + InstallName);
     SetStatus("Copying files...");
+    progress_.Start(StatusText, total);
     bool copied = true;
     for (size_t i = 0; i < Groups.size(); ++i) {
         const TTargetGroup& group = Groups[i];
@@ -468,8 +570,11 @@ bool TSetupForm::CopyGroups(SetupSession& session) {
         if (design.Path == GroupPath::LibrarySearch) AddSearchPath(session, text);
         else if (design.Path == GroupPath::Browsing) AddBrowsingPath(session, text);
         if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
+        // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
+        progress_.SetPart(group.Check.Caption.substr(0, group.Check.Caption.find(" (")));
         if (copied) copied = CopyFiles(session, SetupDir + group.SourceFolder, target);
     }
+    progress_.Finish();
     return copied;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "platform/Platform.h"
 #include "settings/EasyRegistry.h"
 #include "setup/ExitCodes.h"
+#include "steps/FileCopy.h"
+#include "steps/Progress.h"
 #include "steps/TargetGroups.h"
 
 namespace orvik {
@@ -50,6 +53,13 @@ struct TTargetGroup {
 
 enum class TSetupPage { Main, Finish };
 
+// The bar under the target groups while files are copied or removed.
+struct TProgressBar {
+    bool Visible = false;
+    int Position = 0;  // 0..kMax
+    static constexpr int kMax = 1000;
+};
+
 // What the window layer lends the logic. Every hook is optional.
 struct SetupFormHooks {
     // The state changed in the middle of a handler (status text during a run): repaint now.
@@ -60,6 +70,9 @@ struct SetupFormHooks {
     std::function<void()> MoveOffScreen;
     // Start-up's last step: fit the side image to its panel.
     std::function<void()> FitSideImage;
+    // Called between files of long work, after Changed: let the window answer
+    // its messages (repaint, move) without taking input for its controls.
+    std::function<void()> KeepAlive;
 };
 
 // The command line as the program understands it.
@@ -91,6 +104,13 @@ public:
     // Control state for the view.
     std::string Caption;
     std::string StatusText;
+    TProgressBar ProgressBar;
+    std::string ProgressText;  // the counts of long work, shown after the status text
+    // What the status bar shows: the status text, and the counts while there are any.
+    std::string StatusLine() const { return ProgressText.empty() ? StatusText : StatusText + " " + ProgressText; }
+    // How often the window and the run's log are told how far long work has got.
+    static constexpr std::uint64_t kProgressShownEveryMs = 100;
+    static constexpr std::uint64_t kProgressLoggedEveryMs = 3000;
     std::string FinishText;  // FinishLabel
     TSetupPage Page = TSetupPage::Main;
     TComboBox PaletteEdit;
@@ -146,12 +166,22 @@ private:
     // from RootDir. GoOnWhileIdeRuns asks the "Note" question then.
     bool IdeIsRunning();
     bool GoOnWhileIdeRuns();
-    // Every taking part group's folder is a complete path after expansion;
-    // else the message names the first that is not.
+    // Every taking part group's folder is a complete path after expansion and
+    // neither lies inside the folder its files come from nor holds it; else the
+    // message names the first that does not fit.
     bool TargetsAreComplete();
     void WriteUninstallEntry();
+    bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
+    // What the taking part groups will copy, read from the distribution.
+    CopyPlan PlanGroups();
+    // Every volume has room for what it receives; else the message names each
+    // short drive and by how much.
+    bool EnoughFreeSpace(const CopyPlan& plan);
+    void WatchProgress();
+    // The meter's state onto the window's bar and counts.
+    void ShowProgress(const ProgressMeter& meter);
     void RemovePreviousVersion();
-    bool CopyGroups(SetupSession& session);
+    bool CopyGroups(SetupSession& session, ProgressCounts total);
     void ReportCopy(bool copied);
     bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed
     void WriteRecord();
@@ -165,7 +195,9 @@ private:
     SetupState& state_;
     SetupFormHooks hooks_;
     std::unique_ptr<InstallLog> log_;
+    ProgressMeter progress_;
     bool created_ = false;
+    bool running_ = false;  // an install run is going: a click that gets in meanwhile starts none
 };
 
 }  // namespace orvik

@@ -1,8 +1,11 @@
 #include "steps/FileCopy.h"
 
+#include <optional>
+
 #include "common/DosTime.h"
 #include "common/Text.h"
 #include "steps/InstallLog.h"
+#include "steps/SameFolder.h"
 
 namespace orvik {
 
@@ -62,62 +65,102 @@ std::string TargetDirFor(const SetupSession& session, const std::string& default
 
 namespace {
 
-// depth 0 is the group's own folder; win64 marks the package folder's Win64 tree.
-bool CopyTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64);
-
-}  // namespace
-
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
-    return CopyTree(session, source, target, 0, false);
+// The copy walks the tree only when source and target are apart; otherwise
+// this is its result, without a walk.
+std::optional<bool> WithoutWalk(platform::FileSystem& files, const std::string& source, const std::string& target) {
+    const std::string from = FolderKey(files, source);
+    const std::string to = FolderKey(files, target);
+    if (from == to) return true;  // the files are where they belong already
+    // A tree copied into itself would copy what it has just made until the path
+    // limit; one copied into a folder that holds it would mix with its own source.
+    if (KeyWithin(to, from) || KeyWithin(from, to)) return false;
+    return std::nullopt;
 }
 
-namespace {
-
-bool CopyTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64) {
-    if (UpperAscii(source) == UpperAscii(target)) return true;
-    platform::FileSystem& files = session.Platform.files;
+// The walk the copy and its plan share, so that the plan counts exactly the
+// files the copy will copy, where it will put them. depth 0 is the group's own
+// folder; win64 marks the package folder's Win64 tree. OnFolder(target folder)
+// comes before the folder's walk and says whether to walk it; OnFile(entry,
+// source file, destination) says whether to go on.
+template <class OnFolder, class OnFile>
+bool WalkTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64,
+              OnFolder& onFolder, OnFile& onFile) {
     const std::string from = AddBackslash(source);
     const std::string to = AddBackslash(target);
 
     bool result = true;
-    for (const platform::FindEntry& entry : files.Find(from + "*.*")) {
+    for (const platform::FindEntry& entry : session.Platform.files.Find(from + "*.*")) {
         if (!result) break;
         // "." and ".." and everything hidden the Unix way (version-control folders).
         if (entry.name.empty() || entry.name.front() == '.') continue;
         if (entry.IsFolder()) {
-            // A folder that is there already is not this installation's to remove.
-            if (!files.FolderExists(to + entry.name)) {
-                // Not made when it could not be recorded: nothing would remove it.
-                if (!session.Log.Log(LogEntry::Dir, to + entry.name)) {
-                    result = false;
-                    continue;
-                }
-                files.CreateFolder(to + entry.name);
+            if (!onFolder(to + entry.name)) {
+                result = false;
+                continue;
             }
             // Win64 binaries of the package folder have their own output folders:
             // a Win64 package of its Win32 twin's name must not overwrite it.
             const bool win64Tree = win64 || (depth == 0 && session.State.PackageMode &&
                                              SameTextAscii(entry.name, kWin64PackageFolder));
-            result = CopyTree(session, from + entry.name, to + entry.name, depth + 1, win64Tree);
+            result = WalkTree(session, from + entry.name, to + entry.name, depth + 1, win64Tree, onFolder, onFile);
             continue;
         }
         const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name, win64)) + entry.name;
-        // Logged before the copy, so that a failed or interrupted copy is removed too.
-        if (!session.Log.Log(LogEntry::File, destination)) {
-            result = false;  // not copied: nothing would remove it
-            continue;
-        }
-        result = files.CopyFile(from + entry.name, destination, true) == platform::kErrorSuccess;
-        if (!result) break;
-        // The copy is writable; hidden, system and archive stay as the source has them.
-        std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
-        if (attributes == 0) attributes = platform::kAttrNormal;
-        if (!CopyHasAttributes(entry.attributes)) files.SetAttributes(destination, attributes);
-        FileTimeOfDay(files, destination, false);
+        result = onFile(entry, from + entry.name, destination);
     }
     return result;
 }
 
 }  // namespace
+
+bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+    platform::FileSystem& files = session.Platform.files;
+    auto onFolder = [&](const std::string& folder) {
+        // A folder that is there already is not this installation's to remove;
+        // one that could not be recorded is not made: nothing would remove it.
+        if (files.FolderExists(folder)) return true;
+        if (!session.Log.Log(LogEntry::Dir, folder)) return false;
+        files.CreateFolder(folder);
+        return true;
+    };
+    auto onFile = [&](const platform::FindEntry& entry, const std::string& from, const std::string& destination) {
+        // Logged before the copy, so that a failed or interrupted copy is removed
+        // too; not copied when it could not be logged: nothing would remove it.
+        if (!session.Log.Log(LogEntry::File, destination)) return false;
+        if (files.CopyFile(from, destination, true) != platform::kErrorSuccess) return false;
+        // The copy is writable; hidden, system and archive stay as the source has them.
+        std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
+        if (attributes == 0) attributes = platform::kAttrNormal;
+        if (!CopyHasAttributes(entry.attributes)) files.SetAttributes(destination, attributes);
+        FileTimeOfDay(files, destination, false);
+        session.FileDone(entry.size);
+        return true;
+    };
+    if (const std::optional<bool> result = WithoutWalk(files, source, target)) return *result;
+    return WalkTree(session, source, target, 0, false, onFolder, onFile);
+}
+
+void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan) {
+    auto onFolder = [](const std::string&) { return true; };
+    auto onFile = [&](const platform::FindEntry& entry, const std::string&, const std::string& destination) {
+        plan.Add(destination, entry.size);
+        return true;
+    };
+    if (WithoutWalk(session.Platform.files, source, target)) return;
+    WalkTree(session, source, target, 0, false, onFolder, onFile);
+}
+
+void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {
+    ++total.files;
+    total.bytes += bytes;
+    const std::string volume = VolumeRoot(destination);
+    for (VolumeNeed& need : volumes) {
+        if (SameTextAscii(need.root, volume)) {
+            need.bytes += bytes;
+            return;
+        }
+    }
+    volumes.push_back({volume, bytes});
+}
 
 }  // namespace orvik

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
+#include "steps/Progress.h"
 #include "steps/SetupSession.h"
 
 namespace orvik {
@@ -15,7 +17,24 @@ namespace orvik {
 // Copies the tree below Source into Target (which must exist). True when every
 // file met was copied, or there was nothing to copy; false as soon as one copy
 // failed: that file is logged, nothing after it is copied or logged.
+// Each copied file is counted on the session's progress meter.
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target);
+
+// What a copy will bring: files and bytes in all, and the bytes each volume receives.
+struct CopyPlan {
+    struct VolumeNeed {
+        std::string root;  // "C:\" or "\\server\share\" as first met; empty for a path of neither form
+        std::uint64_t bytes = 0;
+    };
+    ProgressCounts total;
+    std::vector<VolumeNeed> volumes;  // in the order first met
+
+    void Add(const std::string& destination, std::uint64_t bytes);
+};
+
+// Adds to Plan what CopyFiles(Source, Target) would copy now, with the same
+// session (package folders, PackageMode), reading the source only.
+void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan);
 
 // Win64 package binaries ship in this subfolder of the distribution's package folder.
 inline constexpr const char* kWin64PackageFolder = "Win64";

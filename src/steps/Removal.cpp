@@ -15,6 +15,7 @@
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
+#include "steps/SameFolder.h"
 
 namespace orvik {
 
@@ -22,15 +23,14 @@ namespace {
 
 using platform::RootKey;
 
-// Whether the path lies below the folder (folder given with its trailing "\").
-bool LiesBelow(const std::string& path, const std::string& folder) {
-    return !folder.empty() && StartsWithText(path, folder);
-}
-
 // Never touched: the distribution the setup runs from, and the one the last
-// installation came from.
+// installation came from. The folders are compared as folders: a log may name
+// them in another spelling.
 bool IsSpared(const SetupSession& session, const std::string& path) {
-    return LiesBelow(path, session.SetupDir) || LiesBelow(path, session.SourceDir);
+    const std::string key = FolderKey(session.Platform.files, path);
+    for (const std::string* distribution : {&session.SetupDir, &session.SourceDir})
+        if (KeyWithin(key, FolderKey(session.Platform.files, *distribution))) return true;
+    return false;
 }
 
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
@@ -189,8 +189,12 @@ bool RemoveInstalled(SetupSession& session) {
     // is gone; the rest stays for the next removal.
     std::vector<const LoggedEntry*> cleared, kept;
     const auto settle = [&](const LoggedEntry* entry, bool done) { (done ? cleared : kept).push_back(entry); };
-    for (const LoggedEntry* entry : contents.Of(LogEntry::File))
+    const std::vector<const LoggedEntry*> loggedFiles = contents.Of(LogEntry::File);
+    session.ExpectFiles(loggedFiles.size());
+    for (const LoggedEntry* entry : loggedFiles) {
         settle(entry, RemoveFile(session, entry->Value) || !files.FileExists(entry->Value));
+        session.FileDone();
+    }
     // Every folder was logged before the folders below it: highest first removes
     // inner folders first. A folder that still holds anything of the user's
     // stays, and is no longer the installation's; one that holds a kept entry

@@ -9,6 +9,7 @@
 #include "common/SetupState.h"
 #include "common/StringList.h"
 #include "platform/Platform.h"
+#include "steps/Progress.h"
 
 namespace orvik {
 
@@ -42,6 +43,15 @@ struct SetupSession {
     std::string PaletteText;    // palette page box
     std::string PackageFolder;  // Packages folder box
     std::string HelpFolder;     // Online Help folder box
+
+    // Told about every file long work handles; none when nobody watches.
+    ProgressMeter* Progress = nullptr;
+    void ExpectFiles(std::uint64_t files) const {
+        if (Progress) Progress->Expect({files, 0});
+    }
+    void FileDone(std::uint64_t bytes = 0) const {
+        if (Progress) Progress->FileDone(bytes);
+    }
 
     // One paragraph for the finish page (through the state's MessageHook); an
     // empty text adds nothing.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,23 @@ TEST_F(ContractFiles, FoldersAreCreatedOnceAndRemovedOnlyWhenEmpty) {
     EXPECT_EQ(Fs().RemoveFolder(At("Full")), platform::kErrorFileNotFound);
 }
 
+TEST_F(ContractFiles, FreeBytesAnswersForAFolderAndItsDriveOnly) {
+    const std::optional<std::uint64_t> inScratch = Fs().FreeBytes(scratch_);
+    ASSERT_TRUE(inScratch.has_value());
+    EXPECT_GT(*inScratch, 0u);
+    // The drive's root, with or without the backslash, answers for the same volume.
+    const std::string root = VolumeRoot(scratch_);
+    ASSERT_FALSE(root.empty()) << scratch_;
+    for (const std::string& asked : {root, RemoveBackslash(scratch_) + "\\"}) {
+        const std::optional<std::uint64_t> free = Fs().FreeBytes(asked);
+        ASSERT_TRUE(free.has_value()) << asked;
+        EXPECT_GT(*free, 0u) << asked;
+    }
+    // A folder that does not exist, and text that names no folder, cannot be asked.
+    EXPECT_FALSE(Fs().FreeBytes(At("Missing\\Deeper")).has_value());
+    EXPECT_FALSE(Fs().FreeBytes("").has_value());
+}
+
 TEST_F(ContractFiles, DeleteFileRefusesReadOnlyAndMissingFiles) {
     Write("ro.txt", "x");
     ASSERT_TRUE(Fs().SetAttributes(At("ro.txt"), platform::kAttrReadOnly));
@@ -413,6 +431,15 @@ TEST_F(ContractShell, SystemTextsAndCodePage) {
     EXPECT_EQ(wide, std::wstring(L"\u00C4\u20AC"));
     EXPECT_EQ(Sh().ToAnsi(wide), "\xC4\x80");
     EXPECT_EQ(Sh().ToAnsi(Sh().ToWide("plain ASCII")), "plain ASCII");
+}
+
+TEST_F(ContractShell, TheClockNeverRunsBackwards) {
+    std::uint64_t last = Sh().TickCount();
+    for (int reading = 0; reading < 1000; ++reading) {
+        const std::uint64_t now = Sh().TickCount();
+        EXPECT_GE(now, last);
+        last = now;
+    }
 }
 
 TEST_F(ContractShell, FoldersEnvironmentAndProgram) {

@@ -14,7 +14,11 @@ using Node = FakeFileTree::Node;
 
 Node* Node::Child(std::string_view childName) const {
     auto it = children.find(cp1252::FoldedKey(childName));
-    return it == children.end() ? nullptr : it->second.get();
+    if (it != children.end()) return it->second.get();
+    for (const auto& [key, child] : children)
+        if (!child->shortName.empty() && cp1252::FoldedKey(child->shortName) == cp1252::FoldedKey(childName))
+            return child.get();
+    return nullptr;
 }
 
 Node* Node::AddChild(const std::string& childName, bool isFolder) {
@@ -330,6 +334,20 @@ void FakeFileTree::AddFile(const std::string& path, const std::string& content, 
     file->dosTime = dosTime;
 }
 
+void FakeFileTree::SetShortName(const std::string& path, const std::string& shortName) {
+    Node* node = file_detail::Lookup(*this, ParsePath(path));
+    if (!node || !node->parent) throw std::invalid_argument("fake file tree: no such file or folder: " + path);
+    node->shortName = shortName;
+}
+
+std::string FakeFileTree::LongPathOf(const std::string& path) const {
+    const Node* node = ConstLookup(*this, path);
+    if (!node) return {};
+    std::string text;
+    for (; node && node->parent; node = node->parent) text = node->name + (text.empty() ? "" : "\\" + text);
+    return text.size() == 2 ? text + "\\" : text;
+}
+
 bool FakeFileTree::Exists(const std::string& path) const { return ConstLookup(*this, path) != nullptr; }
 
 bool FakeFileTree::IsFolder(const std::string& path) const {
@@ -351,6 +369,15 @@ std::uint32_t FakeFileTree::Attributes(const std::string& path) const {
 std::uint32_t FakeFileTree::DosTime(const std::string& path) const {
     const Node* node = ConstLookup(*this, path);
     return node ? node->dosTime : 0;
+}
+
+void FakeFileTree::SetFreeBytes(const std::string& drive, std::uint64_t bytes) {
+    freeBytes_[cp1252::FoldedKey(drive)] = bytes;
+}
+
+std::uint64_t FakeFileTree::FreeBytes(const std::string& drive) const {
+    const auto found = freeBytes_.find(cp1252::FoldedKey(drive));
+    return found == freeBytes_.end() ? kDefaultFreeBytes : found->second;
 }
 
 void FakeFileTree::SetLocked(const std::string& path, bool locked) {

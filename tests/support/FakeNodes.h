@@ -50,6 +50,7 @@ std::shared_ptr<FakeRegistryStore::Node> RootPointer(FakeRegistryStore& store, p
 
 struct FakeFileTree::Node {
     std::string name;  // as created; drives are "C:"
+    std::string shortName;  // an 8.3 alias the node can also be reached by (SetShortName)
     bool folder = false;
     std::string content;
     std::uint32_t attributes = 0;  // as stored; 0 reads as kAttrNormal for files

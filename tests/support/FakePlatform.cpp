@@ -287,7 +287,17 @@ private:
 
 class FakeFileSystem final : public platform::FileSystem {
 public:
-    FakeFileSystem(FakeFileTree& tree, FaultPlan& faults) : tree_(tree), faults_(faults) {}
+    FakeFileSystem(FakeFileTree& tree, FaultPlan& faults, FakeClock& clock)
+        : tree_(tree), faults_(faults), clock_(clock) {}
+
+    std::optional<std::uint64_t> FreeBytes(const std::string& path) override {
+        if (Fails("GetDiskFreeSpace", path)) return std::nullopt;
+        const FilePath p = ParsePath(path);
+        if (!p.valid || p.parts.empty()) return std::nullopt;
+        const FileNode* folder = file_detail::Lookup(tree_, p);
+        if (!folder || !folder->folder) return std::nullopt;  // Windows wants an existing folder
+        return tree_.FreeBytes(p.parts.front());
+    }
 
     std::vector<platform::FindEntry> Find(const std::string& pattern) override {
         if (Fails("FindFiles", pattern)) return {};
@@ -335,6 +345,11 @@ public:
         return n ? n->ReportedAttributes() : platform::kInvalidAttributes;
     }
 
+    std::string LongPathName(const std::string& path) override {
+        if (Fails("GetLongPathName", path)) return {};
+        return tree_.LongPathOf(path);
+    }
+
     bool SetAttributes(const std::string& path, std::uint32_t attributes) override {
         if (Fails("SetFileAttributes", path)) return false;
         FileNode* n = Lookup(path);
@@ -345,6 +360,7 @@ public:
 
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override {
         if (Fails("CopyFile", from)) return faults_.FailureError();
+        clock_.now += clock_.fileMillis;
         const FilePath fromPath = ParsePath(from);
         FileNode* src = file_detail::Lookup(tree_, fromPath);
         if (!src) return file_detail::MissingError(tree_, fromPath);
@@ -371,6 +387,7 @@ public:
 
     long DeleteFile(const std::string& path) override {
         if (Fails("DeleteFile", path)) return faults_.FailureError();
+        clock_.now += clock_.fileMillis;
         const FilePath p = ParsePath(path);
         FileNode* n = file_detail::Lookup(tree_, p);
         if (!n) return file_detail::MissingError(tree_, p);
@@ -488,6 +505,7 @@ private:
 
     FakeFileTree& tree_;
     FaultPlan& faults_;
+    FakeClock& clock_;
 };
 
 // ---- shell
@@ -521,8 +539,10 @@ bool SameName(std::string_view a, std::string_view b) { return cp1252::FoldedKey
 
 class FakeShell final : public platform::Shell {
 public:
-    FakeShell(FakeShellState& state, FakeFileTree& tree, FaultPlan& faults)
-        : state_(state), tree_(tree), faults_(faults) {}
+    FakeShell(FakeShellState& state, FakeFileTree& tree, FaultPlan& faults, FakeClock& clock)
+        : state_(state), tree_(tree), faults_(faults), clock_(clock) {}
+
+    std::uint64_t TickCount() override { return clock_.now; }
 
     bool RecycleFile(const std::string& path) override {
         if (Fails("RecycleFile", path)) return false;
@@ -610,6 +630,7 @@ private:
     FakeShellState& state_;
     FakeFileTree& tree_;
     FaultPlan& faults_;
+    FakeClock& clock_;
 };
 
 // ---- user interface
@@ -664,8 +685,8 @@ struct FakePlatform::Services {
     Services(FakePlatform& p)
         : registryA(p.registry_, p.faults_),
           registryW(p.registry_, p.faults_),
-          files(p.files_, p.faults_),
-          shell(p.shell_, p.files_, p.faults_),
+          files(p.files_, p.faults_, p.clock_),
+          shell(p.shell_, p.files_, p.faults_, p.clock_),
           ui(p.ui_, p.faults_),
           bundle{registryA, registryW, files, shell, ui} {}
 

@@ -17,9 +17,11 @@
 //     SetFileAttributes, CopyFile (source), DeleteFile, ReplaceFile (source),
 //     CreateFolder, RemoveFolder, OpenForUpdate, ReadFile, WriteFile (path);
 //     FileHandle: GetFileTime, SetFileTime (the handle's path).
+//     GetDiskFreeSpace (FreeBytes; path).
 //   Shell: RecycleFile, FindTopWindow, StartProgram, CreateShortcut (link path),
 //     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
-//     ToAnsi, ErrorText (no subject for the last five).
+//     ToAnsi, ErrorText (no subject for the last five). TickCount does not tick:
+//     a clock cannot fail, and it is read once per copied file.
 //   UserInterface: ShowMessage (text), BrowseForFolder (start folder).
 // A failing call does nothing and returns the natural Win32 failure: calls that
 // return an error code give FaultPlan::FailureError() (kErrorAccessDenied unless
@@ -45,12 +47,15 @@
 //    "/", case-insensitive; drive C: always exists, other drives appear when
 //    something is added to them. Find lists "." and ".." first in folders other
 //    than a drive root, then the entries sorted by upper-cased name; 8.3 short
-//    names are not modelled. New and written files get the archive attribute and
+//    names exist only where a test gives them (SetShortName). New and written files get the archive attribute and
 //    the tree's current time (SetNow); CopyFile gives the target the source's
 //    data, time and attributes plus archive. Files that are hidden or system are
 //    written like any other. A locked file (SetLocked) refuses every use with
 //    kErrorSharingViolation, except being replaced by ReplaceFile, which Windows
-//    refuses with kErrorAccessDenied.
+//    refuses with kErrorAccessDenied. Free space is set per drive (SetFreeBytes;
+//    kDefaultFreeBytes otherwise) and does not shrink as files are written.
+//  - Clock: FakeClock's milliseconds stand still unless a test moves them on,
+//    or each CopyFile and DeleteFile moves them on by fileMillis (a slow disk).
 //  - Text: code page 1252 as support/CodePage1252.h describes.
 #pragma once
 
@@ -165,10 +170,18 @@ public:
     bool IsLocked(const std::string& path) const;
     void SetAttributes(const std::string& path, std::uint32_t attributes);  // as stored (kAttrDirectory kept for folders)
     void SetDosTime(const std::string& path, std::uint32_t dosTime);
+    // Gives an existing file or folder an 8.3 alias that paths may use in its place.
+    void SetShortName(const std::string& path, const std::string& shortName);
+    // The path with each alias replaced by the node's name; empty when missing.
+    std::string LongPathOf(const std::string& path) const;
     void Remove(const std::string& path);  // a file or a whole folder, locks ignored
     // The "current time" given to files the seam creates or writes.
     void SetNow(std::uint32_t dosTime) { now_ = dosTime; }
     std::uint32_t Now() const { return now_; }
+    // What FreeBytes reports for a drive ("D:"); a drive without a figure has kDefaultFreeBytes.
+    static constexpr std::uint64_t kDefaultFreeBytes = std::uint64_t{1} << 40;
+    void SetFreeBytes(const std::string& drive, std::uint64_t bytes);
+    std::uint64_t FreeBytes(const std::string& drive) const;
     std::vector<std::string> AllPaths() const;              // every folder and file, sorted (drive roots left out)
     // Readable dump for state comparisons, one line per folder and file in
     // listing order: path (folders end in "\\"), attribute letters RHSA, DOS
@@ -185,6 +198,7 @@ public:
 private:
     std::unique_ptr<Node> root_;
     std::uint32_t now_ = 0x5A2B7400;  // 2025-01-11 14:32:00
+    std::map<std::u16string, std::uint64_t> freeBytes_;  // by folded drive name
 };
 
 struct FakeShellState {
@@ -201,6 +215,12 @@ struct FakeShellState {
     // cannot confirm a recycling: the file is gone and RecycleFile says false.
     bool recycleDeletesForGood = false;
     std::vector<platform::ShortcutSpec> shortcuts;   // created links (also added as files)
+};
+
+// The steady clock of TickCount.
+struct FakeClock {
+    std::uint64_t now = 0;         // milliseconds
+    std::uint64_t fileMillis = 0;  // how long each CopyFile and DeleteFile takes
 };
 
 struct ShownMessage {
@@ -231,6 +251,7 @@ public:
     FakeShellState& Shell() { return shell_; }
     FakeUiState& Ui() { return ui_; }
     FaultPlan& Faults() { return faults_; }
+    FakeClock& Clock() { return clock_; }
     const FakeRegistryStore& Registry() const { return registry_; }
     const FakeFileTree& Files() const { return files_; }
     const FakeShellState& Shell() const { return shell_; }
@@ -243,6 +264,7 @@ private:
     FakeShellState shell_;
     FakeUiState ui_;
     FaultPlan faults_;
+    FakeClock clock_;
     struct Services;
     std::unique_ptr<Services> services_;
 };

@@ -107,6 +107,19 @@ TEST(AddonScriptReader, BreakLinesTurnsHashesIntoCarriageReturns) {
     EXPECT_EQ(BreakLines("plain"), "plain");
 }
 
+TEST(AddonScriptReader, VersionInTitleIsTheTitlesLastWordWhenItIsAVersion) {
+    const struct {
+        const char* title;
+        const char* version;
+    } rows[] = {
+        {"Tessel 2.1", "2.1"},       {"Tessel v2.1.4", "2.1.4"}, {"Tessel Designer V3 ", "3"},
+        {"Tessel", ""},              {"2.1", ""},                {"Tessel 2.1 beta", ""},
+        {"Tessel 2..1", ""},         {"Tessel 2.", ""},          {"Tessel .2", ""},
+        {"Tessel version", ""},      {"", ""},                   {"Tessel 10.4b", ""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(VersionInTitle(row.title), row.version) << row.title;
+}
+
 // A distribution in D:\Dist with the add-on's files in D:\Dist\tessel.
 class AddonRunTest : public ::testing::Test {
 protected:
@@ -219,6 +232,8 @@ TEST_F(AddonRunTest, AWholeScriptCopiesLinksRecordsAndReports) {
               "C:\\Program Files\\Marrowind\\Tessel");
     EXPECT_EQ(fake.Registry().GetString(RootKey::LocalMachine, Entry(), "UninstallString"),
               "\"C:\\Windows\\voRuzedi.exe\" \"" + KeyNameFor("Tessel Add-On", kAddOnDir) + "\"");
+    // The title "Tessel 3" gives the version deployment tools show.
+    EXPECT_EQ(fake.Registry().GetString(RootKey::LocalMachine, Entry(), "DisplayVersion"), "3");
 }
 
 TEST_F(AddonRunTest, ClosingTextAndResultFollowTheScript) {

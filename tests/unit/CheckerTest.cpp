@@ -184,11 +184,27 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
         {"HELP file missing", kCleanIni, [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\Help\\Orvik.hlp"); },
          "Setup.ini", 14, Severity::Error, "HELP Orvik.hlp is not in the distribution's Help folder"},
         {"two packages of one name", kCleanIni,
-         [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\Package\\Win64\\OrvikR210.bpl", "MZ"); },
+         [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\Package\\Win32\\OrvikR210.bpl", "MZ"); },
          "Package\\OrvikR210.bpl", 0, Severity::Error, "land in one folder (the IDE's package output folder)"},
         {"two DCP files of one name", kCleanIni,
-         [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\Package\\Win64\\ORVIKD210.DCP", "dcp"); },
-         "Package\\OrvikD210.dcp", 0, Severity::Error, "(the IDE's DCP output folder)"},
+         [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\Package\\Lib\\ORVIKD210.DCP", "dcp"); },
+         "Package\\Lib\\ORVIKD210.DCP", 0, Severity::Error, "(the IDE's DCP output folder)"},
+        {"two Win64 packages of one name", kCleanIni,
+         [](testing::FakeFileTree& files) {
+             files.AddFile("C:\\Dist\\Package\\Win64\\OrvikR210.bpl", "MZ");
+             files.AddFile("C:\\Dist\\Package\\Win64\\Release\\OrvikR210.bpl", "MZ");
+         },
+         "Package\\Win64\\OrvikR210.bpl", 0, Severity::Error, "(the IDE's Win64 package output folder)"},
+        {"PACKAGE64 file missing", WithLine(13, "PACKAGE64=OrvikD210.bpl Orvik", true), nullptr, "Setup.ini", 13,
+         Severity::Error, "PACKAGE64 OrvikD210.bpl is not in the distribution's Package\\Win64 folder (only in Package\\)"},
+        {"PACKAGE64 with a folder", WithLine(13, "PACKAGE64=Win64\\OrvikD210.bpl Orvik", true), nullptr, "Setup.ini", 13,
+         Severity::Error, "PACKAGE64 \"Win64\\OrvikD210.bpl\" holds a folder"},
+        {"PACKAGE naming the Win64 package", kCleanIni,
+         [](testing::FakeFileTree& files) {
+             files.Remove("C:\\Dist\\Package\\OrvikD210.bpl");
+             files.AddFile("C:\\Dist\\Package\\Win64\\OrvikD210.bpl", "MZ");
+         },
+         "Setup.ini", 13, Severity::Error, "that is a Win64 package for the 64-bit IDE; register it with PACKAGE64"},
         {"nothing to install", kCleanIni,
          [](testing::FakeFileTree& files) {
              for (const char* folder : {"Package", "Units", "Help"}) files.Remove(std::string("C:\\Dist\\") + folder);
@@ -219,12 +235,16 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          "tessel\\Setup.dat", 3, Severity::Error, "the last line of the script is never carried out"},
         {"add-on: copy from outside its folder", kCleanIni,
          AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=..\\Setup.ini\r\n# end\r\n"), "tessel\\Setup.dat", 2,
-         Severity::Error, "reaches outside the tessel folder"},
+         Severity::Error, "\"COPYFILE=..\\Setup.ini\" is refused by the installer (a file pattern lies inside the tessel folder"},
         {"add-on: copy that matches nothing", kCleanIni, AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=*.chm\r\n# end\r\n"),
          "tessel\\Setup.dat", 2, Severity::Error, "matches no file of the tessel folder"},
         {"add-on: link out of its Start-menu folder", kCleanIni,
          AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=tessel.dll\r\nLINKAS=..\\Startup\\Tessel\r\n# end\r\n"),
-         "tessel\\Setup.dat", 3, Severity::Error, "the shortcut would leave the Start-menu folder"},
+         "tessel\\Setup.dat", 3, Severity::Error,
+         "\"LINKAS=..\\Startup\\Tessel\" is refused by the installer (a shortcut name is a plain file name"},
+        {"add-on: link named like a device", kCleanIni,
+         AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=tessel.dll\r\nLINKAS=con\r\n# end\r\n"), "tessel\\Setup.dat", 3,
+         Severity::Error, "\"LINKAS=con\" is refused by the installer (the shortcut name is a device name"},
         {"add-on: misspelt word", kCleanIni, AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILES=tessel.dll\r\n# end\r\n"),
          "tessel\\Setup.dat", 2, Severity::Warning, "\"COPYFILES\" is not a command (COPYFILE?)"},
         {"add-on: byte-order mark on a command", kCleanIni,
@@ -284,6 +304,19 @@ TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
         EXPECT_EQ(findings.Count(Severity::Error) + findings.Count(Severity::Warning), 0) << Listing(findings);
         EXPECT_NE(Listing(findings).find(row.note), std::string::npos) << Listing(findings);
     }
+}
+
+// Win64 twins of the Win32 packages go to the IDE's Win64 output folders: no
+// collision, and PACKAGE64 finds them where the copy puts them.
+TEST(Checker, Win64TwinsWithPackage64LinesGiveNoFinding) {
+    testing::FakePlatform fake;
+    LayOut(fake, WithLine(14, "PACKAGE64=OrvikD210.bpl Orvik Design-time Components", true));
+    fake.Files().AddFile("C:\\Dist\\Package\\Win64\\OrvikD210.bpl", "MZ");
+    fake.Files().AddFile("C:\\Dist\\Package\\Win64\\OrvikR210.bpl", "MZ");
+    fake.Files().AddFile("C:\\Dist\\Package\\Win64\\OrvikD210.dcp", "dcp");
+    const Findings findings = Check(fake);
+    EXPECT_EQ(findings.Count(Severity::Error), 0) << Listing(findings);
+    EXPECT_EQ(findings.Count(Severity::Warning), 0) << Listing(findings);
 }
 
 TEST(Checker, SoundAddOnScriptGivesNoFinding) {

@@ -89,6 +89,18 @@ TEST(SetupFormMissingIde, RemoveModeStillRemoves) {
     EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\A.dcu"));
 }
 
+// The install run was refused before anything changed, with one error
+// message that holds every part and says so.
+void ExpectRefused(SetupFormWorld& world, const std::string& before, const std::vector<std::string>& parts) {
+    EXPECT_EQ(world.form->ExitCode, TExitCode::Failed);
+    EXPECT_EQ(world.form->Page, TSetupPage::Main);
+    EXPECT_EQ(Everything(world.fake), before);
+    ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
+    const std::string& text = world.fake.Ui().messages[0].text;
+    for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_NE(text.find("Nothing has been changed."), std::string::npos) << text;
+}
+
 TEST(SetupFormTargets, AFolderThatIsNotACompletePathChangesNothing) {
     struct Case {
         const char* folder;
@@ -112,15 +124,42 @@ TEST(SetupFormTargets, AFolderThatIsNotACompletePathChangesNothing) {
             EXPECT_EQ(form.Page, TSetupPage::Finish);
             continue;
         }
-        EXPECT_EQ(form.ExitCode, TExitCode::Failed);
-        EXPECT_EQ(form.Page, TSetupPage::Main);
-        EXPECT_EQ(Everything(world.fake), before);
         EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik"));
-        ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
-        const std::string& text = world.fake.Ui().messages[0].text;
-        EXPECT_NE(text.find("\"Unit & Libraries (dcu, obj, dfm)\""), std::string::npos) << text;
-        EXPECT_NE(text.find(std::string("\"") + c.folder + "\""), std::string::npos) << text;
-        EXPECT_NE(text.find("Nothing has been changed."), std::string::npos);
+        ExpectRefused(world, before, {"\"Unit & Libraries (dcu, obj, dfm)\"", std::string("\"") + c.folder + "\""});
+    }
+}
+
+TEST(SetupFormTargets, AFolderInsideItsSourceOrHoldingItChangesNothing) {
+    struct Case {
+        const char* folder;
+        const char* problem;  // empty: taken
+    };
+    const Case cases[] = {
+        {"C:\\Dist\\Units\\XE7", "lies inside the folder its files are copied from"},
+        {"c:/dist//UNITS/Sub", "lies inside the folder its files are copied from"},
+        {"C:\\DIST~1\\Units\\XE7", "lies inside the folder its files are copied from"},
+        {"C:\\Dist", "holds the folder its files are copied from"},
+        {"C:\\", "holds the folder its files are copied from"},
+        {"C:\\Dist\\Units", ""},  // the files are there already: nothing to copy
+        {"C:\\Dist\\UnitsXE7", ""},   // beside the source, not inside it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        SetupFormWorld world;
+        world.fake.Files().SetShortName("C:\\Dist", "DIST~1");
+        TSetupForm& form = world.Form();
+        ASSERT_FALSE(form.Terminated);
+        form.UnitGroup().Edit.Text = c.folder;
+        const std::string before = Everything(world.fake);
+        const std::string filesBefore = world.fake.Files().Export();
+        form.RunInstall();
+        if (!*c.problem) {
+            EXPECT_EQ(form.Page, TSetupPage::Finish);
+            EXPECT_NE(form.ExitCode, TExitCode::Failed);
+            continue;
+        }
+        EXPECT_EQ(world.fake.Files().Export(), filesBefore);
+        ExpectRefused(world, before, {"\"Unit & Libraries (dcu, obj, dfm)\" " + std::string(c.problem)});
     }
 }
 

@@ -162,6 +162,10 @@ TEST(StepsCopyNothing, SameFolderMissingOrEmptySourceCopyNothingAndSucceed) {
     };
     const Case cases[] = {
         {"D:\\Dist\\Units", "d:\\dist\\UNITS"},  // the same folder in another letter case
+        {"D:\\Dist\\Units", "D:\\Dist\\\\Units\\"},  // doubled and trailing separators
+        {"D:\\Dist\\Units", "d:/dist/units"},
+        {"D:\\Dist\\Units", "D:\\DIST~1\\Units"},  // the short name of the distribution's folder
+        {"D:\\Dist\\.\\Units", "D:\\Dist\\Sub\\..\\Units"},
         {"D:\\Dist\\Missing", "C:\\Lib"},
         {"D:\\Dist\\Empty", "C:\\Lib"},
         {"D:\\Dist\\DotsOnly", "C:\\Lib"},
@@ -172,12 +176,28 @@ TEST(StepsCopyNothing, SameFolderMissingOrEmptySourceCopyNothingAndSucceed) {
         world.fake.Files().AddFolder("D:\\Dist\\Empty");
         world.fake.Files().AddFile("D:\\Dist\\DotsOnly\\.git\\HEAD", "ref");
         world.fake.Files().AddFolder("C:\\Lib");
+        world.fake.Files().SetShortName("D:\\Dist", "DIST~1");
         const std::string before = world.fake.Files().Export();
         EXPECT_TRUE(CopyFiles(*world.session, c.source, c.target)) << c.source;
         EXPECT_EQ(world.state.FileCount, 0) << c.source;
         EXPECT_EQ(world.state.DirCount, 0) << c.source;
         EXPECT_TRUE(world.LogNames().empty()) << c.source;
         EXPECT_EQ(world.fake.Files().Export(), before) << c.source;
+    }
+}
+
+// Copying a tree into itself would copy what was just made until the path
+// limit; copying it into a folder that holds it would mix it with its source.
+TEST(StepsCopyNothing, ATargetInsideItsSourceOrHoldingItCopiesNothingAndFails) {
+    const char* const targets[] = {"D:\\Dist\\Units\\XE7", "d:/dist//units/Sub/Deeper", "D:\\Dist", "D:\\"};
+    for (const char* target : targets) {
+        StepsWorld world;
+        world.fake.Files().AddFile("D:\\Dist\\Units\\A.dcu", "a");
+        world.fake.Files().AddFile("D:\\Dist\\Units\\Sub\\B.dcu", "b");
+        const std::string before = world.fake.Files().Export();
+        EXPECT_FALSE(CopyFiles(*world.session, "D:\\Dist\\Units", target)) << target;
+        EXPECT_TRUE(world.LogNames().empty()) << target;
+        EXPECT_EQ(world.fake.Files().Export(), before) << target;
     }
 }
 

@@ -63,6 +63,24 @@ TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedFilesDeletesTheRest) 
     }
 }
 
+// A log may name the distribution's files in another spelling than the one the
+// setup runs from; they are still the distribution's and stay.
+TEST(StepsRemoveFile, SparesTheDistributionWrittenAnotherWay) {
+    const char* const spellings[] = {"D:\\Dist\\\\Units\\A.pas", "d:/dist/units/a.pas", "D:\\DIST~1\\Units\\A.pas",
+                                     "D:\\Other\\..\\Dist\\Units\\A.pas", "E:\\OLDDIS~1\\A.pas"};
+    for (const char* spelling : spellings) {
+        StepsWorld world;
+        world.session->SourceDir = "E:\\Old Distribution\\";
+        world.fake.Files().AddFile("D:\\Dist\\Units\\A.pas", "unit A;", platform::kAttrArchive, kMidnight);
+        world.fake.Files().AddFile("E:\\Old Distribution\\A.pas", "unit A;", platform::kAttrArchive, kMidnight);
+        world.fake.Files().SetShortName("D:\\Dist", "DIST~1");
+        world.fake.Files().SetShortName("E:\\Old Distribution", "OLDDIS~1");
+        EXPECT_TRUE(RemoveFile(*world.session, spelling)) << spelling;
+        EXPECT_TRUE(world.fake.Files().Exists(spelling)) << spelling;
+        EXPECT_TRUE(world.fake.Shell().recycledFiles.empty()) << spelling;
+    }
+}
+
 TEST(StepsRemoveFile, AMissingFileGivesFalseAndTheCountKeepsGrowingOverRemovals) {
     StepsWorld world;
     EXPECT_FALSE(RemoveFile(*world.session, "C:\\Lib\\gone.pas"));

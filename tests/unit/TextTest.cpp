@@ -261,5 +261,15 @@ TEST(Text, IsAbsolutePath) {
     for (const auto& [path, absolute] : cases) EXPECT_EQ(IsAbsolutePath(path), absolute) << path;
 }
 
+TEST(Text, VolumeRootOfCompletePathsOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\IDE\\lib", "C:\\"},       {"d:/Orvik", "d:\\"},   {"C:\\", "C:\\"},
+        {"\\\\srv\\share\\lib\\x", "\\\\srv\\share\\"},      {"\\\\srv\\share", "\\\\srv\\share\\"},
+        {"Lib", ""},                    {"\\Lib", ""},          {"C:Lib", ""},
+        {"", ""},                       {"\\\\srv", ""},
+    };
+    for (const auto& [path, root] : cases) EXPECT_EQ(VolumeRoot(path), root) << path;
+}
+
 }  // namespace
 }  // namespace orvik

@@ -49,6 +49,7 @@ public:
     std::wstring ToWide(const std::string& text) override { return real_.ToWide(text); }
     std::string ToAnsi(const std::wstring& text) override { return real_.ToAnsi(text); }
     std::string ErrorText(long error) override { return real_.ErrorText(error); }
+    std::uint64_t TickCount() override { return real_.TickCount(); }
 
 private:
     platform::Shell& real_;
@@ -295,7 +296,7 @@ TEST_F(AddonWinTest, OfferInstallMergeSecondFolderAndRemove) {
     // Another folder is another installation, numbered 2.
     const std::string otherDir = scratch_.Path() + "\\Other\\Tessel\\";
     WriteText(HKEY_CURRENT_USER, "Software\\Marrowind\\Tessel", "dll", otherDir + "tessel.dll");
-    Script("TITLE=Tessel\r\nCOPYFILE=tessel.dll\r\nCOPYFILE=voRuzedi.exe\r\n#\r\n");
+    Script("TITLE=Tessel 2.4\r\nCOPYFILE=tessel.dll\r\nCOPYFILE=voRuzedi.exe\r\n#\r\n");
     {
         TesselSetup setup(bundle_, state_);
         EXPECT_EQ(setup.InstallAddOn(), AddOnResult::Succeeded);
@@ -303,6 +304,9 @@ TEST_F(AddonWinTest, OfferInstallMergeSecondFolderAndRemove) {
     const std::string second = Entry(otherDir);
     EXPECT_NE(second, first);
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, second, "DisplayName"), "Tessel Add-On [2] ");
+    // A title ending in a version gives the entry its version; one without leaves it empty.
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, second, "DisplayVersion"), "2.4");
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "DisplayVersion"), "");
     EXPECT_TRUE(IsFile(otherDir + "tessel.dll"));
 
     // The remover takes the first installation away and leaves the second.

@@ -20,6 +20,8 @@ public:
     long ReadFile(const std::string& path, std::string& bytes) override;
 
     bool SetAttributes(const std::string&, std::uint32_t) override { return false; }
+    // No short names here: an existing path is its own long name.
+    std::string LongPathName(const std::string& path) override { return GetAttributes(path) == platform::kInvalidAttributes ? std::string() : path; }
     long CopyFile(const std::string&, const std::string&, bool) override { return platform::kErrorAccessDenied; }
     long DeleteFile(const std::string&) override { return platform::kErrorAccessDenied; }
     long ReplaceFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
@@ -30,6 +32,7 @@ public:
         return nullptr;
     }
     long WriteFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
+    std::optional<std::uint64_t> FreeBytes(const std::string&) override { return std::nullopt; }  // nothing is copied here
 };
 
 // Whether Name matches Mask ("*" any run, "?" one character; "*.*" everything), ignoring letter case.

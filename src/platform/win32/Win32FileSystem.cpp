@@ -120,6 +120,25 @@ bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attri
     return ::SetFileAttributesW(LongPathForm(path).c_str(), attributes) != FALSE;
 }
 
+std::string Win32FileSystem::LongPathName(const std::string& path) {
+    const std::wstring given = LongPathForm(path);
+    std::wstring longName(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD length =
+            ::GetLongPathNameW(given.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
+        if (length == 0) return {};
+        if (length < longName.size()) {
+            longName.resize(length);
+            // The extended prefix was ours (LongPathForm), not part of the path the core knows.
+            if (longName.rfind(L"\\\\?\\UNC\\", 0) == 0) longName.replace(0, 8, L"\\\\");
+            else if (longName.rfind(L"\\\\?\\", 0) == 0) longName.erase(0, 4);
+            return WideToAnsi(longName);
+        }
+        longName.assign(length, L'\0');  // too small: length is the size needed
+    }
+    return {};
+}
+
 long Win32FileSystem::CopyFile(const std::string& from, const std::string& to, bool overwrite) {
     const WidePath source = LongPathForm(from);
     const WidePath target = LongPathForm(to);
@@ -213,6 +232,16 @@ long Win32FileSystem::WriteFile(const std::string& path, const std::string& byte
         done += written;
     }
     return kErrorSuccess;
+}
+
+std::optional<std::uint64_t> Win32FileSystem::FreeBytes(const std::string& path) {
+    // A folder name for the call must end in "\" (a share's root needs it).
+    std::wstring folder = AnsiToWide(path);
+    if (folder.empty()) return std::nullopt;
+    if (folder.back() != L'\\') folder += L'\\';
+    ULARGE_INTEGER freeToCaller{};
+    if (!::GetDiskFreeSpaceExW(folder.c_str(), &freeToCaller, nullptr, nullptr)) return std::nullopt;
+    return freeToCaller.QuadPart;
 }
 
 }  // namespace orvik::platform::win32

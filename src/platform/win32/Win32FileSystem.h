@@ -13,6 +13,7 @@ public:
     bool FolderExists(const std::string& path) override;
     std::uint32_t GetAttributes(const std::string& path) override;
     bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
+    std::string LongPathName(const std::string& path) override;
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override;
     long DeleteFile(const std::string& path) override;
     long ReplaceFile(const std::string& from, const std::string& to) override;
@@ -21,6 +22,7 @@ public:
     std::unique_ptr<FileHandle> OpenForUpdate(const std::string& path, long& error) override;
     long ReadFile(const std::string& path, std::string& bytes) override;
     long WriteFile(const std::string& path, const std::string& bytes) override;
+    std::optional<std::uint64_t> FreeBytes(const std::string& path) override;
 };
 
 }  // namespace orvik::platform::win32

@@ -192,4 +192,6 @@ std::string Win32Shell::ErrorText(long error) {
     return text;
 }
 
+std::uint64_t Win32Shell::TickCount() { return ::GetTickCount64(); }
+
 }  // namespace orvik::platform::win32

@@ -23,6 +23,7 @@ public:
     std::wstring ToWide(const std::string& text) override;
     std::string ToAnsi(const std::wstring& text) override;
     std::string ErrorText(long error) override;
+    std::uint64_t TickCount() override;
 };
 
 // A command line cut into arguments by the C runtime's rules (quotes, backslashes
