@@ -64,6 +64,14 @@ if(NOT ORVIK_PRODUCT_ONLY)
     # Setup.exe starts, shows its window, closes itself and ends with exit code 0.
     add_test(NAME wine.setup_smoke COMMAND Setup /SMOKE)
     set_tests_properties(wine.setup_smoke PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_prefix)
+    # What only another environment shows: file times in a zone with daylight
+    # saving, and a home where Wine can make no trash folder (a file stands
+    # where it would go).
+    set_tests_properties(wine.Win32FileTimes.LocalTimeFollowsTheRulesOfTheFilesOwnDate
+        PROPERTIES ENVIRONMENT "TZ=Europe/Berlin")
+    file(WRITE ${CMAKE_BINARY_DIR}/no-trash-here "")
+    set_tests_properties(wine.NoBinSession.AChangedFileIsKeptAsideWhenNoBinTakesIt
+        PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/no-trash-here;ORVIK_NO_TRASH=1")
 
     # Setup.exe signed with osslsigncode and a throwaway certificate verifies and still runs.
     find_program(ORVIK_OSSLSIGNCODE osslsigncode)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvik {
 
@@ -21,6 +22,9 @@ struct SetupState {
     // Bytes of the files the current install run has copied (the size its
     // Programs and Features entry shows).
     std::uint64_t CopiedBytes = 0;
+    // Files the removal found changed but could not send to the recycle bin:
+    // left where they are, and named to the user.
+    std::vector<std::string> KeptFiles;
     // Set while the Packages group or a PACKAGE line is handled.
     bool PackageMode = false;
     // Receives every paragraph for the finish page.

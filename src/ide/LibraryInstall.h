@@ -107,6 +107,9 @@ public:
                             std::string& text) const;
     std::string ReadUtf8(platform::RootKey root, const std::string& key, const std::string& valueName) const;
     StringList ReadValueNamesUtf8(platform::RootKey root, const std::string& key) const;
+    // The same, telling whether the names are all there: false when the key is
+    // there but could not be opened, or its listing failed part-way.
+    bool ListValueNamesUtf8(platform::RootKey root, const std::string& key, StringList& names) const;
     bool WriteUtf8(platform::RootKey root, const std::string& key, const std::string& valueName,
                    const std::string& value) const;
     bool DeleteValueUtf8(platform::RootKey root, const std::string& key, const std::string& valueName) const;
@@ -150,6 +153,13 @@ public:
     // entries the lists dropped since the registry's values taken out.
     void SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                         const std::string& Win64Paths) const;
+    // Takes Entries (UTF-8) out of the EnvOptions.proj elements of the library
+    // list Which (Library or Library64), every occurrence, whatever the
+    // registry holds, and deletes what a save cut short left beside the file.
+    // True when the file, read again, holds none of them (or this IDE keeps
+    // no EnvOptions.proj, or no such file is there).
+    bool RemoveFromEnvOptions(platform::Platform& Platform, IdePath Which,
+                              const std::vector<std::string>& Entries) const;
 
     // Known Packages and palette; names, descriptions, pages and classes in
     // UTF-8. True only when the value is there now:

@@ -1,12 +1,15 @@
 #include "ide/LibraryInstall.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "common/StringList.h"
 #include "common/Text.h"
 #include "ide/EnvOptions.h"
 #include "ide/IdeKeys.h"
+#include "ide/SafeSave.h"
 
 namespace orvik {
 
@@ -101,6 +104,33 @@ void TComponentInstall::SetIncludePath64(const std::string& Paths) const {
 
 void TComponentInstall::SetBrowsingPath(const std::string& Paths) const { WritePath(*this, IdePath::Browsing, Paths); }
 
+namespace {
+
+// The EnvOptions.proj elements that follow one library list of the IDE: element
+// and platform condition ("" for every group). None for IDEs without the file;
+// the one of the same number under CodeGear belongs to another IDE (Delphi 7
+// is not Delphi 2010).
+std::vector<std::pair<const char*, const char*>> EnvOptionsElements(const TComponentInstall& ide, bool win64) {
+    if (!ide.IsBDS || ide.Version < 6) return {};
+    if (ide.IsDelphi) {
+        if (ide.Version <= 7) return win64 ? std::vector<std::pair<const char*, const char*>>{}
+                                           : std::vector<std::pair<const char*, const char*>>{{"Win32LibraryPath", ""}};
+        if (ide.Version == 8) return win64 ? std::vector<std::pair<const char*, const char*>>{}
+                                           : std::vector<std::pair<const char*, const char*>>{{"DelphiLibraryPath", ""}};
+        return {{"DelphiLibraryPath", win64 ? "Win64" : "Win32"}};
+    }
+    // From version 9 on the options are kept per platform: the Win32 list
+    // belongs in the Win32 groups only, not in the Win64 ones.
+    if (win64) return {{"CBuilderLibraryPath", "Win64"}};
+    return {{"CBuilderLibraryPath", ide.Version <= 8 ? "" : "Win32"}};
+}
+
+std::string EnvOptionsVendor(const TComponentInstall& ide) {
+    return ide.Version <= 7 ? "CodeGear" : ide.State().RegistryVendor;
+}
+
+}  // namespace
+
 void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                                        const std::string& Win64Paths) const {
     // What the lists dropped is what a removal takes out of EnvOptions.proj too.
@@ -109,31 +139,35 @@ void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
 
     WritePath(*this, IdePath::Library, Win32Paths);
     if (!Win64Paths.empty()) WritePath(*this, IdePath::Library64, Win64Paths);
-
-    // Only BDS IDEs keep an EnvOptions.proj; the one of the same number under
-    // CodeGear belongs to another IDE (Delphi 7 is not Delphi 2010).
-    if (!IsBDS || Version < 6) return;
-    const std::string vendor = Version <= 7 ? "CodeGear" : State().RegistryVendor;
-    const auto update = [&](const char* element, const char* platformName, const std::string& paths,
-                            const std::string& dropped) {
-        UpdateEnvOptions(Platform.files, Platform.shell, vendor, VersionKey,
-                         EnvOptionsEdit{element, platformName, paths, dropped});
+    const auto update = [&](bool win64, const std::string& paths, const std::string& dropped) {
+        for (const auto& [element, platformName] : EnvOptionsElements(*this, win64))
+            UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
+                             EnvOptionsEdit{element, platformName, paths, dropped});
     };
-    if (IsDelphi) {
-        if (Version <= 7) {
-            update("Win32LibraryPath", "", Win32Paths, dropped32);
-        } else if (Version == 8) {
-            update("DelphiLibraryPath", "", Win32Paths, dropped32);
-        } else {
-            update("DelphiLibraryPath", "Win32", Win32Paths, dropped32);
-            if (!Win64Paths.empty()) update("DelphiLibraryPath", "Win64", Win64Paths, dropped64);
-        }
-    } else {
-        // From version 9 on the options are kept per platform: the Win32 list
-        // belongs in the Win32 groups only, not in the Win64 ones.
-        update("CBuilderLibraryPath", Version <= 8 ? "" : "Win32", Win32Paths, dropped32);
-        if (!Win64Paths.empty()) update("CBuilderLibraryPath", "Win64", Win64Paths, dropped64);
-    }
+    update(false, Win32Paths, dropped32);
+    if (!Win64Paths.empty()) update(true, Win64Paths, dropped64);
+}
+
+bool TComponentInstall::RemoveFromEnvOptions(platform::Platform& Platform, IdePath Which,
+                                             const std::vector<std::string>& Entries) const {
+    const auto elements = EnvOptionsElements(*this, Which == IdePath::Library64);
+    if (elements.empty() || Entries.empty()) return true;
+    const std::string fileName = EnvOptionsFileName(Platform.shell.GetEnv("APPDATA"), EnvOptionsVendor(*this), VersionKey);
+    if (fileName.empty()) return true;
+    Platform.files.DeleteFile(fileName + ".orvik-new");  // a save cut short
+    StringList removed;
+    for (const std::string& entry : Entries) removed.Add(entry);
+    for (const auto& [element, platformName] : elements)
+        UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
+                         EnvOptionsEdit{element, platformName, "", JoinList(removed)});
+    // Read again: an edit that failed anywhere on the way shows as entries left.
+    if (!Platform.files.FileExists(fileName)) return true;
+    TextFileLines lines;
+    if (!LoadTextFile(Platform.files, fileName, lines)) return false;
+    for (const auto& [element, platformName] : elements)
+        if (EditEnvOptionsLines(lines.Lines(), EnvOptionsEdit{element, platformName, "", JoinList(removed)}))
+            return false;
+    return true;
 }
 
 }  // namespace orvik

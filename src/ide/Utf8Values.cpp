@@ -64,14 +64,21 @@ std::string TComponentInstall::ReadUtf8(RootKey root, const std::string& key, co
 
 StringList TComponentInstall::ReadValueNamesUtf8(RootKey root, const std::string& key) const {
     StringList names;
-    platform::RegKey handle;
-    if (wideRegistry_.OpenKey(root, QualifyKeyWide(key), KeyAccess::Read, handle) != platform::kErrorSuccess ||
-        !handle)
-        return names;
-    platform::RegNamedValue<wchar_t> entry;
-    for (std::uint32_t index = 0; wideRegistry_.EnumValue(*handle, index, entry) == platform::kErrorSuccess; ++index)
-        if (!entry.name.empty()) names.Add(Utf16ToUtf8(entry.name));
+    ListValueNamesUtf8(root, key, names);
     return names;
+}
+
+bool TComponentInstall::ListValueNamesUtf8(RootKey root, const std::string& key, StringList& names) const {
+    platform::RegKey handle;
+    const long opened = wideRegistry_.OpenKey(root, QualifyKeyWide(key), KeyAccess::Read, handle);
+    if (opened != platform::kErrorSuccess || !handle) return IsMissing(opened);
+    platform::RegNamedValue<wchar_t> entry;
+    for (std::uint32_t index = 0;; ++index) {
+        const long listed = wideRegistry_.EnumValue(*handle, index, entry);
+        if (listed == platform::kErrorNoMoreItems) return true;
+        if (listed != platform::kErrorSuccess) return false;
+        if (!entry.name.empty()) names.Add(Utf16ToUtf8(entry.name));
+    }
 }
 
 bool TComponentInstall::WriteUtf8(RootKey root, const std::string& key, const std::string& valueName,

@@ -129,7 +129,7 @@ TValue TRegistry::ReadValue(const std::string& name, const TValue& defaultValue)
     }
 }
 
-void TRegistry::WriteValue(const std::string& name, const TValue& value) {
+bool TRegistry::WriteValue(const std::string& name, const TValue& value) {
     if (!OpenSection(true)) {
         ui_.ShowMessage("Open section " + name + " failed, retrying", MessageCaption, platform::MessageIcon::None,
                         platform::MessageButtons::Ok);
@@ -137,7 +137,7 @@ void TRegistry::WriteValue(const std::string& name, const TValue& value) {
         if (!OpenSection(true)) {
             ui_.ShowMessage("Open section " + name + " failed again", MessageCaption, platform::MessageIcon::None,
                             platform::MessageButtons::Ok);
-            return;
+            return false;
         }
     }
     const std::wstring wideName = Wide(name);
@@ -159,6 +159,7 @@ void TRegistry::WriteValue(const std::string& name, const TValue& value) {
     } else if (value.Kind() == TValueKind::Boolean) {
         reg_.WriteBool(wideName, value.AsBoolean());
     }
+    return true;
 }
 
 void TRegistry::ClearSection(const std::string& newSection) {
@@ -187,16 +188,39 @@ std::vector<std::string> TRegistry::GetValueNames() {
     return names;
 }
 
-std::vector<std::pair<std::string, std::string>> TRegistry::GetValueTexts(
-    const std::function<bool(const std::string& name)>& wanted) {
-    std::vector<std::pair<std::string, std::string>> texts;
-    if (!OpenSection(false)) return texts;
-    reg_.ForEachValue([&](platform::RegNamedValue<wchar_t>& entry) {
-        if (entry.value.type != platform::kRegSz && entry.value.type != platform::kRegExpandSz) return;
-        std::string name = shell_.ToAnsi(entry.name);
-        if (wanted(name)) texts.emplace_back(std::move(name), shell_.ToAnsi(FromRegSzBytes(entry.value.data)));
-    });
-    return texts;
+bool TRegistry::ListSection(std::vector<TListedValue>& values) {
+    values.clear();
+    if (!OpenSection(false)) {
+        const long error = reg_.LastOpenError();
+        return error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+    }
+    std::vector<platform::RegNamedValue<wchar_t>> listed;
+    bool complete = reg_.ReadValues(listed);
+    for (const platform::RegNamedValue<wchar_t>& value : listed) {
+        TListedValue entry;
+        entry.Name = shell_.ToAnsi(value.name);
+        if (entry.Name.empty() && !value.name.empty()) {
+            complete = false;  // a name this program cannot address
+            continue;
+        }
+        if (value.value.type == platform::kRegSz || value.value.type == platform::kRegExpandSz) {
+            const std::wstring text = FromRegSzBytes(value.value.data);
+            std::string converted = shell_.ToAnsi(text);
+            if (!converted.empty() || text.empty())
+                entry.Text = std::move(converted);
+            else
+                complete = false;  // a text that is there but could not be read
+        }
+        values.push_back(std::move(entry));
+    }
+    return complete;
+}
+
+bool TRegistry::DeleteValue(const std::string& name) {
+    if (!OpenSection(false)) return false;
+    const std::wstring wideName = Wide(name);
+    if (wideName.empty() && !name.empty()) return false;
+    return reg_.DeleteValue(wideName);
 }
 
 bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,

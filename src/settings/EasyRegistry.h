@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -38,6 +37,13 @@ struct UninstallDetails {
     std::string QuietUninstallString;  // the command that removes without a question
     bool NoModify = false;             // the list offers no "Change"
     bool NoRepair = false;             // ... and no "Repair"
+};
+
+// One value of a section as listed: its name, and its text when it is a text
+// (REG_SZ or REG_EXPAND_SZ) the system code page holds.
+struct TListedValue {
+    std::string Name;
+    std::optional<std::string> Text;
 };
 
 class TRegistry {
@@ -79,10 +85,11 @@ public:
     // the wrong registry type raises ERegistryException.
     TValue ReadValue(const std::string& name, const TValue& defaultValue);
     // Stores Value under Name in the current section, creating missing keys. When
-    // the section cannot be opened the user is told twice and nothing is written.
-    // A refused write, or a name or text the system code page cannot convert,
-    // raises ERegistryException.
-    void WriteValue(const std::string& name, const TValue& value);
+    // the section cannot be opened the user is told twice, nothing is written
+    // and the result is false: the caller must not make a change it could not
+    // record. A refused write, or a name or text the system code page cannot
+    // convert, raises ERegistryException.
+    bool WriteValue(const std::string& name, const TValue& value);
     // Section := NewSection; that key is deleted with everything in it and created again empty.
     void ClearSection(const std::string& newSection);
 
@@ -90,17 +97,19 @@ public:
     std::string ReadString(const std::string& name, const std::string& defaultValue);
     std::int32_t ReadInteger(const std::string& name, std::int32_t defaultValue);
     bool ReadBool(const std::string& name, bool defaultValue);
-    void WriteString(const std::string& name, const std::string& value) { WriteValue(name, TValue::Text(value)); }
-    void WriteInteger(const std::string& name, std::int32_t value) { WriteValue(name, TValue::Integer(value)); }
-    void WriteBool(const std::string& name, bool value) { WriteValue(name, TValue::Boolean(value)); }
+    bool WriteString(const std::string& name, const std::string& value) { return WriteValue(name, TValue::Text(value)); }
+    bool WriteInteger(const std::string& name, std::int32_t value) { return WriteValue(name, TValue::Integer(value)); }
+    bool WriteBool(const std::string& name, bool value) { return WriteValue(name, TValue::Boolean(value)); }
     // The value names of the current section in the registry's order; empty when it is missing.
     std::vector<std::string> GetValueNames();
-    // The text values of the current section whose names Wanted accepts, each
-    // name with its text as ReadString gives it, in the registry's order; values
-    // that are not texts are left out. One listing of the section: one registry
-    // call per value, and only the wanted ones kept.
-    std::vector<std::pair<std::string, std::string>> GetValueTexts(
-        const std::function<bool(const std::string& name)>& wanted);
+    // Every value of the current section with its text, from one listing pass
+    // (one call per value). False when the section is there but could not be
+    // opened, the listing ended with an error before its end, or a name or a
+    // text could not be converted; Values then holds what is known. A missing section is
+    // listed completely: it holds nothing.
+    bool ListSection(std::vector<TListedValue>& values);
+    // Deletes Name from the current section; true when it is gone.
+    bool DeleteValue(const std::string& name);
 
     // The Programs and Features entry: the key <EntryName> below
     // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall. False

@@ -61,6 +61,7 @@ bool WideRegistry::OpenKey(const std::wstring& path, bool canCreate) {
     platform::RegKey key;
     long rc = (canCreate && !relativeEmpty) ? registry_.CreateKey(root_, full, key)
                                             : registry_.OpenKey(root_, full, access_, key);
+    lastOpenError_ = rc;
     if (rc != kErrorSuccess || !key) return false;
     current_ = std::move(key);
     currentPath_ = full;
@@ -106,14 +107,30 @@ bool WideRegistry::ValueExists(const std::wstring& name) {
 
 std::vector<std::wstring> WideRegistry::GetValueNames() {
     std::vector<std::wstring> names;
-    ForEachValue([&](platform::RegNamedValue<wchar_t>& value) { names.push_back(std::move(value.name)); });
+    if (!current_) return names;
+    platform::RegNamedValue<wchar_t> entry;
+    for (std::uint32_t index = 0; registry_.EnumValue(*current_, index, entry) == kErrorSuccess; ++index) {
+        names.push_back(entry.name);
+    }
     return names;
 }
 
-void WideRegistry::ForEachValue(const std::function<void(platform::RegNamedValue<wchar_t>& value)>& visit) {
-    if (!current_) return;
-    platform::RegNamedValue<wchar_t> entry;
-    for (std::uint32_t index = 0; registry_.EnumValue(*current_, index, entry) == kErrorSuccess; ++index) visit(entry);
+bool WideRegistry::ReadValues(std::vector<platform::RegNamedValue<wchar_t>>& values) {
+    values.clear();
+    if (!current_) return false;
+    for (std::uint32_t index = 0;; ++index) {
+        platform::RegNamedValue<wchar_t> entry;
+        const long rc = registry_.EnumValue(*current_, index, entry);
+        if (rc == platform::kErrorNoMoreItems) return true;
+        if (rc != kErrorSuccess) return false;
+        values.push_back(std::move(entry));
+    }
+}
+
+bool WideRegistry::DeleteValue(const std::wstring& name) {
+    if (!current_) return false;
+    const long rc = registry_.DeleteValue(*current_, name);
+    return rc == kErrorSuccess || rc == platform::kErrorFileNotFound;
 }
 
 void WideRegistry::Fail(ERegistryException::Reason reason, const std::wstring& name) {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,10 +62,15 @@ public:
     bool ValueExists(const std::wstring& name);
     // Every value name of the current key in the order the registry lists them.
     std::vector<std::wstring> GetValueNames();
-    // Visits every value of the current key with its name, type and data, in the
-    // same order: one registry call per value where listing the names and then
-    // reading each would take three, and one value held at a time.
-    void ForEachValue(const std::function<void(platform::RegNamedValue<wchar_t>& value)>& visit);
+    // Every value of the current key with its data, from one listing pass. False
+    // when there is no current key or the listing ended with an error before
+    // its end; Values then holds what was listed.
+    bool ReadValues(std::vector<platform::RegNamedValue<wchar_t>>& values);
+    // Deletes a value of the current key; true when it is gone (or was not there).
+    bool DeleteValue(const std::wstring& name);
+    // The result of the last OpenKey (0 when it succeeded): a missing key tells
+    // itself from one that could not be opened.
+    long LastOpenError() const { return lastOpenError_; }
 
     // REG_SZ (REG_EXPAND_SZ is read as well, not expanded); the text ends at its first NUL.
     std::wstring ReadString(const std::wstring& name);
@@ -97,6 +101,7 @@ private:
     platform::KeyAccess access_ = platform::KeyAccess::All;
     platform::RegKey current_;
     std::wstring currentPath_;
+    long lastOpenError_ = 0;
 };
 
 }  // namespace orvik

@@ -35,6 +35,16 @@ const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
 
+// The changed files the recycle bin did not take, named so that the user can
+// find them; empty when there are none.
+std::string KeptFilesNote(const std::vector<std::string>& kept) {
+    if (kept.empty()) return {};
+    std::string note =
+        "Some old files that might have been modified could not be moved to your recycle bin. They were kept here:";
+    for (const std::string& path : kept) note += "\r\n" + path;
+    return note;
+}
+
 // The IDE's texts (UTF-8, LibraryInstall.h) that the window can show and the
 // file functions can reach: those with a form in the code page, converted.
 std::vector<std::string> CodePageTexts(platform::Shell& shell, const std::vector<std::string>& texts) {
@@ -140,6 +150,7 @@ void TSetupForm::AddFinishText(const std::string& text) {
 void TSetupForm::FormCreate() {
     state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
     state_.RecycledCount = 0;
+    state_.KeptFiles.clear();
     Page = TSetupPage::Main;
     const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
 
@@ -343,11 +354,12 @@ void TSetupForm::StartRemoveMode() {
 }
 
 void TSetupForm::RemoveNow() {
+    bool complete = true;
     try {
         SetupSession session = Session();
         progress_.Start("Removing files...");
         DeleteListed(session);
-        RemoveInstalled(session);
+        complete = RemoveInstalled(session);
         progress_.Finish();
     } catch (const std::exception& error) {
         progress_.Finish();
@@ -355,7 +367,13 @@ void TSetupForm::RemoveNow() {
         ExitCode = TExitCode::Failed;
         return;
     }
-    platform_.ui.ShowMessage(ComponentName() + " is removed", "Info", MessageIcon::Information,
+    const std::string kept = KeptFilesNote(state_.KeptFiles);
+    if (!kept.empty()) state_.SendParagraph(kept);
+    std::string text = complete ? ComponentName() + " is removed"
+                                : ComponentName() + " is not removed completely: what could not be undone stays recorded, "
+                                                    "and is kept, so that running the removal again finishes it.";
+    if (!complete) ExitCode = TExitCode::Failed;
+    platform_.ui.ShowMessage(text + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info", MessageIcon::Information,
                              MessageButtons::Ok);
 }
 
@@ -422,9 +440,19 @@ void TSetupForm::OKBtnClick() {
 }
 
 bool TSetupForm::TargetsAreComplete() {
-    for (const TTargetGroup& group : Groups) {
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        const TTargetGroup& group = Groups[i];
         if (!group.TakesPart()) continue;
         const std::string target = Install->ExpandPath(group.Edit.Text);
+        // The Units and Source folders go on the IDE's semicolon lists, where a
+        // ";" in a name would make two entries, one of them perhaps the user's own.
+        const bool onIdePath = kTargetGroups[i].Path != GroupPath::None;
+        if (onIdePath && (group.Edit.Text.find(';') != std::string::npos || target.find(';') != std::string::npos)) {
+            ShowError("The folder for \"" + group.Check.Caption + "\" holds a \";\": \"" + group.Edit.Text +
+                      "\".\r\nThe IDE separates the folders of its paths with \";\". Choose a folder whose name has "
+                      "no \";\".\r\n\r\nNothing has been changed.");
+            return false;
+        }
         if (!IsAbsolutePath(target)) {
             ShowError("The folder for \"" + group.Check.Caption + "\" is not a complete path: \"" + group.Edit.Text +
                       "\".\r\nChoose a folder that begins with a drive (C:\\...) or a network share "
@@ -467,6 +495,9 @@ void TSetupForm::InstallRun() {
         return;
     }
     RemovePreviousVersion();
+    // The entry the user removes the installation with is there before the
+    // first change: an interrupted run leaves a log, and this removes it.
+    WriteUninstallEntry();
     SetupSession session = Session();
     const bool copied = CopyGroups(session, plan.total);
     ReportCopy(copied);
@@ -474,6 +505,11 @@ void TSetupForm::InstallRun() {
     WriteRecord();
     FinishRun(copied, registered);
     OfferAddOn();
+}
+
+void TSetupForm::WriteUninstallEntry() {
+    // Quoted, so a path with blanks cannot be split into another program's name.
+    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
 }
 
 void TSetupForm::RemovePreviousVersion() {
@@ -557,6 +593,7 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
     AddFinishText(kUninstallNote);
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
+    AddFinishText(KeptFilesNote(state_.KeptFiles));
 
     // Quoted, so a path with blanks cannot be split into another program's name.
     const std::string programPath = platform_.shell.ProgramPath();

@@ -170,6 +170,7 @@ private:
     // neither lies inside the folder its files come from nor holds it; else the
     // message names the first that does not fit.
     bool TargetsAreComplete();
+    void WriteUninstallEntry();
     bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
     // What the taking part groups will copy, read from the distribution.
     CopyPlan PlanGroups();

@@ -36,6 +36,19 @@ std::uint16_t FileTimeOfDay(platform::FileSystem& files, const std::string& path
     return DosTimeOfDay(*stamp);
 }
 
+FileMark ReadFileMark(platform::FileSystem& files, const std::string& path) {
+    // A name with wildcards cannot be a file's own; it is listed by no pattern.
+    if (path.find_first_of("*?") == std::string::npos) {
+        for (const platform::FindEntry& entry : files.Find(path)) {
+            if (entry.IsFolder()) continue;
+            // A packed DOS date is never 0: 0 is a time that could not be read.
+            if (entry.dosTime == 0) return FileMark::Changed;
+            return DosTimeOfDay(entry.dosTime) == 0 ? FileMark::Unchanged : FileMark::Changed;
+        }
+    }
+    return files.FileExists(path) ? FileMark::Changed : FileMark::Missing;
+}
+
 std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
                          bool win64) {
     if (!session.State.PackageMode) return defaultDir;
@@ -67,8 +80,8 @@ std::optional<bool> WithoutWalk(platform::FileSystem& files, const std::string& 
 // The walk the copy and its plan share, so that the plan counts exactly the
 // files the copy will copy, where it will put them. depth 0 is the group's own
 // folder; win64 marks the package folder's Win64 tree. OnFolder(target folder)
-// comes before the folder's walk; OnFile(entry, source file, destination) says
-// whether to go on.
+// comes before the folder's walk and says whether to walk it; OnFile(entry,
+// source file, destination) says whether to go on.
 template <class OnFolder, class OnFile>
 bool WalkTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64,
               OnFolder& onFolder, OnFile& onFile) {
@@ -81,7 +94,10 @@ bool WalkTree(SetupSession& session, const std::string& source, const std::strin
         // "." and ".." and everything hidden the Unix way (version-control folders).
         if (entry.name.empty() || entry.name.front() == '.') continue;
         if (entry.IsFolder()) {
-            onFolder(to + entry.name);
+            if (!onFolder(to + entry.name)) {
+                result = false;
+                continue;
+            }
             // Win64 binaries of the package folder have their own output folders:
             // a Win64 package of its Win32 twin's name must not overwrite it.
             const bool win64Tree = win64 || (depth == 0 && session.State.PackageMode &&
@@ -100,12 +116,17 @@ bool WalkTree(SetupSession& session, const std::string& source, const std::strin
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
     platform::FileSystem& files = session.Platform.files;
     auto onFolder = [&](const std::string& folder) {
-        session.Log.Log(LogEntry::Dir, folder);
-        files.CreateFolder(folder);  // it may exist already
+        // A folder that is there already is not this installation's to remove;
+        // one that could not be recorded is not made: nothing would remove it.
+        if (files.FolderExists(folder)) return true;
+        if (!session.Log.Log(LogEntry::Dir, folder)) return false;
+        files.CreateFolder(folder);
+        return true;
     };
     auto onFile = [&](const platform::FindEntry& entry, const std::string& from, const std::string& destination) {
-        // Logged before the copy, so that a failed or interrupted copy is removed too.
-        session.Log.Log(LogEntry::File, destination);
+        // Logged before the copy, so that a failed or interrupted copy is removed
+        // too; not copied when it could not be logged: nothing would remove it.
+        if (!session.Log.Log(LogEntry::File, destination)) return false;
         if (files.CopyFile(from, destination, true) != platform::kErrorSuccess) return false;
         session.State.CopiedBytes += entry.size;
         // The copy is writable; hidden, system and archive stay as the source has them.
@@ -121,7 +142,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
 }
 
 void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan) {
-    auto onFolder = [](const std::string&) {};
+    auto onFolder = [](const std::string&) { return true; };
     auto onFile = [&](const platform::FindEntry& entry, const std::string&, const std::string& destination) {
         plan.Add(destination, entry.size);
         return true;

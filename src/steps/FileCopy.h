@@ -51,4 +51,12 @@ std::string TargetDirFor(const SetupSession& session, const std::string& default
 // opened. With keepTime false the time of day is set to 00:00:00 as well.
 std::uint16_t FileTimeOfDay(platform::FileSystem& files, const std::string& path, bool keepTime);
 
+// What an installed file's last-write time says about it, read from its
+// directory entry (no handle is opened, so a file held open elsewhere or
+// read-only reads as well as any other): Unchanged while the time of day is the
+// 00:00:00 the copy gave it; Changed for any other time, and for a file whose
+// time cannot be read.
+enum class FileMark { Missing, Unchanged, Changed };
+FileMark ReadFileMark(platform::FileSystem& files, const std::string& path);
+
 }  // namespace orvik

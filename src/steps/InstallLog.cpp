@@ -65,8 +65,24 @@ InstallLog::InstallLog(TRegistry& registry, SetupState& state, platform::FileSys
     : registry_(registry), state_(state), files_(files), choicesSection_(std::move(choicesSection)) {}
 
 void InstallLog::LogDir(const std::string& folder) {
-    ForceFolders(files_, folder);  // a failure shows when the folder's files are copied
-    Log(LogEntry::Dir, folder);
+    // Only the folders this run makes are the installation's: a folder that was
+    // there before (the IDE's own Bpl folder, a parent the user made) must
+    // outlive the removal even when it is empty then. Each is logged before it
+    // is made, so that a run ended in between leaves nothing unknown behind;
+    // outermost first, so that the removal (highest first) goes inside out.
+    std::vector<std::string> missing;
+    std::string path = RemoveBackslash(folder);
+    while (path.size() >= 3 && !files_.FolderExists(path)) {
+        missing.push_back(path);
+        const std::string parent = RemoveBackslash(ExtractFilePath(path));
+        if (parent.size() >= path.size()) break;
+        path = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        // A failure is not reported: the copy into it fails and says so.
+        if (!Log(LogEntry::Dir, *it)) return;
+        files_.CreateFolder(*it);
+    }
 }
 
 void InstallLog::WriteSetting(const std::string& name, const std::string& value) {
@@ -74,12 +90,22 @@ void InstallLog::WriteSetting(const std::string& name, const std::string& value)
     registry_.WriteString(name, value);
 }
 
-void InstallLog::Log(LogEntry kind, const std::string& value) {
+bool InstallLog::Log(LogEntry kind, const std::string& value) {
     const EntryLayout& layout = LayoutOf(kind);
     registry_.SetSection(LogSection());
     int& counter = state_.*layout.counter;
     ++counter;
-    registry_.WriteString(layout.prefix + std::to_string(counter), value);
+    return registry_.WriteString(layout.prefix + std::to_string(counter), value);
+}
+
+void InstallLog::TakeBack(LogEntry kind) {
+    const EntryLayout& layout = LayoutOf(kind);
+    int& counter = state_.*layout.counter;
+    if (counter <= 0) return;
+    // Should the deletion fail, the next entry of the kind takes the name over;
+    // until then the removal finds nothing to undo for it.
+    DeleteLogValue(layout.prefix + std::to_string(counter));
+    --counter;
 }
 
 void InstallLog::ClearInstalledPaths() {
@@ -143,28 +169,55 @@ std::string InstallLog::ReadLogText(const std::string& name) {
     return registry_.ReadString(name, "");
 }
 
-void InstallLog::WriteLogText(const std::string& name, const std::string& value) {
+bool InstallLog::WriteLogText(const std::string& name, const std::string& value) {
     registry_.SetSection(LogSection());
-    registry_.WriteString(name, value);
+    return registry_.WriteString(name, value);
+}
+
+std::vector<const LoggedEntry*> LogContents::Of(LogEntry kind) const {
+    std::vector<const LoggedEntry*> result;
+    for (const LoggedEntry& entry : Entries)
+        if (entry.Kind == kind) result.push_back(&entry);
+    return result;
+}
+
+std::optional<std::string> LogContents::Text(const std::string& name) const {
+    for (const TListedValue& value : Values)
+        if (SameTextAscii(value.Name, name)) return value.Text;
+    return std::nullopt;
+}
+
+LogContents InstallLog::ReadLog() {
+    registry_.SetSection(LogSection());
+    LogContents contents;
+    contents.Complete = registry_.ListSection(contents.Values);
+    // The entries present decide, not the stored count: counts are written only
+    // when a run completes, and a hand-edited count may be anything. A value
+    // that is no text (a hand edit) is nothing this log could have recorded.
+    for (const TListedValue& value : contents.Values) {
+        if (!value.Text || value.Text->empty()) continue;
+        for (const EntryLayout& layout : kEntryLayout) {
+            if (const int number = EntryNumber(value.Name, layout.prefix); number > 0) {
+                contents.Entries.push_back({layout.kind, number, value.Name, *value.Text});
+                break;
+            }
+        }
+    }
+    std::stable_sort(contents.Entries.begin(), contents.Entries.end(),
+                     [](const LoggedEntry& a, const LoggedEntry& b) { return a.Number > b.Number; });
+    return contents;
 }
 
 std::vector<std::string> InstallLog::ReadLogEntries(LogEntry kind) {
-    const std::string prefix = LayoutOf(kind).prefix;
-    registry_.SetSection(LogSection());
-    // The entries present decide, not the stored count: counts are written only
-    // when a run completes, and a hand-edited count may be anything.
-    // Names and texts come in one listing: a log holds tens of thousands of entries.
-    // A value that is not a text (a hand edit) is nothing this log could have recorded.
-    const auto isEntry = [&](const std::string& name) { return EntryNumber(name, prefix) > 0; };
-    std::vector<std::pair<int, std::string>> numbered;
-    for (auto& [name, text] : registry_.GetValueTexts(isEntry))
-        if (!text.empty()) numbered.emplace_back(EntryNumber(name, prefix), std::move(text));
-    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-
+    const LogContents contents = ReadLog();
     std::vector<std::string> entries;
-    entries.reserve(numbered.size());
-    for (auto& [number, text] : numbered) entries.push_back(std::move(text));
+    for (const LoggedEntry* entry : contents.Of(kind)) entries.push_back(entry->Value);
     return entries;
+}
+
+bool InstallLog::DeleteLogValue(const std::string& name) {
+    registry_.SetSection(LogSection());
+    return registry_.DeleteValue(name);
 }
 
 std::string InstallLog::LogKeyPath() {

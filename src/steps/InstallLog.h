@@ -5,12 +5,13 @@
 //                             the installed help and documentation folders
 //   <choices section>\Log   = Dir<n>, File<n>, Package<n>, Component<n>, Help<n>,
 //                             the five counts, SourceDir, SearchPath,
-//                             IncludePath64, BrowsePath
+//                             SearchPath64, IncludePath64, BrowsePath
 // Entries are written one at a time as the installation goes, numbered from 1
 // per kind by the counters of SetupState. The names are this file's alone.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,34 @@ enum class LogEntry { Dir, File, Package, Component, Help, Win64Package };
 // The log's single text values.
 inline constexpr const char* kSourceDirValue = "SourceDir";          // the folder the installation ran from
 inline constexpr const char* kSearchPathValue = "SearchPath";        // Win32 library path entries added
+// Win64 library path entries added. A log without it (written before the Win64
+// path was checked on its own) stands for the Win64 form of every SearchPath entry.
+inline constexpr const char* kSearchPath64Value = "SearchPath64";
 inline constexpr const char* kIncludePath64Value = "IncludePath64";  // C++ Win64 include path entries added
 inline constexpr const char* kBrowsePathValue = "BrowsePath";        // browsing path entries added
+
+// One numbered entry of the log as listed: Kind<Number> = Value.
+struct LoggedEntry {
+    LogEntry Kind = LogEntry::File;
+    int Number = 0;
+    std::string Name;
+    std::string Value;
+};
+
+// The log as one listing pass found it.
+struct LogContents {
+    // The non-empty text entries, each kind highest number first.
+    std::vector<LoggedEntry> Entries;
+    // Every value listed, entries included.
+    std::vector<TListedValue> Values;
+    // False when the listing failed part-way: values may be missing.
+    bool Complete = false;
+
+    // The entries of one kind, highest number first.
+    std::vector<const LoggedEntry*> Of(LogEntry kind) const;
+    // The text of a single value; nothing when it was not listed or is no text.
+    std::optional<std::string> Text(const std::string& name) const;
+};
 
 struct GroupChoice {
     bool checked = true;
@@ -59,13 +86,20 @@ public:
     // readers that must tell a missing value from one that could not be read.
     std::string LogKeyPath();
 
-    // Creates Folder with its missing parents (a failure is not reported), then
-    // logs it as the next Dir entry.
+    // Creates Folder with its missing parents (a failure is not reported),
+    // logging each folder it makes, before making it, as the next Dir entry; a
+    // folder that exists already is not logged, one that could not be logged is
+    // not made.
     void LogDir(const std::string& folder);
     // Name = Value (REG_SZ) in the choices section.
     void WriteSetting(const std::string& name, const std::string& value);
-    // The entry's counter += 1, then <Kind><Counter> = Value (REG_SZ) in the log section.
-    void Log(LogEntry kind, const std::string& value);
+    // The entry's counter += 1, then <Kind><Counter> = Value (REG_SZ) in the log
+    // section. False when the write was given up (WriteValue): the caller then
+    // does not make the change.
+    bool Log(LogEntry kind, const std::string& value);
+    // Takes back the last entry of the kind (its value deleted, the counter - 1):
+    // the change it records did not happen.
+    void TakeBack(LogEntry kind);
     // The installed-path value of every target group that has one set to empty.
     void ClearInstalledPaths();
 
@@ -83,7 +117,7 @@ public:
     std::string ReadSourceDir();
     // Any other text value of the log section (SearchPath, BrowsePath).
     std::string ReadLogText(const std::string& name);
-    void WriteLogText(const std::string& name, const std::string& value);
+    bool WriteLogText(const std::string& name, const std::string& value);
 
     // The non-empty entries <Kind><n> of the log, highest n first. Every numbered
     // entry present is visited, whatever the stored count says: a run that
@@ -92,6 +126,11 @@ public:
     // the kind's name followed by a number without leading zeros, and values that
     // are not texts, are not entries.
     std::vector<std::string> ReadLogEntries(LogEntry kind);
+    // The whole log from one listing pass (one registry call per value); the
+    // entries are read as ReadLogEntries reads them.
+    LogContents ReadLog();
+    // Deletes one value of the log section; true when it is gone.
+    bool DeleteLogValue(const std::string& name);
 
     // Deletes the log section with everything in it and creates it again empty.
     void ClearLog();

@@ -27,10 +27,11 @@ StringList Recorded(SetupSession& session, const std::string& name) {
 // Appends Entry to the semicolon list kept under Name in the log section. It is
 // recorded before the IDE's path changes, so that a run ended in between leaves
 // nothing the removal does not know of.
-void Record(SetupSession& session, const std::string& name, const std::string& entry) {
+// False when the write was given up: the path must not change then.
+bool Record(SetupSession& session, const std::string& name, const std::string& entry) {
     StringList recorded = Recorded(session, name);
     recorded.Add(entry);
-    session.Log.WriteLogText(name, JoinList(recorded));
+    return session.Log.WriteLogText(name, JoinList(recorded));
 }
 
 // Takes back the last record of Entry when the IDE did not keep it after all.
@@ -45,15 +46,61 @@ void Unrecord(SetupSession& session, const std::string& name, const std::string&
     }
 }
 
+// Adds Entry (UTF-8) to the IDE path Which unless it holds it: Record (the same
+// folder in the code page) is kept under Name first, and taken back when the IDE
+// did not keep the entry (an IDE without that path, or a write that did not
+// land). Write sets the new list.
+// A missing key is made only where CreateKey says so; an unreadable path is
+// left alone.
+template <typename Write>
+void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool createKey, const char* name,
+                const std::string& entry, const std::string& record, const Write& write) {
+    using ReadOutcome = TComponentInstall::ReadOutcome;
+    std::string text;
+    const ReadOutcome read = session.Install.ReadPath(which, text);
+    if (read == ReadOutcome::Failed || (read == ReadOutcome::KeyMissing && !createKey)) return;
+    StringList list = SplitList(text);
+    if (Holds(list, entry)) return;
+    list.Add(entry);
+    if (!Record(session, name, record)) return;
+    write(JoinList(list));
+    // A path that cannot be read back may hold the entry: the record stays
+    // (removing an entry that is not there changes nothing).
+    std::string after;
+    if (session.Install.ReadPath(which, after) == ReadOutcome::Failed || Holds(SplitList(after), entry)) return;
+    Unrecord(session, name, record);
+    // The library lists are written to EnvOptions.proj as well, which may have
+    // taken the entry the registry did not: it goes with its record.
+    if (which == TComponentInstall::IdePath::Library || which == TComponentInstall::IdePath::Library64)
+        session.Install.RemoveFromEnvOptions(session.Platform, which, {entry});
+}
+
 }  // namespace
+
+bool WriteLibraryList(SetupSession& session, TComponentInstall::IdePath which, const std::string& list) {
+    using IdePath = TComponentInstall::IdePath;
+    const bool win64 = which == IdePath::Library64;
+    std::string other;
+    if (session.Install.ReadPath(win64 ? IdePath::Library : IdePath::Library64, other) ==
+        TComponentInstall::ReadOutcome::Failed)
+        return false;
+    session.Install.SetLibraryPath(session.Platform, win64 ? other : list, win64 ? list : other);
+    return true;
+}
+
+std::string PathEntryFor(const std::string& folderText) {
+    const std::string entry = RemoveBackslash(Trim(folderText));
+    if (Trim(entry).empty() || entry.find(';') != std::string::npos) return {};
+    return entry;
+}
 
 std::string Win64FolderFor(const std::string& folder) { return AddBackslash(folder) + "Win64"; }
 
 bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     // The log keeps the folder as the window gave it (code page), the IDE's
     // lists take it in UTF-8 (LibraryInstall.h).
-    const std::string folder = RemoveBackslash(folderText);
-    if (Trim(folder).empty()) return false;
+    const std::string folder = PathEntryFor(folderText);
+    if (folder.empty()) return false;
     const std::optional<std::string> entry = CodePageToUtf8(session.Platform.shell, folder);
     if (!entry) return false;
     TComponentInstall& ide = session.Install;
@@ -66,37 +113,32 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     const bool readable = ide.ReadPath(IdePath::Library, win32Text) != ReadOutcome::Failed &&
                           ide.ReadPath(IdePath::Library64, win64Text) != ReadOutcome::Failed;
     StringList win32 = SplitList(win32Text);
-    StringList win64 = SplitList(win64Text);
     const bool found = Holds(win32, *entry);
-    if (!found && readable) {
+    if (!found && readable && Record(session, kSearchPathValue, folder)) {
         win32.Add(*entry);
-        win64.Add(Win64FolderFor(*entry));
-        Record(session, kSearchPathValue, folder);
-        ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
+        // Written even when nothing goes into it: its presence tells the
+        // removal that the Win64 entries are recorded on their own.
+        session.Log.WriteLogText(kSearchPath64Value, JoinList(Recorded(session, kSearchPath64Value)));
+        ide.SetLibraryPath(session.Platform, JoinList(win32), win64Text);
     }
 
-    // Only once: every reinstallation would otherwise add another copy. IDEs
-    // without a C++ Win64 include path are left out; a record the IDE did not
-    // keep is taken back, so that the removal takes out just what was added.
-    const std::string include64Entry = Win64FolderFor(*entry);
-    const std::string include64Record = Win64FolderFor(folder);
-    std::string include64Text;
-    const ReadOutcome includeRead = ide.ReadPath(IdePath::Include64, include64Text);
-    const bool includeKept = includeRead == ReadOutcome::Read || includeRead == ReadOutcome::ValueMissing;
-    StringList include64 = SplitList(include64Text);
-    if (includeKept && !Holds(include64, include64Entry)) {
-        include64.Add(include64Entry);
-        Record(session, kIncludePath64Value, include64Record);
-        ide.SetIncludePath64(JoinList(include64));
-        if (!Holds(SplitList(ide.GetIncludePath64()), include64Entry))
-            Unrecord(session, kIncludePath64Value, include64Record);
+    // Each Win64 list is checked on its own: the user may have the Win64 form
+    // there already, and the removal takes out every entry recorded. Only once:
+    // every reinstallation would otherwise add another copy.
+    const std::string win64Entry = Win64FolderFor(*entry);
+    const std::string win64Record = Win64FolderFor(folder);
+    if (readable) {
+        AddChecked(session, IdePath::Library64, true, kSearchPath64Value, win64Entry, win64Record,
+                   [&](const std::string& list) { WriteLibraryList(session, IdePath::Library64, list); });
     }
+    AddChecked(session, IdePath::Include64, false, kIncludePath64Value, win64Entry, win64Record,
+               [&](const std::string& list) { ide.SetIncludePath64(list); });
     return found;
 }
 
 bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
-    const std::string folder = RemoveBackslash(folderText);
-    if (Trim(folder).empty()) return false;
+    const std::string folder = PathEntryFor(folderText);
+    if (folder.empty()) return false;
     const std::optional<std::string> entry = CodePageToUtf8(session.Platform.shell, folder);
     if (!entry) return false;
     TComponentInstall& ide = session.Install;
@@ -106,9 +148,8 @@ bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
         ide.ReadPath(TComponentInstall::IdePath::Browsing, browsingText) != TComponentInstall::ReadOutcome::Failed;
     StringList browsing = SplitList(browsingText);
     const bool found = Holds(browsing, *entry);
-    if (!found && readable) {
+    if (!found && readable && Record(session, kBrowsePathValue, folder)) {
         browsing.Add(*entry);
-        Record(session, kBrowsePathValue, folder);
         ide.SetBrowsingPath(JoinList(browsing));
     }
     return found;

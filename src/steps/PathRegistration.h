@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ide/LibraryInstall.h"
 #include "steps/InstallLog.h"
 #include "steps/SetupSession.h"
 
@@ -14,16 +15,28 @@ namespace orvik {
 // The Win64 form of a library folder: the folder followed by "\Win64".
 std::string Win64FolderFor(const std::string& folder);
 
-// Adds Folder (as typed, one trailing "\" dropped) to the Win32 library path and
-// its Win64 form to the Win64 library path unless the Win32 path holds it
-// already (compared ignoring case); then records it in SearchPath. Adds the
-// Win64 form to the C++ Win64 include path when that path does not hold it yet,
-// and records it in IncludePath64 once the IDE really keeps it. True when
-// Folder was on the library path already. An empty Folder changes nothing.
+// Adds Folder (as typed, trimmed, one trailing "\" dropped) to the Win32
+// library path unless it holds it already (compared ignoring case), recorded in
+// SearchPath; its Win64 form to the Win64 library path unless that holds it,
+// recorded in SearchPath64 once the IDE really keeps it; and the Win64 form to
+// the C++ Win64 include path the same way, recorded in IncludePath64. A record
+// is made before the path changes. True when Folder was on the Win32 library
+// path already. An empty Folder, or one holding ";" (it would become two
+// entries), changes nothing.
 bool AddSearchPath(SetupSession& session, const std::string& folder);
 
-// Adds Folder to the browsing path unless it is there already, and records it
-// in BrowsePath. True when it was there already.
+// Adds Folder (trimmed, one trailing "\" dropped) to the browsing path unless
+// it is there already, and records it in BrowsePath. True when it was there
+// already. An empty Folder, or one holding ";", changes nothing.
 bool AddBrowsingPath(SetupSession& session, const std::string& folder);
+
+// Writes one of the two library lists (Win32 or Win64) with the other as it
+// stands; nothing when the other cannot be read, since it would be written
+// back empty. False when nothing was written.
+bool WriteLibraryList(SetupSession& session, TComponentInstall::IdePath which, const std::string& list);
+
+// The entry a folder text makes on an IDE path: trimmed once, one trailing "\"
+// dropped; empty when it cannot be an entry (nothing left, or a ";" in it).
+std::string PathEntryFor(const std::string& folderText);
 
 }  // namespace orvik

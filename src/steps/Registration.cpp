@@ -76,9 +76,12 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
     const std::string registered = ide.CollapsePath(path);
     const auto registeredText = CodePageToUtf8(session.Platform.shell, registered);
     const auto descriptionText = CodePageToUtf8(session.Platform.shell, description);
-    if (registeredText && descriptionText && (ide.*list.add)(*registeredText, *descriptionText)) {
-        session.Log.Log(list.logged, registered);
-        return Done(PackageInstalledText(fileName));
+    // Logged first, so that a run ended in between leaves nothing unknown
+    // behind; taken back when nothing was registered.
+    if (registeredText && descriptionText) {
+        if (!session.Log.Log(list.logged, registered)) return Failed(PackageFailedText(value));
+        if ((ide.*list.add)(*registeredText, *descriptionText)) return Done(PackageInstalledText(fileName));
+        session.Log.TakeBack(list.logged);
     }
     // Nothing was written. The IDE creates its package list's key on its first start.
     if (!IdeKeyExists(session, list.key))
@@ -128,11 +131,11 @@ LineResult RegisterHelpLine(SetupSession& session, const std::string& helpFile) 
     }
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
+    if (!session.Log.Log(LogEntry::Help, helpFile)) return Failed(HelpFailedText(helpFile));
     if (ide.RegisterHelp(session.Platform, dir + helpFile, session.Config.Value("Component")) ||
-        LinkFileNames(session, openHelp.LinkFile, dir + helpFile)) {
-        session.Log.Log(LogEntry::Help, helpFile);
+        LinkFileNames(session, openHelp.LinkFile, dir + helpFile))
         return Done(HelpRegisteredText(helpFile));
-    }
+    session.Log.TakeBack(LogEntry::Help);
     if (!session.Platform.files.FileExists(openHelp.LinkFile))
         return Failed(HelpFailedText(helpFile) + "\r\n" + "The IDE's help index " + openHelp.LinkFile +
                       " was not found.");
@@ -170,10 +173,12 @@ bool RegisterListed(SetupSession& session) {
 
     ForEachSectionLine(session.Config, kRegisterSection, [&](const SectionLine& line) {
         if (line.Key == "COMPONENT") {
-            // Logged only when the class is on the page now (the IDE's "Palette" key may not exist yet).
+            // Logged first, taken back when the class is not on the page (the
+            // IDE's "Palette" key may not exist yet).
             const std::optional<std::string> classText = CodePageToUtf8(session.Platform.shell, line.Value);
-            if (pageText && classText && ide.AddToPalette(*pageText, *classText))
-                session.Log.Log(LogEntry::Component, line.Value);
+            if (pageText && classText && session.Log.Log(LogEntry::Component, line.Value) &&
+                !ide.AddToPalette(*pageText, *classText))
+                session.Log.TakeBack(LogEntry::Component);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
             report(RegisterPackageLine(session, line.Value));

@@ -1,5 +1,7 @@
 #include "steps/Removal.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "common/Text.h"
@@ -21,17 +23,22 @@ namespace {
 
 using platform::RootKey;
 
+// Never touched: the distribution the setup runs from, and the one the last
+// installation came from. The folders are compared as folders: a log may name
+// them in another spelling.
+bool IsSpared(const SetupSession& session, const std::string& path) {
+    const std::string key = FolderKey(session.Platform.files, path);
+    for (const std::string* distribution : {&session.SetupDir, &session.SourceDir})
+        if (KeyWithin(key, FolderKey(session.Platform.files, *distribution))) return true;
+    return false;
+}
+
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
 // the removal searches. Anything else would be taken relative to whatever the
 // current folder happens to be.
 bool IsAbsoluteFolder(const std::string& path) {
     if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
     return path.size() >= 3 && path[0] == '\\' && path[1] == '\\';
-}
-
-bool IsSourceExtension(const std::string& path) {
-    const std::string extension = LowerAscii(ExtractFileExt(path));
-    return extension == ".pas" || extension == ".dfm" || extension == ".inc" || extension == ".dpr";
 }
 
 // Blanks every entry of List that equals one of Wanted (upper-cased comparison);
@@ -88,36 +95,70 @@ bool PathHolds(const TComponentInstall& ide, IdePath which, const std::vector<st
     return BlankEntries(list, entries);
 }
 
-// The library path entries of SearchPath leave the Win32 path, and their Win64
-// forms the Win64 path; all occurrences go. False when a path could not be
-// read: nothing is written then, since the list would lose the user's entries.
-bool RemoveSearchPaths(SetupSession& session, const std::vector<std::string>& recorded) {
-    TComponentInstall& ide = session.Install;
-    std::string win32Text, win64Text;
-    if (ide.ReadPath(IdePath::Library, win32Text) == ReadOutcome::Failed ||
-        ide.ReadPath(IdePath::Library64, win64Text) == ReadOutcome::Failed)
-        return false;
-    StringList win32 = SplitList(win32Text);
-    StringList win64 = SplitList(win64Text);
-    std::vector<std::string> recorded64;
-    for (const std::string& folder : recorded) recorded64.push_back(Win64FolderFor(folder));
-    BlankEntries(win32, recorded);
-    BlankEntries(win64, recorded64);
-    ide.SetLibraryPath(session.Platform, JoinList(win32), JoinList(win64));
-    return !PathHolds(ide, IdePath::Library, recorded) && !PathHolds(ide, IdePath::Library64, recorded64);
+// Writes an IDE path list where the IDE keeps it; the library paths go through
+// the IDE model's library writer, which keeps EnvOptions.proj in step.
+void WritePathList(SetupSession& session, IdePath which, const std::string& list) {
+    switch (which) {
+        case IdePath::Library:
+        case IdePath::Library64: WriteLibraryList(session, which, list); break;
+        case IdePath::Include64: session.Install.SetIncludePath64(list); break;
+        case IdePath::Browsing: session.Install.SetBrowsingPath(list); break;
+    }
 }
 
-// The include or browsing path without the recorded entries; false when it could not be read.
+// The IDE path without the recorded entries, every occurrence; false when it
+// could not be read (nothing is written then: the list would lose the user's
+// entries) or still holds one of them after the write.
 bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<std::string>& recorded) {
     std::string text;
     if (session.Install.ReadPath(which, text) == ReadOutcome::Failed) return false;
     StringList list = SplitList(text);
-    if (!BlankEntries(list, recorded)) return true;
-    if (which == IdePath::Include64)
-        session.Install.SetIncludePath64(JoinList(list));
-    else
-        session.Install.SetBrowsingPath(JoinList(list));
-    return !PathHolds(session.Install, which, recorded);
+    bool done = true;
+    if (BlankEntries(list, recorded)) {
+        WritePathList(session, which, JoinList(list));
+        done = !PathHolds(session.Install, which, recorded);
+    }
+    // The library lists live in EnvOptions.proj too, which may hold an entry
+    // the registry no longer does (a run ended between the two writes).
+    if (which == IdePath::Library || which == IdePath::Library64)
+        done = session.Install.RemoveFromEnvOptions(session.Platform, which, recorded) && done;
+    return done;
+}
+
+// Whether a path lies inside Folder.
+bool LiesInside(const std::string& path, const std::string& folder) {
+    return StartsWithText(path, AddBackslash(folder));
+}
+
+// The log's single path records, read from the listing. A log without the
+// Win64 record (written before the Win64 library path was checked on its own)
+// stands for the Win64 form of every Win32 entry: the earlier installation
+// added both together.
+struct PathRecords {
+    std::string SearchPath, SearchPath64, IncludePath64, BrowsePath;
+};
+PathRecords ReadPathRecords(const LogContents& log) {
+    PathRecords records;
+    records.SearchPath = log.Text(kSearchPathValue).value_or("");
+    records.IncludePath64 = log.Text(kIncludePath64Value).value_or("");
+    records.BrowsePath = log.Text(kBrowsePathValue).value_or("");
+    if (const std::optional<std::string> win64 = log.Text(kSearchPath64Value)) {
+        records.SearchPath64 = *win64;
+    } else {
+        StringList forms;
+        for (const std::string& folder : NonEmptyEntries(records.SearchPath)) forms.Add(Win64FolderFor(folder));
+        records.SearchPath64 = JoinList(forms);
+    }
+    return records;
+}
+
+// Deletes each value of the package list whose name (UTF-8) Matches.
+template <typename Matches>
+void RemoveKnownPackagesWhere(SetupSession& session, const char* listKey, const Matches& matches) {
+    const TComponentInstall& ide = session.Install;
+    const StringList packages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, listKey);
+    for (const std::string& value : packages.Lines())
+        if (matches(value)) ide.DeleteValueUtf8(RootKey::CurrentUser, listKey, value);
 }
 
 }  // namespace
@@ -137,85 +178,154 @@ void DeleteListed(SetupSession& session) {
     });
 }
 
-void RemoveInstalled(SetupSession& session) {
+bool RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
+    // One listing pass yields every entry with its text: a removal of
+    // thousands of files must not cost a registry round trip per file beyond it.
+    const LogContents contents = log.ReadLog();
 
-    const std::vector<std::string> loggedFiles = log.ReadLogEntries(LogEntry::File);
+    // An entry is cleared from the log only when it was undone or what it names
+    // is gone; the rest stays for the next removal.
+    std::vector<const LoggedEntry*> cleared, kept;
+    const auto settle = [&](const LoggedEntry* entry, bool done) { (done ? cleared : kept).push_back(entry); };
+    const std::vector<const LoggedEntry*> loggedFiles = contents.Of(LogEntry::File);
     session.ExpectFiles(loggedFiles.size());
-    for (const std::string& path : loggedFiles) {
-        RemoveFile(session, path);
+    for (const LoggedEntry* entry : loggedFiles) {
+        settle(entry, RemoveFile(session, entry->Value) || !files.FileExists(entry->Value));
         session.FileDone();
     }
     // Every folder was logged before the folders below it: highest first removes
-    // inner folders first. A folder that still holds anything stays.
-    for (const std::string& folder : log.ReadLogEntries(LogEntry::Dir)) files.RemoveFolder(folder);
-    for (const std::string& helpFile : log.ReadLogEntries(LogEntry::Help)) RemoveHelp(session, helpFile);
-    for (const std::string& className : log.ReadLogEntries(LogEntry::Component)) RemovePaletteEntries(session, className);
-    for (const std::string& package : log.ReadLogEntries(LogEntry::Package)) RemoveKnownPackage(session, package);
-    for (const std::string& package : log.ReadLogEntries(LogEntry::Win64Package))
-        RemoveKnownPackage(session, package, kKnownPackages64Key);
+    // inner folders first. A folder that still holds anything of the user's
+    // stays, and is no longer the installation's; one that holds a kept entry
+    // stays recorded with it.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Dir)) {
+        const long removed = files.RemoveFolder(entry->Value);
+        bool done = removed == platform::kErrorSuccess || !files.FolderExists(entry->Value);
+        // Only a log listed whole tells that nothing of the installation is left inside.
+        if (!done && removed == platform::kErrorDirNotEmpty && contents.Complete) {
+            done = std::none_of(kept.begin(), kept.end(),
+                                [&](const LoggedEntry* other) { return LiesInside(other->Value, entry->Value); });
+        }
+        settle(entry, done);
+    }
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Help)) settle(entry, RemoveHelp(session, entry->Value));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Component))
+        settle(entry, RemovePaletteEntries(session, entry->Value));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Package))
+        settle(entry, RemoveRegisteredPackage(session, entry->Value));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Win64Package))
+        settle(entry, RemoveRegisteredPackage(session, entry->Value, kKnownPackages64Key));
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
-    // path, take them for the user's own and leave them there for good.
-    // A record that could not even be read keeps the whole log for the next run.
+    // path, take them for the user's own and leave them there for good. A log
+    // listed only in part may hold records not seen: they are left as they are.
     std::vector<std::pair<const char*, std::string>> unfinished;
-    bool recordUnreadable = false;
-    const std::string logKey = log.LogKeyPath();
-    const auto removeRecorded = [&](const char* name, const auto& remove) {
-        std::string recorded;
-        if (session.Install.TryReadString(RootKey::CurrentUser, logKey, name, recorded) == ReadOutcome::Failed) {
-            recordUnreadable = true;
-            return;
-        }
-        if (recorded.empty()) return;
-        const auto entries = Utf8Entries(session.Platform.shell, recorded);
-        if (!entries || !remove(*entries)) unfinished.emplace_back(name, recorded);
-    };
-    removeRecorded(kSearchPathValue, [&](const auto& entries) { return RemoveSearchPaths(session, entries); });
-    removeRecorded(kIncludePath64Value,
-                   [&](const auto& entries) { return RemovePathEntries(session, IdePath::Include64, entries); });
-    removeRecorded(kBrowsePathValue,
-                   [&](const auto& entries) { return RemovePathEntries(session, IdePath::Browsing, entries); });
+    if (contents.Complete) {
+        const PathRecords records = ReadPathRecords(contents);
+        const auto removeRecorded = [&](const char* name, const std::string& recorded, IdePath which) {
+            if (recorded.empty()) return;
+            const auto entries = Utf8Entries(session.Platform.shell, recorded);
+            if (!entries || !RemovePathEntries(session, which, *entries)) unfinished.emplace_back(name, recorded);
+        };
+        removeRecorded(kSearchPathValue, records.SearchPath, IdePath::Library);
+        removeRecorded(kSearchPath64Value, records.SearchPath64, IdePath::Library64);
+        removeRecorded(kIncludePath64Value, records.IncludePath64, IdePath::Include64);
+        removeRecorded(kBrowsePathValue, records.BrowsePath, IdePath::Browsing);
+    }
 
-    if (!recordUnreadable) {
-        log.ClearLog();
+    const bool whole = contents.Complete && kept.empty();
+    if (whole) {
+        log.ClearLog();  // one key deleted, whatever the log's size
+    } else {
+        for (const LoggedEntry* entry : cleared) log.DeleteLogValue(entry->Name);
+        if (contents.Complete)
+            for (const char* name : {kSearchPathValue, kSearchPath64Value, kIncludePath64Value, kBrowsePathValue})
+                log.DeleteLogValue(name);
+    }
+    if (contents.Complete && !unfinished.empty()) {
+        // The Win64 record is kept beside a kept Win32 one even when empty:
+        // without it the next removal would take the Win64 forms for recorded.
+        log.WriteLogText(kSearchPath64Value, "");
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
     }
     log.ClearInstalledPaths();
-    session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    // The entry stays while the log does: it is what the user removes the rest with.
+    if (whole) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    return whole;
 }
 
 bool RemoveFile(SetupSession& session, const std::string& path) {
-    // Never touch the distribution the setup runs from, nor the one the last installation came from.
-    // The folders are compared as folders: a log may name them in another spelling.
-    const std::string key = FolderKey(session.Platform.files, path);
-    for (const std::string* distribution : {&session.SetupDir, &session.SourceDir})
-        if (KeyWithin(key, FolderKey(session.Platform.files, *distribution))) return true;
-    if (IsSourceExtension(path) && FileTimeOfDay(session.Platform.files, path, true) != 0) {
-        if (RecycleFile(session, path)) {
-            ++session.State.RecycledCount;
-            return true;
-        }
-    }
+    if (IsSpared(session, path)) return true;
+    if (ReadFileMark(session.Platform.files, path) == FileMark::Changed) return RemoveChangedFile(session, path);
     return session.Platform.files.DeleteFile(path) == platform::kErrorSuccess;
+}
+
+std::string KeptPathFor(platform::FileSystem& files, const std::string& path) {
+    const std::string folder = ExtractFilePath(path) + kKeptFolderName + "\\";
+    const std::string name = ExtractFileName(path);
+    const std::string extension = ExtractFileExt(name);
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    for (int n = 1; n < 100; ++n) {
+        const std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+        if (!files.FileExists(candidate) && !files.FolderExists(candidate)) return candidate;
+    }
+    return {};
+}
+
+bool RemoveChangedFile(SetupSession& session, const std::string& path) {
+    platform::FileSystem& files = session.Platform.files;
+    // A copy is put aside first: where a volume keeps no recycle bin the shell
+    // deletes for good, and says so only by failing.
+    const std::string kept = KeptPathFor(files, path);
+    const std::string keptFolder = RemoveBackslash(ExtractFilePath(kept));
+    bool aside = !kept.empty();
+    if (aside && !files.FolderExists(keptFolder)) aside = files.CreateFolder(keptFolder) == platform::kErrorSuccess;
+    if (aside) aside = files.CopyFile(path, kept, false) == platform::kErrorSuccess;
+    if (!aside) {
+        // Without a copy nothing is risked: the file stays where it is.
+        if (!kept.empty()) files.RemoveFolder(keptFolder);  // only when it is empty
+        session.State.KeptFiles.push_back(path);
+        return false;
+    }
+    // The copy must be deletable whatever the user made of the original.
+    files.SetAttributes(kept, platform::kAttrNormal);
+    if (RecycleFile(session, path)) {
+        files.DeleteFile(kept);
+        files.RemoveFolder(keptFolder);
+        ++session.State.RecycledCount;
+        return true;
+    }
+    // The copy holds the user's changes out of the way of the next
+    // installation's copy, which would overwrite the file in its place.
+    if (files.FileExists(path)) {
+        files.SetAttributes(path, platform::kAttrNormal);
+        files.DeleteFile(path);
+    }
+    session.State.KeptFiles.push_back(kept);
+    return false;
 }
 
 bool RecycleFile(SetupSession& session, const std::string& path) { return session.Platform.shell.RecycleFile(path); }
 
-void RemovePaletteEntries(SetupSession& session, const std::string& className) {
-    if (Trim(className).empty()) return;
+bool RemovePaletteEntries(SetupSession& session, const std::string& className) {
+    if (Trim(className).empty()) return true;
     // The palette's names and lists are UTF-8 (LibraryInstall.h).
     const std::optional<std::string> wanted = CodePageToUtf8(session.Platform.shell, className);
-    if (!wanted) return;
+    if (!wanted) return false;
     const TComponentInstall& ide = session.Install;
-    const StringList pages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, kPaletteKey);
+    StringList pages;
+    bool done = ide.ListValueNamesUtf8(RootKey::CurrentUser, kPaletteKey, pages);
     for (const std::string& page : pages.Lines()) {
         std::string list;
-        if (ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list) != ReadOutcome::Read) continue;
-        if (RemoveFromList(list, *wanted)) ide.WriteUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
+        const ReadOutcome read = ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
+        if (read == ReadOutcome::Failed) done = false;
+        if (read != ReadOutcome::Read) continue;
+        if (RemoveFromList(list, *wanted) && !ide.WriteUtf8(RootKey::CurrentUser, kPaletteKey, page, list))
+            done = false;
     }
+    return done;
 }
 
 bool RemoveFromList(std::string& list, const std::string& className) {
@@ -281,10 +391,10 @@ void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     }
 }
 
-void RemoveHelp(SetupSession& session, const std::string& helpFile) {
+bool RemoveHelp(SetupSession& session, const std::string& helpFile) {
     const TComponentInstall& ide = session.Install;
     // Without the IDE's root folder every name below would be relative.
-    if (ide.RootDir.empty() || Trim(helpFile).empty()) return;
+    if (ide.RootDir.empty() || Trim(helpFile).empty()) return true;
     const std::string base = AddBackslash(ide.RootDir) + "Help\\";
     const std::string stem = ide.HelpDirName();
     const LegacyHelpFiles registered = LegacyHelpFilesFor(ide.IsBDS, ide.IsDelphi, ide.Version, ide.RootDir);
@@ -298,13 +408,20 @@ void RemoveHelp(SetupSession& session, const std::string& helpFile) {
     for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) AddUnique(openHelp, base + stem + extension);
     for (const std::string& path : openHelp) RemoveHelpLines(session.Platform.files, path, helpFile);
 
-    std::vector<std::string> leftovers;
-    AddUnique(leftovers, base + helpFile);
-    for (const char* extension : {".gid", ".fts", ".cnt"}) AddUnique(leftovers, ChangeFileExt(base + helpFile, extension));
-    AddUnique(leftovers, base + stem + ".gid");
+    // The help file and its contents file were installed; the caches are made
+    // by the help viewer, carry its times, and are simply deleted.
+    bool gone = true;
+    for (const std::string& path : {base + helpFile, ChangeFileExt(base + helpFile, ".cnt")})
+        if (!RemoveFile(session, path) && session.Platform.files.FileExists(path)) gone = false;
+    std::vector<std::string> caches;
+    for (const char* extension : {".gid", ".fts"}) AddUnique(caches, ChangeFileExt(base + helpFile, extension));
+    AddUnique(caches, base + stem + ".gid");
     if (registered.Used)
-        for (const std::string& cache : registered.CacheFiles) AddUnique(leftovers, cache);
-    for (const std::string& path : leftovers) RemoveFile(session, path);
+        for (const std::string& cache : registered.CacheFiles) AddUnique(caches, cache);
+    for (const std::string& path : caches) {
+        if (!IsSpared(session, path)) session.Platform.files.DeleteFile(path);
+    }
+    return gone;
 }
 
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile) {
@@ -339,10 +456,23 @@ void RemoveKnownPackage(SetupSession& session, const std::string& name, const ch
     const std::optional<std::string> text = CodePageToUtf8(session.Platform.shell, Trim(name));
     if (!text || text->empty()) return;
     const std::string wanted = UpperAscii(*text);
+    // Within the file name: "lib7" names packages such as Lib70.bpl, not every
+    // package below a folder C:\MyLib7Tools.
+    RemoveKnownPackagesWhere(session, listKey, [&](const std::string& value) {
+        return UpperAscii(ExtractFileName(value)).find(wanted) != std::string::npos;
+    });
+}
+
+bool RemoveRegisteredPackage(SetupSession& session, const std::string& path, const char* listKey) {
+    const std::optional<std::string> text = CodePageToUtf8(session.Platform.shell, Trim(path));
+    if (!text) return false;
+    if (text->empty()) return true;
+    // The registry finds the value by its name in any letter case.
     const TComponentInstall& ide = session.Install;
-    const StringList packages = ide.ReadValueNamesUtf8(RootKey::CurrentUser, listKey);
-    for (const std::string& value : packages.Lines())
-        if (UpperAscii(value).find(wanted) != std::string::npos) ide.DeleteValueUtf8(RootKey::CurrentUser, listKey, value);
+    if (ide.DeleteValueUtf8(RootKey::CurrentUser, listKey, *text)) return true;
+    std::string ignored;
+    const ReadOutcome read = ide.TryReadUtf8(RootKey::CurrentUser, listKey, *text, ignored);
+    return read == ReadOutcome::KeyMissing || read == ReadOutcome::ValueMissing;
 }
 
 }  // namespace orvik

@@ -19,22 +19,44 @@ void DeleteListed(SetupSession& session);
 // of an installation that stopped before writing its counts): files, folders,
 // help files, components, packages, the library path entries recorded in
 // SearchPath, the C++ Win64 include path entries recorded in IncludePath64 and
-// the browsing path entries recorded in BrowsePath. Then empties the log, clears
-// the installed-path values of the target groups (kTargetGroups), and deletes the
-// Programs and Features entry named InstallName.
-void RemoveInstalled(SetupSession& session);
+// the browsing path entries recorded in BrowsePath. Then clears the
+// installed-path values of the target groups (kTargetGroups). The log is read
+// in one listing pass. When everything was undone, the log is emptied (path
+// entries that could not be taken out stay recorded) and the Programs and
+// Features entry named InstallName is deleted. Otherwise only the entries that
+// were undone, or whose file, folder or package is confirmed gone, are deleted
+// from the log; the rest stays, with the Programs and Features entry, for the
+// next removal, and the result is false. So it is when the log could be listed
+// only in part.
+bool RemoveInstalled(SetupSession& session);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a
-// source file (.pas, .dfm, .inc, .dpr) whose time of day is not 00:00:00 was
-// changed after installation and goes to the recycle bin (RecycledCount + 1);
-// anything else is deleted. False only when deleting failed.
+// file whose mark says it was changed after installation (ReadFileMark) goes
+// to the recycle bin (RemoveChangedFile); anything else is deleted. False when
+// the file is still there or was kept.
 bool RemoveFile(SetupSession& session, const std::string& path);
 
-// Sends one file to the recycle bin; true when the shell reports success.
+// The folder beside a changed file where it is kept when the recycle bin does
+// not take it; no log names it, so no removal and no installation touches it.
+inline constexpr const char* kKeptFolderName = "Changed files kept by Setup";
+// A free name for the file in that folder ("name (2).ext" and so on); empty
+// when none of the first 99 is free.
+std::string KeptPathFor(platform::FileSystem& files, const std::string& path);
+
+// Sends a changed file to the recycle bin, never away for good: a copy is put
+// into the kept folder first and deleted once the shell confirms the
+// recycling (RecycledCount + 1). When it does not, the copy stays, the
+// original goes, and the copy's path is added to KeptFiles; when no copy can
+// be made, the file stays where it is and its path is added. True when recycled.
+bool RemoveChangedFile(SetupSession& session, const std::string& path);
+
+// Sends one file to the recycle bin; true only when the shell confirms that the
+// file is in the bin.
 bool RecycleFile(SetupSession& session, const std::string& path);
 
-// Takes a component class off every palette page of the IDE.
-void RemovePaletteEntries(SetupSession& session, const std::string& className);
+// Takes a component class off every palette page of the IDE. False when the
+// pages could not be listed whole, or a page could not be read or written back.
+bool RemovePaletteEntries(SetupSession& session, const std::string& className);
 
 // Blanks the entries of one palette page list that name the class ("TX" or
 // "Unit.TX" for TX; a class given with its unit matches that whole entry only)
@@ -49,8 +71,9 @@ bool IsPlainFileMask(const std::string& mask);
 
 // Unregisters a help file from the IDE's OpenHelp files (the link and index
 // files the registration edits, and the files named by the IDE's help stem)
-// and removes its files and the help caches from the IDE's help folder.
-void RemoveHelp(SetupSession& session, const std::string& helpFile);
+// and removes its files and the help caches from the IDE's help folder. False
+// when the help file or its contents file is still there.
+bool RemoveHelp(SetupSession& session, const std::string& helpFile);
 
 // Deletes from one OpenHelp text file every line that names the file as a whole
 // name: preceded by the line start, a blank, "=", "\" or ":", followed by the
@@ -61,9 +84,14 @@ bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile);
 
 // Deletes every value of the package list (Known Packages, or the 64-bit IDE's
-// Known Packages x64) whose name contains Name (any letter case).
-// An empty Name deletes nothing.
+// Known Packages x64) whose file name part contains Name (any letter case): the
+// "[DELETE]" PACKAGE and PACKAGE64 lines. An empty Name deletes nothing.
 void RemoveKnownPackage(SetupSession& session, const std::string& name, const char* listKey = kKnownPackagesKey);
+// Deletes the value of the package list that is Path (any letter case): a
+// package the install log records as registered by this installation. True
+// when the value is confirmed gone.
+bool RemoveRegisteredPackage(SetupSession& session, const std::string& path,
+                             const char* listKey = kKnownPackagesKey);
 
 // How many files the removals since start-up sent to the recycle bin.
 inline int RecycledCount(const SetupSession& session) { return session.State.RecycledCount; }

@@ -550,6 +550,7 @@ public:
         FileNode* n = file_detail::Lookup(tree_, p);
         if (!n || p.IsDriveRoot() || n->HasLockedFile()) return false;
         n->parent->Detach(n->name);
+        if (state_.recycleDeletesForGood) return false;
         state_.recycledFiles.push_back(path);
         return true;
     }

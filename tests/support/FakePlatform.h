@@ -211,6 +211,9 @@ struct FakeShellState {
     std::vector<std::string> runningPrograms;        // full paths of running processes' programs
     std::vector<std::string> startedPrograms;        // command lines, in order
     std::vector<std::string> recycledFiles;          // paths sent to the recycle bin
+    // A volume without a recycle bin, on a shell that then deletes for good and
+    // cannot confirm a recycling: the file is gone and RecycleFile says false.
+    bool recycleDeletesForGood = false;
     std::vector<platform::ShortcutSpec> shortcuts;   // created links (also added as files)
 };
 

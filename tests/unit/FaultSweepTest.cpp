@@ -1,9 +1,10 @@
 // The fault sweep: a whole installation and a whole removal are run again and
 // again, with platform call k failing, or with the program stopped at call k as
-// if killed, for every k the clean pair makes. After each, a clean installation
-// and removal must leave the simulated IDE and file system exactly as a clean
-// pair alone leaves them (the remembered choices and the emptied log key are
-// kept on purpose, which the baseline includes).
+// if killed, for every k the clean pair makes. After each, what the user would
+// do next must give back the world as it was before the installation (every
+// key and value, file and folder, EnvOptions.proj among them): the removal alone (remove mode, silent), or
+// the next version's installation, whose package is renamed, and its removal.
+// Only the program's own remembered choices may stay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,35 +31,72 @@ void InstallAndRemove(SetupFormWorld& world) {
     StartProgram(world, {"/REMOVE", "/SILENT"}, false);
 }
 
-// The state that must come back: every key and value, file and folder, with two
-// allowances. A text value means the same with or without its terminating zero
-// (the IDE model writes none). The remembered choices are the user's, kept on
-// purpose and rewritten by every run: their values are left out, and the order
-// of the values in the program's own keys does not matter.
+// The next version of the distribution: its design package has another name,
+// so nothing the faulted run registered is registered again by it.
+void RenamePackage(SetupFormWorld& world) {
+    testing::FakeFileTree& files = world.fake.Files();
+    std::string ini = files.Content("C:\\Dist\\Setup.ini").value_or("");
+    const std::string old = "PACKAGE=OrvikD.bpl";
+    ini.replace(ini.find(old), old.size(), "PACKAGE=OrvikDesign.bpl");
+    files.AddFile("C:\\Dist\\Setup.ini", ini);
+    files.Remove("C:\\Dist\\Package\\OrvikD.bpl");
+    files.AddFile("C:\\Dist\\Package\\OrvikDesign.bpl", "bpl");
+}
+
+// The IDE's EnvOptions.proj, which the library paths are kept in step with: a
+// part of the world the removal must give back too.
+constexpr const char* kEnvOptions = "C:\\Users\\me\\AppData\\Roaming\\Embarcadero\\BDS\\15.0\\EnvOptions.proj";
+
+// The seeded Delphi XE7 of the form tests, with its EnvOptions.proj.
+struct SweepWorld : SetupFormWorld {
+    SweepWorld() {
+        fake.Shell().environment["APPDATA"] = "C:\\Users\\me\\AppData\\Roaming";
+        fake.Files().AddFile(kEnvOptions,
+                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                             "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+                             "  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n"
+                             "    <DelphiLibraryPath>$(BDSLIB)\\$(Platform)\\release;$(BDS)\\Imports</DelphiLibraryPath>\r\n"
+                             "  </PropertyGroup>\r\n"
+                             "  <PropertyGroup Condition=\"'$(Platform)'=='Win64'\">\r\n"
+                             "    <DelphiLibraryPath>$(BDSLIB)\\$(Platform)\\release</DelphiLibraryPath>\r\n"
+                             "  </PropertyGroup>\r\n"
+                             "</Project>\r\n");
+    }
+};
+
+enum class Recovery { RemovalAlone, NextVersionRenamedPackage };
+
+void Recover(SetupFormWorld& world, Recovery recovery) {
+    if (recovery == Recovery::RemovalAlone) {
+        StartProgram(world, {"/REMOVE", "/SILENT"}, false);
+        return;
+    }
+    RenamePackage(world);
+    InstallAndRemove(world);
+}
+
+// The state that must come back: every key and value, file and folder. A text
+// value means the same with or without its terminating zero (the IDE model
+// writes none). The program's own keys may stay, emptied: the remembered
+// choices (Setup...) are the user's, kept on purpose, and the installed
+// folders are remembered as empty; nothing else of them may stay.
 std::string Snapshot(const SetupFormWorld& world) {
     std::string result;
-    std::vector<std::string> ownValues;
     bool inOwnKey = false;
-    auto flushOwn = [&] {
-        std::sort(ownValues.begin(), ownValues.end());
-        for (const auto& value : ownValues) result += value + "\n";
-        ownValues.clear();
-    };
     std::istringstream lines(world.fake.Registry().Export(RootKey::CurrentUser, "") +
                              world.fake.Registry().Export(RootKey::LocalMachine, ""));
     for (std::string line; std::getline(lines, line);) {
         if (line.size() > 3 && line.compare(line.size() - 3, 3, "\\0\"") == 0) line.erase(line.size() - 3, 2);
         if (!line.empty() && line.front() == '[') {
-            flushOwn();
             inOwnKey = line.find("\\Marrowind") != std::string::npos;
-            result += line + "\n";
+            if (!inOwnKey) result += line + "\n";
         } else if (inOwnKey) {
-            if (line.rfind("\"Setup", 0) != 0) ownValues.push_back(line);
+            const bool emptiedFolder = line.rfind("\"Installed", 0) == 0 && line.find("=REG_SZ:\"\"") != std::string::npos;
+            if (line.rfind("\"Setup", 0) != 0 && !emptiedFolder) result += "own: " + line + "\n";
         } else {
             result += line + "\n";
         }
     }
-    flushOwn();
     return result + world.fake.Files().Export();
 }
 
@@ -71,22 +109,26 @@ struct SweepResult {
     std::vector<std::string> examples;
 };
 
-SweepResult Sweep(Fault fault) {
+SweepResult Sweep(Fault fault, Recovery recovery) {
     SweepResult result;
-    SetupFormWorld clean;
+    SweepWorld clean;
     clean.fake.Faults().RecordLog(true);
-    InstallAndRemove(clean);
+    StartProgram(clean, {"/SILENT"}, true);
+    const std::string installedEnvOptions = clean.fake.Files().Content(kEnvOptions).value_or("");
+    StartProgram(clean, {"/REMOVE", "/SILENT"}, false);
+    EXPECT_NE(installedEnvOptions.find("C:\\Orvik"), std::string::npos) << "the installation keeps EnvOptions.proj in step";
     result.calls = clean.fake.Faults().Calls();
     const std::vector<std::string> operations = clean.fake.Faults().Log();
     const std::vector<std::string> subjects = clean.fake.Faults().Subjects();
-    const std::string baseline = [] {
-        SetupFormWorld world;
-        InstallAndRemove(world);
-        InstallAndRemove(world);
+    EXPECT_EQ(Snapshot(clean), Snapshot(SweepWorld())) << "a clean installation and removal give the world back";
+    // The world before the installation, with the distribution as the recovery leaves it.
+    const std::string before = [recovery] {
+        SweepWorld world;
+        if (recovery == Recovery::NextVersionRenamedPackage) RenamePackage(world);
         return Snapshot(world);
     }();
     for (std::uint64_t k = 1; k <= result.calls; ++k) {
-        SetupFormWorld world;
+        SweepWorld world;
         if (fault == Fault::Fail) world.fake.Faults().FailCall(k);
         else world.fake.Faults().StopAtCall(k);
         try {
@@ -96,8 +138,8 @@ SweepResult Sweep(Fault fault) {
         }
         world.fake.Faults().Clear();
         world.fake.Ui().messages.clear();
-        InstallAndRemove(world);
-        if (Snapshot(world) != baseline) {
+        Recover(world, recovery);
+        if (Snapshot(world) != before) {
             ++result.leftSomething;
             if (result.examples.size() < 8) {
                 const size_t i = static_cast<size_t>(k - 1);
@@ -109,20 +151,28 @@ SweepResult Sweep(Fault fault) {
     return result;
 }
 
-TEST(FaultSweep, EveryFailedCallIsUndoneByTheNextInstallationAndRemoval) {
-    const SweepResult result = Sweep(Fault::Fail);
-    std::cout << "fault sweep (failing call): " << result.calls << " calls swept, " << result.leftSomething
+void ExpectNothingLeft(Fault fault, Recovery recovery, const char* label) {
+    const SweepResult result = Sweep(fault, recovery);
+    std::cout << "fault sweep (" << label << "): " << result.calls << " calls swept, " << result.leftSomething
               << " left anything behind\n";
     EXPECT_GT(result.calls, 100u);
-    EXPECT_EQ(result.leftSomething, 0) << "first failing calls: " << ::testing::PrintToString(result.examples);
+    EXPECT_EQ(result.leftSomething, 0) << "first calls: " << ::testing::PrintToString(result.examples);
 }
 
-TEST(FaultSweep, EveryStopIsUndoneByTheNextInstallationAndRemoval) {
-    const SweepResult result = Sweep(Fault::Stop);
-    std::cout << "fault sweep (program stopped): " << result.calls << " calls swept, " << result.leftSomething
-              << " left anything behind\n";
-    EXPECT_GT(result.calls, 100u);
-    EXPECT_EQ(result.leftSomething, 0) << "first stopping calls: " << ::testing::PrintToString(result.examples);
+TEST(FaultSweep, EveryFailedCallIsUndoneByTheRemovalAlone) {
+    ExpectNothingLeft(Fault::Fail, Recovery::RemovalAlone, "failing call, removal alone");
+}
+
+TEST(FaultSweep, EveryStopIsUndoneByTheRemovalAlone) {
+    ExpectNothingLeft(Fault::Stop, Recovery::RemovalAlone, "program stopped, removal alone");
+}
+
+TEST(FaultSweep, EveryFailedCallIsUndoneByTheNextVersionWithARenamedPackage) {
+    ExpectNothingLeft(Fault::Fail, Recovery::NextVersionRenamedPackage, "failing call, next version");
+}
+
+TEST(FaultSweep, EveryStopIsUndoneByTheNextVersionWithARenamedPackage) {
+    ExpectNothingLeft(Fault::Stop, Recovery::NextVersionRenamedPackage, "program stopped, next version");
 }
 
 }  // namespace

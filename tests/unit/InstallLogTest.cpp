@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Text.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
 #include "support/FakePlatform.h"
@@ -92,25 +93,45 @@ TEST_F(InstallLogTest, LogNumbersEachKindWithItsOwnCounter) {
     EXPECT_EQ(state.DirCount, 0);
 }
 
-TEST_F(InstallLogTest, LogDirCreatesTheMissingFoldersAndLogsOnlyTheFolderItself) {
-    fake.Files().AddFolder("C:\\Orvik");
-    log.LogDir("C:\\Orvik\\Lib\\XE7");
-    EXPECT_TRUE(fake.Files().IsFolder("C:\\Orvik\\Lib"));
-    EXPECT_TRUE(fake.Files().IsFolder("C:\\Orvik\\Lib\\XE7"));
-    EXPECT_EQ(LogNames(), Strings{"Dir1"});
-    EXPECT_EQ(LogText("Dir1"), "C:\\Orvik\\Lib\\XE7");
-    EXPECT_EQ(state.DirCount, 1);
+TEST_F(InstallLogTest, LogDirLogsEachFolderItMakesOutermostFirstAndNoneThatWasThere) {
+    struct Case {
+        std::vector<std::string> existing;
+        const char* folder;
+        Strings logged;
+    };
+    const Case cases[] = {
+        {{"C:\\Orvik"}, "C:\\Orvik\\Lib\\XE7", {"C:\\Orvik\\Lib", "C:\\Orvik\\Lib\\XE7"}},
+        {{}, "C:\\Orvik\\Units\\", {"C:\\Orvik", "C:\\Orvik\\Units"}},
+        // The IDE's own folder, empty or not, is not the installation's.
+        {{"C:\\IDE\\Bpl"}, "C:\\IDE\\Bpl", {}},
+        {{"C:\\IDE\\Bpl"}, "c:\\ide\\bpl\\", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        testing::FakePlatform world;
+        SetupState runState;
+        TRegistry settings(world.Platform());
+        settings.SetCompanyName("Marrowind");
+        settings.SetProductName("Orvik\\Install");
+        InstallLog runLog(settings, runState, world.Platform().files, "DelphiXE7");
+        for (const std::string& folder : c.existing) world.Files().AddFolder(folder);
+        runLog.LogDir(c.folder);
+        EXPECT_TRUE(world.Files().IsFolder(RemoveBackslash(c.folder)));
+        EXPECT_EQ(runLog.ReadLogEntries(LogEntry::Dir), Strings(c.logged.rbegin(), c.logged.rend()));
+        EXPECT_EQ(runState.DirCount, static_cast<int>(c.logged.size()));
+    }
 }
 
 TEST_F(InstallLogTest, GroupFoldersAndSubfoldersShareOneDirSequence) {
+    fake.Files().AddFolder("C:\\Orvik");
     log.LogDir("C:\\Orvik\\Units");
     log.Log(LogEntry::Dir, "C:\\Orvik\\Units\\win32");  // met while copying
     log.Log(LogEntry::Dir, "C:\\Orvik\\Units\\win64");
-    log.LogDir("C:\\Orvik\\Units");  // a second group with the same folder is logged again
+    log.LogDir("C:\\Orvik\\Units");  // a second group with the same folder: made already
     log.LogDir("C:\\Orvik\\Source\\");
-    EXPECT_EQ(LogNames(), (Strings{"Dir1", "Dir2", "Dir3", "Dir4", "Dir5"}));
-    EXPECT_EQ(LogText("Dir4"), "C:\\Orvik\\Units");
-    EXPECT_EQ(LogText("Dir5"), "C:\\Orvik\\Source\\");  // as the writer had it
+    EXPECT_EQ(LogNames(), (Strings{"Dir1", "Dir2", "Dir3", "Dir4"}));
+    EXPECT_EQ(LogText("Dir1"), "C:\\Orvik\\Units");
+    EXPECT_EQ(LogText("Dir4"), "C:\\Orvik\\Source");
     EXPECT_TRUE(fake.Files().IsFolder("C:\\Orvik\\Source"));
 }
 
@@ -118,8 +139,21 @@ TEST_F(InstallLogTest, LogDirLogsTheFolderEvenWhenItCannotBeCreated) {
     fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "CreateFolder"; });
     log.LogDir("C:\\Denied\\Units");
     EXPECT_FALSE(fake.Files().Exists("C:\\Denied"));
-    EXPECT_EQ(LogText("Dir1"), "C:\\Denied\\Units");
+    EXPECT_EQ(LogText("Dir1"), "C:\\Denied");
+    EXPECT_EQ(LogText("Dir2"), "C:\\Denied\\Units");
     EXPECT_TRUE(fake.Ui().messages.empty());
+}
+
+TEST_F(InstallLogTest, AFolderIsLoggedBeforeItIsMade) {
+    // Stopped at the call that makes a folder, the log knows that folder already.
+    std::vector<size_t> loggedWhenMade;
+    fake.Faults().FailWhen([&](const std::string& op, const std::string&) {
+        if (op == "CreateFolder") loggedWhenMade.push_back(LogNames().size());
+        return false;
+    });
+    log.LogDir("C:\\Made\\Here");
+    fake.Faults().Clear();
+    EXPECT_EQ(loggedWhenMade, (std::vector<size_t>{1, 2}));
 }
 
 TEST_F(InstallLogTest, WriteSettingWritesIntoTheChoicesSectionAndLeavesItSet) {
@@ -308,6 +342,7 @@ TEST_F(InstallLogTest, ACompleteLogIsReadHighestNumberFirst) {
 
 TEST_F(InstallLogTest, ARunStoppedBeforeItsCountsStillHasEveryEntryReadBack) {
     // The run is killed at some platform call while it logs; no counts get written.
+    fake.Files().AddFolder("C:\\O");
     fake.Faults().StopAtCall(fake.Faults().Calls() + 200);
     EXPECT_THROW(
         {

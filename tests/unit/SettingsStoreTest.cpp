@@ -198,42 +198,6 @@ TEST_F(SettingsStore, ReadValueReturnsTheStoredValueInTheKindOfItsReadBack) {
     for (const Case& c : cases) EXPECT_EQ(reg.ReadValue(c.name, c.defaultValue), c.expected) << c.name;
 }
 
-// One listing gives what ReadString would give for each wanted text value, in
-// the registry's order, and nothing for values of other types; one registry
-// call per value of the section, none for each value read.
-TEST_F(SettingsStore, GetValueTextsListsTheWantedTextsInOnePass) {
-    store().SetString(RootKey::CurrentUser, kSection, "File2", "C:\\B");
-    store().SetValue(RootKey::CurrentUser, kSection, "File3", platform::kRegExpandSz,
-                     std::string("%\0X\0%\0\0\0", 8));  // REG_EXPAND_SZ read as stored, not expanded
-    store().SetDword(RootKey::CurrentUser, kSection, "File4", 7);  // not a text
-    store().SetValue(RootKey::CurrentUser, kSection, "File5", platform::kRegBinary, "ab");  // nor this
-    store().SetString(RootKey::CurrentUser, kSection, "Other", "C:\\O");  // not wanted
-    store().SetString(RootKey::CurrentUser, kSection, "File1", "");
-    store().SetValue(RootKey::CurrentUser, kSection, "File6", platform::kRegSz,
-                     std::string("C\0:\0\\\0\xE9\0", 8));  // no terminator, a letter beyond ASCII
-
-    fake.Faults().RecordLog(true);
-    const auto texts = reg.GetValueTexts([](const std::string& name) { return name.rfind("File", 0) == 0; });
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"File2", "C:\\B"}, {"File3", "%X%"}, {"File1", ""}, {"File6", "C:\\\xE9"}};
-    EXPECT_EQ(texts, expected);
-    for (const auto& [name, text] : expected) EXPECT_EQ(reg.ReadString(name, "default"), text) << name;
-
-    fake.Faults().Clear();
-    fake.Faults().RecordLog(true);
-    reg.GetValueTexts([](const std::string&) { return true; });
-    int enumerations = 0, otherRegistryCalls = 0;
-    for (const std::string& operation : fake.Faults().Log()) {
-        if (operation == "RegEnumValue") ++enumerations;
-        else if (operation.rfind("Reg", 0) == 0) ++otherRegistryCalls;
-    }
-    EXPECT_EQ(enumerations, 8);  // seven values and the end of the list
-    EXPECT_EQ(otherRegistryCalls, 0);
-    // A missing section lists nothing.
-    reg.SetSection("Missing");
-    EXPECT_TRUE(reg.GetValueTexts([](const std::string&) { return true; }).empty());
-}
-
 TEST_F(SettingsStore, ReadValueOfAMissingSectionReturnsTheDefaultAndCreatesNothing) {
     const std::string before = store().Export(RootKey::CurrentUser, "");
     EXPECT_EQ(reg.ReadValue("SetupPalette", TValue::Text("dflt")), TValue::Text("dflt"));

@@ -163,5 +163,43 @@ TEST(SetupFormTargets, AFolderInsideItsSourceOrHoldingItChangesNothing) {
     }
 }
 
+TEST(SetupFormTargets, AFolderHoldingASemicolonForAnIdePathChangesNothing) {
+    struct Case {
+        int group;  // index in window order
+        const char* folder;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, "C:\\Lib;Orvik\\Units", true},
+        {3, "C:\\Lib\\Orvik;Source", true},
+        {1, "C:\\Lib\\Orvik;", true},
+        // Folders that go on no IDE path may hold one.
+        {6, "C:\\Lib;Orvik\\Doc", false},
+        {1, "C:\\Lib\\Orvik\\Units", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        SetupFormWorld world;
+        TSetupForm& form = world.Form();
+        ASSERT_FALSE(form.Terminated);
+        TTargetGroup& group = form.Groups[static_cast<size_t>(c.group)];
+        group.Edit.Text = c.folder;
+        const std::string before = Everything(world.fake);
+        form.RunInstall();
+        if (!c.refused) {
+            EXPECT_EQ(form.Page, TSetupPage::Finish);
+            continue;
+        }
+        EXPECT_EQ(form.ExitCode, TExitCode::Failed);
+        EXPECT_EQ(form.Page, TSetupPage::Main);
+        EXPECT_EQ(Everything(world.fake), before);
+        ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
+        const std::string& text = world.fake.Ui().messages[0].text;
+        EXPECT_NE(text.find("\"" + group.Check.Caption + "\" holds a \";\""), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\"") + c.folder + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find("Nothing has been changed."), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace orvik::formtest

@@ -133,3 +133,30 @@ TEST(SetupFormRun, GroupsThatTakeNoPartLeaveNoTrace) {
 
 }  // namespace
 }  // namespace orvik
+
+namespace orvik {
+namespace {
+
+using namespace formtest;
+
+TEST(SetupFormRun, TheProgramsAndFeaturesEntryIsThereBeforeTheFirstChange) {
+    SetupFormWorld world;
+    TSetupForm& form = world.Form();
+    ASSERT_FALSE(form.Terminated);
+    const std::string entryKey = std::string(kUninstall) + "\\" + form.InstallName;
+    // Looked at as the run logs its first folder and makes its first folder and copy.
+    std::vector<std::string> missingAt;
+    world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+        const bool change = (op == "RegSetValue" && subject == "Dir1") || op == "CreateFolder" || op == "CopyFile";
+        if (change && !world.fake.Registry().HasKey(RootKey::LocalMachine, entryKey)) missingAt.push_back(op + " " + subject);
+        return false;
+    });
+    form.RunInstall();
+    world.fake.Faults().Clear();
+    EXPECT_TRUE(missingAt.empty()) << ::testing::PrintToString(missingAt);
+    EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, entryKey));
+    EXPECT_EQ(form.Page, TSetupPage::Finish);
+}
+
+}  // namespace
+}  // namespace orvik

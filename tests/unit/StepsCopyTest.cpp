@@ -78,6 +78,7 @@ protected:
         files.AddFile("D:\\Dist\\Units\\Sub\\C.dcu", "c", platform::kAttrArchive | platform::kAttrSystem, k1437);
         files.AddFile("D:\\Dist\\Units\\Sub\\Deep\\D.dcu", "d", platform::kAttrArchive, k1437);
         files.AddFile("D:\\Dist\\Units\\Z.dcu", "z", platform::kAttrArchive, k1437);
+        files.AddFolder("C:\\Lib");
         world.log->LogDir("C:\\Lib\\Orvik");
     }
     bool Copy() { return CopyFiles(*world.session, "D:\\Dist\\Units", "C:\\Lib\\Orvik"); }
@@ -112,6 +113,14 @@ TEST_F(StepsCopy, CopiesTheTreeLoggingEveryFolderAndFileInTheOrderMet) {
     // The sources are untouched.
     EXPECT_EQ(files.DosTime("D:\\Dist\\Units\\A.dcu"), k1437);
     EXPECT_EQ(files.Attributes("D:\\Dist\\Units\\B.dfm"), platform::kAttrReadOnly | platform::kAttrHidden);
+}
+
+TEST_F(StepsCopy, ASubfolderThatWasThereIsNotLogged) {
+    world.fake.Files().AddFolder("C:\\Lib\\Orvik\\Sub");
+    ASSERT_TRUE(Copy());
+    EXPECT_EQ(world.log->ReadLogEntries(LogEntry::Dir),
+              (Strings{"C:\\Lib\\Orvik\\Sub\\Deep", "C:\\Lib\\Orvik\\Empty", "C:\\Lib\\Orvik"}));
+    EXPECT_EQ(world.fake.Files().Content("C:\\Lib\\Orvik\\Sub\\C.dcu"), "c");
 }
 
 TEST_F(StepsCopy, AFileFailingInTheMiddleOfTheTreeEndsTheWalkOfEveryFolderAboveIt) {

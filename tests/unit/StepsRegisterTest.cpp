@@ -3,9 +3,13 @@
 // and help line in the section's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "StepsTestWorld.h"
 #include "common/Text.h"
 #include "steps/Registration.h"
+#include "steps/Removal.h"
 
 namespace orvik::steptest {
 namespace {
@@ -30,21 +34,32 @@ TEST(StepsRegisterPage, ThePaletteBoxThenDefaultPaletteThenQuarry) {
     }
 }
 
+Strings SortedLines(const std::string& text) {
+    Strings lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Delphi XE7 with packages, help and components to register.
+void SeedXE7(StepsWorld& world) {
+    world.session->DplOutputDir = "C:\\IDE\\bin";
+    world.session->PackageFolder = "$(BDS)\\Orvik\\Package";
+    world.session->HelpFolder = "D:\\Lib\\Help";
+    world.fake.Files().AddFile("C:\\IDE\\bin\\Lib70.bpl", "bpl");
+    world.fake.Files().AddFile("C:\\IDE\\bin\\NoBlank.bpl", "bpl");
+    // A package whose binary lies in the package folder: a .dcp goes by the expanded folder.
+    world.fake.Files().AddFile("C:\\IDE\\Orvik\\Package\\Orvik.dcp", "dcp");
+    world.fake.Files().AddFile("D:\\Lib\\Help\\ORVIK.HLP", "help");
+    world.SetSections({"[REGISTER]", "COMPONENT=TQuarryAlpha", "PACKAGE=Lib70.bpl Data Access Components",
+                       "PACKAGE=Missing.bpl Something !! extra", "HELP=ORVIK.HLP", "COMPONENT=TQuarryBeta",
+                       "HELP=GONE.HLP", "PACKAGE=NoBlank.bpl", "PACKAGE=Orvik.dcp Compiled", "OTHER=x"});
+}
+
 class StepsRegisterXE7 : public ::testing::Test {
 protected:
-    StepsRegisterXE7() {
-        world.session->DplOutputDir = "C:\\IDE\\bin";
-        world.session->PackageFolder = "$(BDS)\\Orvik\\Package";
-        world.session->HelpFolder = "D:\\Lib\\Help";
-        world.fake.Files().AddFile("C:\\IDE\\bin\\Lib70.bpl", "bpl");
-        world.fake.Files().AddFile("C:\\IDE\\bin\\NoBlank.bpl", "bpl");
-        // A package whose binary lies in the package folder: a .dcp goes by the expanded folder.
-        world.fake.Files().AddFile("C:\\IDE\\Orvik\\Package\\Orvik.dcp", "dcp");
-        world.fake.Files().AddFile("D:\\Lib\\Help\\ORVIK.HLP", "help");
-        world.SetSections({"[REGISTER]", "COMPONENT=TQuarryAlpha", "PACKAGE=Lib70.bpl Data Access Components",
-                           "PACKAGE=Missing.bpl Something !! extra", "HELP=ORVIK.HLP", "COMPONENT=TQuarryBeta",
-                           "HELP=GONE.HLP", "PACKAGE=NoBlank.bpl", "PACKAGE=Orvik.dcp Compiled", "OTHER=x"});
-    }
+    StepsRegisterXE7() { SeedXE7(world); }
     StepsWorld world;
 };
 
@@ -102,6 +117,60 @@ TEST_F(StepsRegisterXE7, AWriteRefusedOtherwiseIsAFailureToo) {
     EXPECT_EQ(world.paragraphs[0],
               "Failed to install package Lib70.bpl Data Access Components\r\nThe IDE's package settings could not be written.");
     EXPECT_EQ(world.LogNames(), (Strings{"Component1", "Component2"}));
+}
+
+TEST_F(StepsRegisterXE7, ARunEndedRightAfterARegistrationLeavesALogThatUndoesIt) {
+    // The program is stopped at the call after the IDE's write: whatever the
+    // IDE holds by then, the log knows.
+    struct Case {
+        const char* what;
+        const char* written;  // the IDE value whose write is the last call made
+    };
+    const Case cases[] = {{"package", "$(BDS)\\bin\\Lib70.bpl"}, {"component", "Quarry"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint64_t stopAt = 0;
+        std::string undone;  // the IDE after a whole registration and its removal
+        {
+            StepsWorld clean;
+            SeedXE7(clean);
+            clean.fake.Faults().Clear();  // calls counted from here
+            clean.fake.Faults().RecordLog(true);
+            RegisterListed(*clean.session);
+            const auto& ops = clean.fake.Faults().Log();
+            const auto& subjects = clean.fake.Faults().Subjects();
+            for (size_t i = 0; i < ops.size() && stopAt == 0; ++i)
+                if (ops[i] == "RegSetValue" && subjects[i] == c.written) stopAt = i + 2;
+            clean.fake.Faults().RecordLog(false);
+            RemoveInstalled(*clean.session);
+            undone = clean.IdeDump();
+        }
+        ASSERT_NE(stopAt, 0u);
+        StepsWorld run;
+        SeedXE7(run);
+        const std::string before = run.IdeDump();
+        run.fake.Faults().Clear();
+        run.fake.Faults().StopAtCall(stopAt);
+        EXPECT_THROW(RegisterListed(*run.session), testing::SimulatedStop);
+        run.fake.Faults().Clear();
+        EXPECT_NE(run.IdeDump(), before) << "the IDE was written";
+        RemoveInstalled(*run.session);
+        // The palette's page order is placed at the end of a whole run only.
+        EXPECT_EQ(SortedLines(run.IdeDump()), SortedLines(undone));
+    }
+}
+
+TEST_F(StepsRegisterXE7, ARegistrationWhoseLogWriteWasGivenUpIsNotMade) {
+    // The log's key cannot be opened: both messages, and nothing registered.
+    const std::string before = world.IdeDump();
+    world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+        return (op == "RegCreateKey" || op == "RegOpenKey") && subject.find("\\Log") != std::string::npos;
+    });
+    EXPECT_FALSE(RegisterListed(*world.session));
+    world.fake.Faults().Clear();
+    EXPECT_EQ(world.IdeDump(), before);
+    EXPECT_EQ(world.paragraphs[0], "Failed to install package Lib70.bpl Data Access Components");
+    EXPECT_TRUE(world.LogNames().empty());
 }
 
 TEST(StepsRegisterListed, ComponentsOnlyReportNoPackagesAndNoHelpAndStillPlaceThePage) {

@@ -6,6 +6,7 @@
 
 #include "StepsTestWorld.h"
 #include "common/DosTime.h"
+#include "common/Text.h"
 #include "steps/Removal.h"
 
 namespace orvik::steptest {
@@ -16,8 +17,8 @@ const std::uint32_t k1015 = PackDosTime({2024, 3, 5, 10, 15, 0});
 
 // ---- RemoveFile, RecycleFile, RecycledCount
 
-TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedSourcesDeletesTheRest) {
-    enum class Outcome { Kept, Deleted, Recycled };
+TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedFilesDeletesTheRest) {
+    enum class Outcome { Spared, Deleted, Recycled, KeptAside, Stays };
     struct Case {
         const char* path;
         std::uint32_t attributes;
@@ -27,17 +28,20 @@ TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedSourcesDeletesTheRest
         Outcome outcome;
     };
     const Case cases[] = {
-        {"d:\\dist\\Units\\A.pas", platform::kAttrArchive, k1015, false, true, Outcome::Kept},  // below SetupDir
-        {"E:\\OldDist\\Units\\B.dcu", platform::kAttrArchive, kMidnight, false, true, Outcome::Kept},  // below SourceDir
+        {"d:\\dist\\Units\\A.pas", platform::kAttrArchive, k1015, false, true, Outcome::Spared},  // below SetupDir
+        {"E:\\OldDist\\Units\\B.dcu", platform::kAttrArchive, kMidnight, false, true, Outcome::Spared},  // below SourceDir
         {"C:\\Lib\\u.pas", platform::kAttrArchive, kMidnight, false, true, Outcome::Deleted},
         {"C:\\Lib\\v.pas", platform::kAttrArchive, k1015, false, true, Outcome::Recycled},
         {"C:\\Lib\\w.DFM", platform::kAttrArchive, k1015, false, true, Outcome::Recycled},
         {"C:\\Lib\\x.inc", platform::kAttrHidden, k1015, false, true, Outcome::Recycled},
         {"C:\\Lib\\y.Dpr", platform::kAttrArchive, k1015, false, true, Outcome::Recycled},
-        {"C:\\Lib\\m.dcu", platform::kAttrArchive, k1015, false, true, Outcome::Deleted},  // not a source
-        {"C:\\Lib\\n.pas.bak", platform::kAttrArchive, k1015, false, true, Outcome::Deleted},
-        {"C:\\Lib\\f.pas", platform::kAttrArchive, k1015, true, true, Outcome::Deleted},  // recycling failed
-        {"C:\\Lib\\r.pas", platform::kAttrReadOnly, k1015, false, false, Outcome::Kept},  // read-only: neither
+        {"C:\\Lib\\m.dcu", platform::kAttrArchive, k1015, false, true, Outcome::Recycled},  // every file is checked
+        {"C:\\Lib\\n.pas.bak", platform::kAttrArchive, k1015, false, true, Outcome::Recycled},
+        // Recycling failed: never deleted for good; the changes are kept aside.
+        {"C:\\Lib\\f.pas", platform::kAttrArchive, k1015, true, false, Outcome::KeptAside},
+        // Read-only: its time is read from the directory entry all the same.
+        {"C:\\Lib\\r.pas", platform::kAttrReadOnly, k1015, false, true, Outcome::Recycled},
+        {"C:\\Lib\\s.pas", platform::kAttrReadOnly, kMidnight, false, false, Outcome::Stays},  // Windows refuses the delete
     };
     for (const Case& c : cases) {
         StepsWorld world;
@@ -46,10 +50,16 @@ TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedSourcesDeletesTheRest
         if (c.recycleFails)
             world.fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "RecycleFile"; });
         EXPECT_EQ(RemoveFile(*world.session, c.path), c.result) << c.path;
-        EXPECT_EQ(world.fake.Files().Exists(c.path), c.outcome == Outcome::Kept) << c.path;
+        EXPECT_EQ(world.fake.Files().Exists(c.path), c.outcome == Outcome::Spared || c.outcome == Outcome::Stays)
+            << c.path;
         const bool recycled = c.outcome == Outcome::Recycled;
         EXPECT_EQ(world.fake.Shell().recycledFiles, recycled ? Strings{c.path} : Strings{}) << c.path;
         EXPECT_EQ(RecycledCount(*world.session), recycled ? 1 : 0) << c.path;
+        const std::string kept = std::string("C:\\Lib\\") + kKeptFolderName + "\\" + ExtractFileName(c.path);
+        EXPECT_EQ(world.fake.Files().Content(kept), c.outcome == Outcome::KeptAside ? std::optional<std::string>("data")
+                                                                                     : std::nullopt)
+            << c.path;
+        EXPECT_EQ(world.state.KeptFiles, c.outcome == Outcome::KeptAside ? Strings{kept} : Strings{}) << c.path;
     }
 }
 
@@ -130,6 +140,43 @@ TEST(StepsRemoveKnownPackage, DeletesEveryPackageWhoseNameContainsTheTextInAnyCa
     // An empty name would match every package: it deletes nothing.
     RemoveKnownPackage(*world.session, "  ");
     EXPECT_EQ(world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Known Packages")).size(), 2u);
+}
+
+TEST(StepsRemoveKnownPackage, MatchesWithinTheFileNameOnly) {
+    struct Case {
+        const char* value;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"$(BDS)\\bin\\Lib70.bpl", true},
+        {"C:\\Old\\dclLIB71.bpl", true},
+        {"C:\\MyLib7Tools\\x.bpl", false},
+        {"C:\\lib7\\Orvik.bpl", false},
+        {"lib7.bpl", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        StepsWorld world;
+        world.SetText("\\Known Packages", c.value, "Someone's");
+        RemoveKnownPackage(*world.session, "lib7");
+        EXPECT_EQ(world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"), c.value),
+                  !c.removed);
+        EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"),
+                                                   "$(BDS)\\bin\\dclstd.bpl"));
+    }
+}
+
+TEST(StepsRemoveRegisteredPackage, RemovesThatPathAloneInAnyLetterCase) {
+    StepsWorld world;
+    world.SetText("\\Known Packages", "C:\\Lib\\Package\\dclOrvik.bpl", "Orvik");
+    world.SetText("\\Known Packages", "C:\\Lib\\Package\\dclOrvik.bpl.old", "Someone's");
+    world.SetText("\\Known Packages", "D:\\C:\\Lib\\Package\\dclOrvik.bpl", "Someone's");
+    RemoveRegisteredPackage(*world.session, "c:\\lib\\package\\DCLORVIK.BPL");
+    EXPECT_EQ(world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Known Packages")),
+              (Strings{"$(BDS)\\bin\\dclstd.bpl", "C:\\Lib\\Package\\dclOrvik.bpl.old",
+                       "D:\\C:\\Lib\\Package\\dclOrvik.bpl"}));
+    RemoveRegisteredPackage(*world.session, " ");
+    EXPECT_EQ(world.fake.Registry().ValueNames(RootKey::CurrentUser, world.Key("\\Known Packages")).size(), 3u);
 }
 
 // ---- DeleteLibraryFiles

@@ -4,6 +4,7 @@
 // registration edited.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "StepsTestWorld.h"
@@ -18,6 +19,7 @@ namespace {
 
 const std::uint32_t k1437 = PackDosTime({2024, 3, 5, 14, 37, 22});
 const std::uint32_t k1015 = PackDosTime({2024, 3, 5, 10, 15, 0});
+const std::uint32_t kMarked = PackDosTime({2024, 3, 5, 0, 0, 0});  // as installed, unchanged
 constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik Library for C++Builder XE7";
 
 void SeedDistribution(StepsWorld& world) {
@@ -84,7 +86,7 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     testing::FakeFileTree& files = world.fake.Files();
     files.SetDosTime("C:\\Lib\\Source\\Orvik.pas", k1015);
     files.SetDosTime("C:\\Lib\\Source\\Sub\\Deep.pas", k1015);
-    files.SetDosTime("C:\\Lib\\Units\\Orvik.dcu", k1015);  // not a source: deleted all the same
+    files.SetDosTime("C:\\Lib\\Units\\Orvik.dcu", k1015);  // not a source: every installed file is checked
     files.AddFile("C:\\Lib\\Source\\Notes.txt", "mine");
 
     world.session->SourceDir = world.log->ReadSourceDir();
@@ -98,8 +100,10 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     EXPECT_EQ(Pages(world), pagesBefore);
 
     // Files: every installed one gone; changed sources in the recycle bin; the user's file keeps its folder.
-    EXPECT_EQ(world.fake.Shell().recycledFiles, (Strings{"C:\\Lib\\Source\\Sub\\Deep.pas", "C:\\Lib\\Source\\Orvik.pas"}));
-    EXPECT_EQ(world.state.RecycledCount, 2);
+    EXPECT_EQ(world.fake.Shell().recycledFiles, (Strings{"C:\\Lib\\Source\\Sub\\Deep.pas", "C:\\Lib\\Source\\Orvik.pas",
+                                                   "C:\\Lib\\Units\\Orvik.dcu"}));
+    EXPECT_EQ(world.state.RecycledCount, 3);
+    EXPECT_TRUE(world.state.KeptFiles.empty());
     for (const char* gone : {"C:\\IDE\\bin\\dclOrvik.bpl", "C:\\Dcp\\Orvik.bpi", "C:\\Lib\\Package", "C:\\Lib\\Units",
                              "C:\\Lib\\Source\\OrvikForm.dfm", "C:\\Lib\\Source\\Sub"})
         EXPECT_FALSE(files.Exists(gone)) << gone;
@@ -153,6 +157,190 @@ TEST(StepsRemoveInstalled, AnInstallationStoppedInTheMiddleOfACopyIsUndoneToo) {
     for (const char* gone : {"C:\\Lib\\Package", "C:\\Lib\\Units", "C:\\IDE\\bin\\dclOrvik.bpl", "C:\\Dcp\\Orvik.bpi"})
         EXPECT_FALSE(world.fake.Files().Exists(gone)) << gone;
     EXPECT_EQ(world.IdeDump(), ideBefore);
+    EXPECT_TRUE(world.LogNames().empty());
+}
+
+TEST(StepsRemoveInstalled, FoldersThatWereThereBeforeTheInstallationStay) {
+    struct Case {
+        std::vector<std::string> existing;  // empty folders the user or the IDE had
+        std::vector<std::string> gone;      // made by the installation
+    };
+    const Case cases[] = {
+        {{"C:\\Lib\\Units"}, {"C:\\Lib\\Package", "C:\\Lib\\Source", "C:\\Lib\\Units\\Sub"}},
+        {{"C:\\Lib\\Units\\Sub", "C:\\Lib\\Source\\Sub"}, {"C:\\Lib\\Package"}},
+        {{}, {"C:\\Lib", "C:\\Lib\\Units", "C:\\Lib\\Units\\Sub"}},
+    };
+    for (const Case& c : cases) {
+        StepsWorld world(Ide::CppBuilderXE7);
+        SeedDistribution(world);
+        for (const std::string& folder : c.existing) world.fake.Files().AddFolder(folder);
+        Install(world);
+        RemoveInstalled(*world.session);
+        for (const std::string& folder : c.existing) EXPECT_TRUE(world.fake.Files().IsFolder(folder)) << folder;
+        for (const std::string& folder : c.gone) EXPECT_FALSE(world.fake.Files().Exists(folder)) << folder;
+    }
+}
+
+TEST(StepsRemoveInstalled, ALogListingThatFailsPartWayKeepsTheLogAndTheEntryForTheNextRemoval) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    SeedDistribution(world);
+    Install(world);
+    world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
+    // The first listing of the log's values stops after a few names.
+    int listed = 0;
+    world.fake.Faults().FailWhen([&](const std::string& op, const std::string&) {
+        return op == "RegEnumValue" && ++listed == 3;
+    });
+    EXPECT_FALSE(RemoveInstalled(*world.session));
+    world.fake.Faults().Clear();
+    EXPECT_FALSE(world.LogNames().empty());
+    EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey));
+    // The next removal finishes the work.
+    EXPECT_TRUE(RemoveInstalled(*world.session));
+    EXPECT_TRUE(world.LogNames().empty());
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey));
+    for (const char* gone : {"C:\\Lib\\Package", "C:\\Lib\\Units", "C:\\Lib\\Source", "C:\\IDE\\bin\\dclOrvik.bpl"})
+        EXPECT_FALSE(world.fake.Files().Exists(gone)) << gone;
+}
+
+// The log's entries (all kinds) as the removal would read them.
+Strings LoggedValues(StepsWorld& world) {
+    Strings values;
+    for (const LoggedEntry& entry : world.log->ReadLog().Entries) values.push_back(entry.Value);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+TEST(StepsRemoveInstalled, KeepsInTheLogJustWhatWasNotUndoneAndTheNextRemovalFinishesIt) {
+    struct Case {
+        const char* what;
+        const char* operation;
+        const char* subject;
+        Strings kept;  // the entries left in the log, sorted
+    };
+    const Case cases[] = {
+        {"a file that cannot be deleted, with the folder it keeps", "DeleteFile", "C:\\Lib\\Units\\Sub\\OrvikSub.dcu",
+         {"C:\\Lib", "C:\\Lib\\Units", "C:\\Lib\\Units\\Sub", "C:\\Lib\\Units\\Sub\\OrvikSub.dcu"}},
+        {"an empty folder that cannot be removed, with the folders that hold it", "RemoveFolder",
+         "C:\\Lib\\Source\\Sub", {"C:\\Lib", "C:\\Lib\\Source", "C:\\Lib\\Source\\Sub"}},
+        {"a package value that cannot be deleted", "RegDeleteValue", "$(BDS)\\bin\\dclOrvik.bpl",
+         {"$(BDS)\\bin\\dclOrvik.bpl"}},
+        {"a palette page that cannot be written back", "RegSetValue", "Orvik", {"TQuarryAlpha"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StepsWorld world(Ide::CppBuilderXE7);
+        SeedDistribution(world);
+        const std::string packagesBefore = world.IdeDump("\\Known Packages");
+        Install(world);
+        world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
+        const std::string operation = c.operation, subject = c.subject;
+        world.fake.Faults().FailWhen(
+            [&](const std::string& op, const std::string& what) { return op == operation && what == subject; });
+        EXPECT_FALSE(RemoveInstalled(*world.session));
+        world.fake.Faults().Clear();
+        EXPECT_EQ(LoggedValues(world), c.kept);
+        EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey)) << "the way to finish it";
+        EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib\\Source\\Orvik.pas")) << "the rest is undone";
+
+        EXPECT_TRUE(RemoveInstalled(*world.session));
+        EXPECT_TRUE(world.LogNames().empty());
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, kUninstallKey));
+        for (const char* gone : {"C:\\Lib\\Package", "C:\\Lib\\Units", "C:\\Lib\\Source", "C:\\IDE\\bin\\dclOrvik.bpl"})
+            EXPECT_FALSE(world.fake.Files().Exists(gone)) << gone;
+        EXPECT_EQ(world.IdeDump("\\Known Packages"), packagesBefore);
+        for (const auto& [page, list] : Pages(world)) EXPECT_EQ(list.find("TQuarryAlpha"), std::string::npos) << page;
+    }
+}
+
+TEST(StepsRemoveInstalled, AFolderHoldingTheUsersFilesIsNoLongerTheInstallations) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    SeedDistribution(world);
+    Install(world);
+    world.fake.Files().AddFile("C:\\Lib\\Source\\Mine.pas", "mine");
+    EXPECT_TRUE(RemoveInstalled(*world.session));
+    EXPECT_TRUE(world.LogNames().empty());
+    EXPECT_TRUE(world.fake.Files().Exists("C:\\Lib\\Source\\Mine.pas"));
+}
+
+// Registry calls of one removal of Count logged files, of which every
+// KeepEvery-th (0: none) cannot be deleted and stays in the log.
+std::size_t RegistryCallsOfRemoval(int count, int keepEvery) {
+    StepsWorld world(Ide::DelphiXE7);
+    world.log->LogDir("C:\\Lib\\Many");
+    for (int i = 1; i <= count; ++i) {
+        const std::string path = "C:\\Lib\\Many\\F" + std::to_string(i) + ".dcu";
+        world.fake.Files().AddFile(path, "dcu", platform::kAttrArchive, kMarked);
+        world.log->Log(LogEntry::File, path);
+    }
+    world.log->WriteCounts(world.session->SetupDir);
+    world.fake.Faults().FailWhen([keepEvery](const std::string& op, const std::string& subject) {
+        if (op != "DeleteFile" || keepEvery == 0) return false;
+        const int number = std::stoi(subject.substr(subject.rfind('F') + 1));
+        return number % keepEvery == 0;
+    });
+    world.fake.Faults().RecordLog(true);
+    const bool whole = RemoveInstalled(*world.session);
+    EXPECT_EQ(whole, keepEvery == 0);
+    const Strings& operations = world.fake.Faults().Log();
+    const auto calls = static_cast<std::size_t>(std::count_if(
+        operations.begin(), operations.end(), [](const std::string& op) { return op.rfind("Reg", 0) == 0; }));
+    world.fake.Faults().Clear();
+    EXPECT_EQ(world.log->ReadLogEntries(LogEntry::File).size(), keepEvery == 0 ? 0u : static_cast<std::size_t>(count / keepEvery));
+    return calls;
+}
+
+TEST(StepsRemoveInstalled, CostsAtMostTwoRegistryCallsPerLoggedFile) {
+    // What the removal does once (the IDE's paths, the entry, the settings)
+    // drops out of the difference: each further file may cost its listing
+    // and, when something else stays, the deletion of its log value.
+    for (const int keepEvery : {0, 2, 7}) {
+        SCOPED_TRACE(keepEvery);
+        const std::size_t few = RegistryCallsOfRemoval(20, keepEvery);
+        const std::size_t many = RegistryCallsOfRemoval(160, keepEvery);
+        EXPECT_LE(many - few, 2u * 140u) << few << " calls for 20 files, " << many << " for 160";
+    }
+}
+
+TEST(StepsRemoveInstalled, AnInstallationWhoseLogCannotBeWrittenMakesNothingItCouldNotRecord) {
+    StepsWorld world(Ide::CppBuilderXE7);
+    SeedDistribution(world);
+    const std::string ide = world.IdeDump();
+    // Every log write is given up after its two messages.
+    world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+        return (op == "RegCreateKey" || op == "RegOpenKey") && subject.find("\\Log") != std::string::npos;
+    });
+    Install(world);
+    world.fake.Faults().Clear();
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib")) << "no folder, no file";
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\IDE\\bin\\dclOrvik.bpl"));
+    EXPECT_EQ(world.IdeDump(), ide) << "no path entry, package or component";
+    EXPECT_FALSE(world.fake.Ui().messages.empty());
+}
+
+TEST(StepsRemoveInstalled, TakesTheRecordedEntriesOutOfEnvOptionsWhateverTheRegistryHolds) {
+    // A run ended between the registry's write and EnvOptions.proj's leaves the
+    // entry in the file alone; a save cut short leaves its temporary file.
+    const std::string appData = "C:\\Users\\Ann\\AppData\\Roaming";
+    const std::string file = appData + "\\Embarcadero\\BDS\\15.0\\EnvOptions.proj";
+    const auto envOptions = [](const std::string& win32, const std::string& win64) {
+        return "<Project>\r\n  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n    <DelphiLibraryPath>" + win32 +
+               "</DelphiLibraryPath>\r\n  </PropertyGroup>\r\n  <PropertyGroup Condition=\"'$(Platform)'=='Win64'\">\r\n"
+               "    <DelphiLibraryPath>" + win64 + "</DelphiLibraryPath>\r\n  </PropertyGroup>\r\n</Project>\r\n";
+    };
+    StepsWorld world(Ide::DelphiXE7);
+    world.fake.Shell().environment["APPDATA"] = appData;
+    const std::string before = envOptions("$(BDSLIB)\\$(Platform)\\release", "$(BDSLIB)\\$(Platform)\\release");
+    world.fake.Files().AddFile(file, envOptions("$(BDSLIB)\\$(Platform)\\release;C:\\Lib\\Orvik",
+                                                "$(BDSLIB)\\$(Platform)\\release;C:\\Lib\\Orvik\\Win64"));
+    world.fake.Files().AddFile(file + ".orvik-new", "half");
+    const std::string ide = world.IdeDump();
+    world.log->WriteLogText("SearchPath", "C:\\Lib\\Orvik");
+    world.log->WriteLogText("SearchPath64", "C:\\Lib\\Orvik\\Win64");
+    EXPECT_TRUE(RemoveInstalled(*world.session));
+    EXPECT_EQ(world.fake.Files().Content(file).value_or(""), before);
+    EXPECT_FALSE(world.fake.Files().Exists(file + ".orvik-new"));
+    EXPECT_EQ(world.IdeDump(), ide) << "the registry did not hold them";
     EXPECT_TRUE(world.LogNames().empty());
 }
 

@@ -51,6 +51,42 @@ TEST(UnreadableIdePath, AddingToAPathWhoseReadFailedLeavesItAndRecordsNothing) {
     }
 }
 
+TEST(UnreadableIdePath, AnEntryWrittenButNotReadBackStaysRecordedAndTheRemovalTakesItOut) {
+    struct Case {
+        const char* what;
+        Ide ide;
+        const char* value;   // the path value read back after the write
+        const char* key;
+        const char* record;  // the log value that records the entry
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"Win64 library path", Ide::DelphiXE7, "Search Path", "\\Library\\Win64", "SearchPath64", "C:\\Lib\\Orvik\\Win64"},
+        {"C++ Win64 include path", Ide::CppBuilderXE7, "IncludePath", "\\C++\\Paths\\Win64", "IncludePath64",
+         "C:\\Lib\\Orvik\\Win64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StepsWorld world(c.ide);
+        const std::string before = world.Text(c.key, c.value);
+        // The read that confirms the write is the path's second read of the run.
+        int reads = 0;
+        const std::string value = c.value, key = c.key;
+        world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+            return op == "RegQueryValue" && subject == value && world.fake.Registry().GetString(
+                                                                      RootKey::CurrentUser, world.Key(key), value) != before &&
+                   ++reads == 1;
+        });
+        AddSearchPath(*world.session, "C:\\Lib\\Orvik");
+        world.fake.Faults().Clear();
+        ASSERT_EQ(reads, 1) << "the read back did not fail";
+        EXPECT_NE(world.Text(c.key, c.value).find(c.entry), std::string::npos) << "the write landed";
+        EXPECT_EQ(world.LogText(c.record), c.entry) << "so the record stays";
+        EXPECT_TRUE(RemoveInstalled(*world.session));
+        EXPECT_EQ(world.Text(c.key, c.value), before);
+    }
+}
+
 TEST(UnreadableIdePath, APalettePageWhoseReadFailedKeepsItsComponents) {
     StepsWorld world(Ide::DelphiXE7);
     FailQueriesOf(world, "Standard");
@@ -98,9 +134,16 @@ TEST(UnreadableLogRecord, KeepsTheWholeLogForTheNextRun) {
     StepsWorld world(Ide::DelphiXE7);
     AddSearchPath(*world.session, "C:\\Lib\\Orvik");
     world.log->WriteLogText("File1", "C:\\Lib\\Orvik\\a.dcu");
-    FailQueriesOf(world, "SearchPath");
-    RemoveInstalled(*world.session);
+    const std::string installed32 = world.Text("\\Library\\Win32", "Search Path");
+    // The log is read by listing its values with their data: the listing ends
+    // with an error after the first value (SearchPath).
+    int listed = 0;
+    world.fake.Faults().FailWhen(
+        [&listed](const std::string& operation, const std::string&) { return operation == "RegEnumValue" && ++listed == 2; });
+    EXPECT_FALSE(RemoveInstalled(*world.session));
     world.fake.Faults().Clear();
+    EXPECT_EQ(world.Text("\\Library\\Win32", "Search Path"), installed32)
+        << "a record is not undone from a log listed in part: the next removal does it";
     EXPECT_EQ(world.LogText("SearchPath"), "C:\\Lib\\Orvik");
     EXPECT_EQ(world.LogText("File1"), "C:\\Lib\\Orvik\\a.dcu");
 

@@ -184,7 +184,9 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
     EXPECT_FALSE(Exists(lib + "Package\\dclOrvik.bpl"));  // package binaries go to the IDE's output folder
 
     // The log.
-    EXPECT_EQ(Text(RootKey::CurrentUser, logKey, "Dir1"), lib + "Package");
+    // Every folder the run made, outermost first, and only those.
+    EXPECT_EQ(Text(RootKey::CurrentUser, logKey, "Dir1"), root + "Lib");
+    EXPECT_EQ(Text(RootKey::CurrentUser, logKey, "Dir2"), lib + "Package");
     EXPECT_EQ(Text(RootKey::CurrentUser, logKey, "File1"), root + "Bpl\\dclOrvik.bpl");
     EXPECT_EQ(Text(RootKey::CurrentUser, logKey, "SearchPath"), lib + "Units");
     EXPECT_EQ(Text(RootKey::CurrentUser, logKey, "IncludePath64"), lib + "Units\\Win64");

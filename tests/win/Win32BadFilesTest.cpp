@@ -89,13 +89,19 @@ TEST_F(Win32BadFiles, AReadOnlyTargetFileFailsItsCopyAndStopsTheTree) {
     // The failed file is logged (so a removal would take it), the one after it is not.
     EXPECT_EQ(LoggedFiles(), (Strings{target + "\\a.dcu", target + "\\b.dcu"}));
 
-    // The removal takes the copy; the read-only file cannot be deleted and stays as it was.
+    // The removal takes the copy; the read-only file's time is not the copy's
+    // mark, so it is taken for changed and goes to the recycle bin, not away.
+    wintest::WineTrash trash;
     RemoveInstalled(*session);
     EXPECT_FALSE(Exists(target + "\\a.dcu"));
-    EXPECT_EQ(Content(target + "\\b.dcu"), "user's b");
-    EXPECT_TRUE(::GetFileAttributesA((target + "\\b.dcu").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(Exists(target + "\\b.dcu"));
+    EXPECT_EQ(state.RecycledCount, 1);
+    EXPECT_TRUE(state.KeptFiles.empty());
+    if (trash.Usable()) {
+        EXPECT_TRUE(trash.Holds(target, "b.dcu"));
+        trash.Purge(target);
+    }
     EXPECT_TRUE(log->ReadLogEntries(LogEntry::File).empty());
-    ::SetFileAttributesA((target + "\\b.dcu").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(Win32BadFiles, ASourceFileLockedByAnotherProcessFailsTheCopyWithTheFileLogged) {

@@ -22,8 +22,11 @@ TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) 
     const std::string root = world_->RootDir();
     MakeFolders(root + "bin64");
     ASSERT_TRUE(WriteBytes(root + "bin64\\bds.exe", "MZ stand-in for the 64-bit IDE\r\n"));
-    // The IDE's Win64 package folder holds a package of the user's own.
-    const std::string ownWin64 = world_->CommonDir() + "\\Bpl\\Win64\\UserTools290.bpl";
+    // The IDE's Win64 package folder is its own and empty: the removal must
+    // leave it. Its Win64 DCP folder holds a package of the user's own.
+    const std::string ideWin64Bpl = world_->CommonDir() + "\\Bpl\\Win64";
+    ASSERT_TRUE(Exists(ideWin64Bpl));
+    const std::string ownWin64 = world_->CommonDir() + "\\Dcp\\Win64\\UserTools290.dcp";
     ScopedFile ownWin64Cleanup(ownWin64);
     ASSERT_TRUE(WriteBytes(ownWin64, "MZ the user's own\r\n"));
     // The 64-bit IDE's list as its first start leaves it.
@@ -63,6 +66,7 @@ TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) 
     EXPECT_NE(written.find("finish: All files copied successfully"), std::string::npos) << written;
 
     ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
+    EXPECT_TRUE(Exists(ideWin64Bpl)) << "the IDE's own empty folder stays";
     EXPECT_EQ(ReadText(ownWin64), "MZ the user's own\r\n");
     std::vector<std::string> after = world_->State();
     // What [DELETE] takes out on purpose: the old Orvik package.

@@ -9,23 +9,34 @@
 namespace orvik::platform::win32 {
 namespace {
 
-// Last write time (UTC file time) as a packed local DOS date and time; 0 when
-// the time lies outside the DOS range (before 1980 or after 2107).
+// Last write time (UTC file time) as a packed local DOS date and time; none
+// when the time lies outside the DOS range (before 1980 or after 2107).
+// Local time by the time zone's rules for that date, not by today's bias
+// (FileTimeToLocalFileTime): otherwise a file written in summer reads an hour
+// off in winter, and the midnight mark a copy was given reads 23:00 or 01:00.
 std::optional<std::uint32_t> ToDosTime(const FILETIME& utc) {
-    FILETIME local{};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    FILETIME localTime{};
     WORD date = 0;
     WORD time = 0;
-    if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToDosDateTime(&local, &date, &time)) {
+    if (!::FileTimeToSystemTime(&utc, &universal) || !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
+        !::SystemTimeToFileTime(&local, &localTime) || !::FileTimeToDosDateTime(&localTime, &date, &time)) {
         return std::nullopt;
     }
     return (static_cast<std::uint32_t>(date) << 16) | time;
 }
 
+// The way back, by the rules of the same date: a mark set in winter for a file
+// dated in summer reads back as set.
 std::optional<FILETIME> FromDosTime(std::uint32_t dosTime) {
-    FILETIME local{};
+    FILETIME localTime{};
+    SYSTEMTIME local{};
+    SYSTEMTIME universal{};
     FILETIME utc{};
-    if (!::DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFFu), &local) ||
-        !::LocalFileTimeToFileTime(&local, &utc)) {
+    if (!::DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFFu), &localTime) ||
+        !::FileTimeToSystemTime(&localTime, &local) || !::TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) ||
+        !::SystemTimeToFileTime(&universal, &utc)) {
         return std::nullopt;
     }
     return utc;

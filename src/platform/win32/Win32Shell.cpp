@@ -50,11 +50,26 @@ bool Win32Shell::RecycleFile(const std::string& path) {
     full.resize(length);
     full.push_back(L'\0');  // the list ends with two zeros: this one and c_str()'s
 
+    // With these flags the shell deletes for good, without a word, where the
+    // volume keeps no recycle bin (under Wine: where no trash folder can be
+    // made). Such a volume answers no query about its bin, and a file the bin
+    // took adds one to its items: anything else is no recycling.
+    // Asked by the drive's root: the bin is the volume's.
+    const std::wstring root = full.size() > 3 && full[1] == L':' ? full.substr(0, 3) : full;
+    SHQUERYRBINFO before{};
+    before.cbSize = sizeof before;
+    if (FAILED(::SHQueryRecycleBinW(root.c_str(), &before))) return false;
+
     SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = full.c_str();
     operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    return ::SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+    if (::SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted) return false;
+    if (::GetFileAttributesW(full.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+
+    SHQUERYRBINFO after{};
+    after.cbSize = sizeof after;
+    return SUCCEEDED(::SHQueryRecycleBinW(root.c_str(), &after)) && after.i64NumItems > before.i64NumItems;
 }
 
 bool Win32Shell::FindTopWindow(const std::string& title) { return ::FindWindowA(nullptr, title.c_str()) != nullptr; }
