@@ -71,6 +71,7 @@ if(NOT ORVIK_PRODUCT_ONLY)
         PROPERTIES ENVIRONMENT "TZ=Europe/Berlin")
     file(WRITE ${CMAKE_BINARY_DIR}/no-trash-here "")
     set_tests_properties(wine.NoBinSession.AChangedFileIsKeptAsideWhenNoBinTakesIt
+                         wine.AddonWinTest.TheRemoverLeavesAChangedFileThatNoBinTakes
         PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/no-trash-here;ORVIK_NO_TRASH=1")
 
     # Setup.exe signed with osslsigncode and a throwaway certificate verifies and still runs.

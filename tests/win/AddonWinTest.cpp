@@ -423,6 +423,33 @@ TEST_F(AddonWinTest, TheRemoverRecyclesWhatChangedAndNeverTouchesAFileOutside) {
     trash.Purge(scratch_.Path());
 }
 
+// Run by CTest with XDG_DATA_HOME naming a file: Wine can make no trash folder
+// then, and its shell, asked to recycle, deletes for good and reports success.
+TEST_F(AddonWinTest, TheRemoverLeavesAChangedFileThatNoBinTakes) {
+    char noTrash[8] = {};
+    if (::GetEnvironmentVariableA("ORVIK_NO_TRASH", noTrash, sizeof noTrash) == 0)
+        GTEST_SKIP() << "needs a home where no trash folder can be made (set by CTest for this run)";
+    Script("COPYFILE=tessel.dll\r\nCOPYFILE=*.chm\r\nCOPYFILE=voRuzedi.exe\r\n#\r\n");
+    {
+        TesselSetup setup(bundle_, state_);
+        ASSERT_EQ(setup.InstallAddOn(), AddOnResult::Succeeded);
+    }
+    ASSERT_TRUE(wintest::WriteBytes(AddOnDir() + "tessel.dll", "the user's own build"));
+    ASSERT_TRUE(MakeOld(AddOnDir() + "tessel.dll"));
+
+    const voruzedi::Outcome outcome = voruzedi::RemoveAddOn(bundle_, KeyNameFor("Tessel Add-On", AddOnDir()));
+    // The changed DLL stays where it is, bytes and all, and keeps the entry for another try.
+    EXPECT_EQ(outcome.exitCode, voruzedi::kFilesRemain);
+    EXPECT_EQ(outcome.filesRecycled, 0);
+    EXPECT_EQ(outcome.filesLeft, 1);
+    EXPECT_EQ(outcome.filesDeleted, 1);  // the unchanged help file
+    std::string bytes;
+    EXPECT_EQ(real_.Files().ReadFile(AddOnDir() + "tessel.dll", bytes), platform::kErrorSuccess);
+    EXPECT_EQ(bytes, "the user's own build");
+    EXPECT_FALSE(IsFile(AddOnDir() + "Tessel.chm"));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, Entry(AddOnDir())));
+}
+
 TEST_F(AddonWinTest, TheRemoverLeavesEntriesNotOfTheAddOnsForm) {
     const std::string other = kUninstall + "\\Other Product";
     const std::string victim = scratch_.Path() + "\\victim.txt";
