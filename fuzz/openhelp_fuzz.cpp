@@ -107,7 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const orvik::TextFileLines after(removed);
     for (const std::string& line : after.Lines())
         FUZZ_CHECK(!orvik::LineNamesHelpFile(line, helpFile), "a line still names the file: " + Show(line));
-    FUZZ_CHECK(LinesNotNaming(after.Lines(), helpFile) == LinesNotNaming(original.Lines(), helpFile),
+    // A line beginning with the mark's bytes that the removal made the first
+    // one reads as the file's mark: its bytes are all there.
+    std::vector<std::string> afterLines = after.Lines();
+    if (original.ByteOrderMark().empty() && !after.ByteOrderMark().empty() && !afterLines.empty())
+        afterLines.front() = after.ByteOrderMark() + afterLines.front();
+    FUZZ_CHECK(LinesNotNaming(afterLines, helpFile) == LinesNotNaming(original.Lines(), helpFile),
                "registration and removal lost lines");
     FUZZ_CHECK(!orvik::RemoveHelpLines(files, path, helpFile) && fake.Files().Content(path) == removed,
                "second removal changed the file");
