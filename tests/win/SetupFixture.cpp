@@ -260,7 +260,10 @@ void SetupFixture::RememberChoices(const std::string& units, bool demos) const {
 
 HWND SetupFixture::AgreeAndGetWindow(SetupProcess& setup) {
     HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
-    EXPECT_NE(licence, nullptr) << "no licence dialog";
+    // Whether Setup ended (and how) tells a start-up failure from a slow start.
+    EXPECT_NE(licence, nullptr) << "no licence dialog; Setup "
+                                << (setup.Running() ? std::string("still runs")
+                                                    : "ended with exit code " + std::to_string(setup.WaitForExit(0)));
     if (licence == nullptr) return nullptr;
     Click(::GetDlgItem(licence, IDOK));
     HWND window = setup.WaitForWindow(kMainCaption);
