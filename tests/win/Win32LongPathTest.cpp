@@ -152,6 +152,16 @@ TEST(Win32LongPathForm, FullPathsGetTheExtendedFormFromCreateDirectorysLimitOn) 
     for (const Case& c : cases) EXPECT_EQ(pw::ExtendedForm(c.given), c.expected) << c.given.size();
 }
 
+TEST(Win32LongPathForm, PlainFormUndoesTheExtendedForm) {
+    const std::wstring drive = L"C:\\" + std::wstring(300, L'x');
+    const std::wstring unc = L"\\\\server\\share\\" + std::wstring(300, L'u');
+    EXPECT_EQ(pw::PlainForm(pw::ExtendedForm(drive)), drive);
+    EXPECT_EQ(pw::PlainForm(pw::ExtendedForm(unc)), unc);
+    // Device paths and paths of other namespaces keep their form.
+    for (const wchar_t* kept : {L"\\\\.\\pipe\\x", L"\\\\?\\Volume{1234}\\x", L"C:\\Orvik"})
+        EXPECT_EQ(pw::PlainForm(kept), kept);
+}
+
 struct FormCase {
     std::string given;
     std::wstring expected;

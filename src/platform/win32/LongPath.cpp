@@ -49,6 +49,13 @@ std::wstring ExtendedForm(std::wstring fullPath) {
     return fullPath;
 }
 
+std::wstring PlainForm(std::wstring path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() >= 7 && IsDriveLetter(path[4]) && path[5] == L':')
+        return path.substr(4);
+    return path;
+}
+
 std::wstring LongPathForm(std::string_view path) {
     std::wstring wide = AnsiToWide(path);
     if (IsExtendedOrDevice(wide) || (wide.size() < kLongPathFrom && IsFullPath(wide))) return wide;

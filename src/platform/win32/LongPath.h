@@ -26,6 +26,10 @@ inline constexpr std::size_t kLongPathFrom = 248;
 // extended or device form and anything that is not a full path come back as given.
 std::wstring ExtendedForm(std::wstring fullPath);
 
+// ExtendedForm undone: "\\?\C:\..." as "C:\..." and "\\?\UNC\server\..." as
+// "\\server\..."; anything else comes back as given.
+std::wstring PlainForm(std::wstring path);
+
 // A path in the system code page as the wide file functions should get it.
 std::wstring LongPathForm(std::string_view path);
 

@@ -129,10 +129,8 @@ std::string Win32FileSystem::LongPathName(const std::string& path) {
         if (length == 0) return {};
         if (length < longName.size()) {
             longName.resize(length);
-            // The extended prefix was ours (LongPathForm), not part of the path the core knows.
-            if (longName.rfind(L"\\\\?\\UNC\\", 0) == 0) longName.replace(0, 8, L"\\\\");
-            else if (longName.rfind(L"\\\\?\\", 0) == 0) longName.erase(0, 4);
-            return WideToAnsi(longName);
+            // An extended prefix LongPathForm added is not part of the path the core knows.
+            return WideToAnsi(given == AnsiToWide(path) ? longName : PlainForm(longName));
         }
         longName.assign(length, L'\0');  // too small: length is the size needed
     }
