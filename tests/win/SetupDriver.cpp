@@ -109,7 +109,10 @@ std::string TextOf(HWND window) {
     // With a time limit: a window whose thread is stuck must not hang the test.
     DWORD_PTR length = 0;
     if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
-    std::wstring text(length + 1, L'\0');
+    // Room to spare: a window that is busy (a status line counting files) may
+    // have a longer text by the time the second message arrives, and a text cut
+    // to the first length would read as another one.
+    std::wstring text(length + 256, L'\0');
     DWORD_PTR copied = 0;
     if (!::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
                                5000, &copied)) {
