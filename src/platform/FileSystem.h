@@ -61,6 +61,13 @@ public:
     // CopyFile: copies data, attributes and last-write time; overwrite replaces an
     // existing file (fails on a read-only target, as Windows does).
     virtual long CopyFile(const std::string& from, const std::string& to, bool overwrite) = 0;
+    // CopyFile with overwrite, in one pass that also gives the copy these
+    // attributes (kAttrNormal for none) and, when dosTime is given, that
+    // last-write time (packed local DOS time) in place of the source's: an
+    // installation of thousands of files must not open each copy a second time.
+    // Failing to set the time is not a failure of the copy: the data is there.
+    virtual long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
+                            std::optional<std::uint32_t> dosTime) = 0;
     virtual long DeleteFile(const std::string& path) = 0;
     // MoveFileEx with replace: the atomic last step of a safe save.
     virtual long ReplaceFile(const std::string& from, const std::string& to) = 0;

@@ -196,15 +196,17 @@ bool TRegistry::ListSection(std::vector<TListedValue>& values) {
     }
     std::vector<platform::RegNamedValue<wchar_t>> listed;
     bool complete = reg_.ReadValues(listed);
-    for (const platform::RegNamedValue<wchar_t>& value : listed) {
+    for (platform::RegNamedValue<wchar_t>& value : listed) {
+        // Each listed value is let go once converted: a large key is never held twice whole.
+        const platform::RegNamedValue<wchar_t> raw = std::exchange(value, {});
         TListedValue entry;
-        entry.Name = shell_.ToAnsi(value.name);
-        if (entry.Name.empty() && !value.name.empty()) {
+        entry.Name = shell_.ToAnsi(raw.name);
+        if (entry.Name.empty() && !raw.name.empty()) {
             complete = false;  // a name this program cannot address
             continue;
         }
-        if (value.value.type == platform::kRegSz || value.value.type == platform::kRegExpandSz) {
-            const std::wstring text = FromRegSzBytes(value.value.data);
+        if (raw.value.type == platform::kRegSz || raw.value.type == platform::kRegExpandSz) {
+            const std::wstring text = FromRegSzBytes(raw.value.data);
             std::string converted = shell_.ToAnsi(text);
             if (!converted.empty() || text.empty())
                 entry.Text = std::move(converted);

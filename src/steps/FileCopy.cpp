@@ -9,21 +9,6 @@
 
 namespace orvik {
 
-namespace {
-
-// Whether a fresh copy of a file with these attributes has them already, so that
-// setting them again would change nothing: the copy carries the source's
-// attributes and gains the archive mark, so this holds for an archived source
-// that is not read-only and has no attribute beyond hidden and system. Setting
-// attributes costs a file open under Wine; most files of a library need none.
-bool CopyHasAttributes(std::uint32_t source) {
-    constexpr std::uint32_t kCarried =
-        platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive | platform::kAttrNormal;
-    return (source & platform::kAttrArchive) != 0 && (source & ~kCarried) == 0;
-}
-
-}  // namespace
-
 std::uint16_t FileTimeOfDay(platform::FileSystem& files, const std::string& path, bool keepTime) {
     if (!files.FileExists(path)) return 0;
     long error = 0;
@@ -127,13 +112,15 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // Logged before the copy, so that a failed or interrupted copy is removed
         // too; not copied when it could not be logged: nothing would remove it.
         if (!session.Log.Log(LogEntry::File, destination)) return false;
-        if (files.CopyFile(from, destination, true) != platform::kErrorSuccess) return false;
-        session.State.CopiedBytes += entry.size;
         // The copy is writable; hidden, system and archive stay as the source has them.
         std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
         if (attributes == 0) attributes = platform::kAttrNormal;
-        if (!CopyHasAttributes(entry.attributes)) files.SetAttributes(destination, attributes);
-        FileTimeOfDay(files, destination, false);
+        // Marked in the same pass: the source's date at 00:00:00. A source whose
+        // time could not be read (a DOS time is never 0) keeps its own.
+        std::optional<std::uint32_t> mark;
+        if (entry.dosTime != 0) mark = DosClearTimeOfDay(entry.dosTime);
+        if (files.CopyFileAs(from, destination, attributes, mark) != platform::kErrorSuccess) return false;
+        session.State.CopiedBytes += entry.size;
         session.FileDone(entry.size);
         return true;
     };

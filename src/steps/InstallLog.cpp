@@ -190,18 +190,25 @@ std::optional<std::string> LogContents::Text(const std::string& name) const {
 LogContents InstallLog::ReadLog() {
     registry_.SetSection(LogSection());
     LogContents contents;
-    contents.Complete = registry_.ListSection(contents.Values);
+    std::vector<TListedValue> listed;
+    contents.Complete = registry_.ListSection(listed);
     // The entries present decide, not the stored count: counts are written only
     // when a run completes, and a hand-edited count may be anything. A value
     // that is no text (a hand edit) is nothing this log could have recorded.
-    for (const TListedValue& value : contents.Values) {
-        if (!value.Text || value.Text->empty()) continue;
-        for (const EntryLayout& layout : kEntryLayout) {
-            if (const int number = EntryNumber(value.Name, layout.prefix); number > 0) {
-                contents.Entries.push_back({layout.kind, number, value.Name, *value.Text});
-                break;
+    for (TListedValue& value : listed) {
+        LoggedEntry entry;
+        if (value.Text && !value.Text->empty()) {
+            for (const EntryLayout& layout : kEntryLayout) {
+                if (const int number = EntryNumber(value.Name, layout.prefix); number > 0) {
+                    entry = {layout.kind, number, std::move(value.Name), std::move(*value.Text)};
+                    break;
+                }
             }
         }
+        if (entry.Number > 0)
+            contents.Entries.push_back(std::move(entry));
+        else
+            contents.Values.push_back(std::move(value));
     }
     std::stable_sort(contents.Entries.begin(), contents.Entries.end(),
                      [](const LoggedEntry& a, const LoggedEntry& b) { return a.Number > b.Number; });

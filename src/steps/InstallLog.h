@@ -51,7 +51,8 @@ struct LoggedEntry {
 struct LogContents {
     // The non-empty text entries, each kind highest number first.
     std::vector<LoggedEntry> Entries;
-    // Every value listed, entries included.
+    // Every other value listed (the entries' texts are in Entries only: a log
+    // of fifty thousand files is held once, not twice).
     std::vector<TListedValue> Values;
     // False when the listing failed part-way: values may be missing.
     bool Complete = false;

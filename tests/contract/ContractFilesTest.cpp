@@ -223,6 +223,73 @@ TEST_F(ContractFiles, CopyFileCarriesReadOnlyAndFailsForMissingSource) {
     for (const char* name : {"ro-src.txt", "ro-copy.txt"}) Fs().SetAttributes(At(name), platform::kAttrArchive);
 }
 
+// The installer's copy: overwrites where CopyFile with overwrite would, and the
+// copy has the attributes and the time it was given, whatever the target had.
+TEST_F(ContractFiles, CopyFileAsGivesTheCopyItsAttributesAndTime) {
+    const std::uint32_t sourceTime = PackDosTime({2021, 7, 4, 15, 26, 8});
+    const std::uint32_t mark = PackDosTime({2021, 7, 4, 0, 0, 0});
+    const std::uint32_t targetTime = PackDosTime({2019, 1, 2, 3, 4, 6});
+    using namespace platform;
+    struct Case {
+        const char* label;
+        std::uint32_t targetAttributes;  // 0: no target
+        bool targetLocked;
+        const char* source;  // relative to the case's folder
+        const char* target;
+        std::uint32_t given;
+        std::optional<std::uint32_t> time;
+        long expected;
+    };
+    const Case cases[] = {
+        {"new copy, marked", 0, false, "src.bin", "out.bin", kAttrArchive, mark, kErrorSuccess},
+        {"new copy, source's time", 0, false, "src.bin", "out.bin", kAttrNormal, std::nullopt, kErrorSuccess},
+        {"new hidden copy", 0, false, "src.bin", "out.bin", kAttrHidden | kAttrArchive, mark, kErrorSuccess},
+        {"over a plain file", kAttrArchive, false, "src.bin", "out.bin", kAttrArchive, mark, kErrorSuccess},
+        // Windows refuses a plain create over a hidden file; the copy must not.
+        {"over a hidden file", kAttrHidden, false, "src.bin", "out.bin", kAttrArchive, mark, kErrorSuccess},
+        {"over a read-only file", kAttrReadOnly, false, "src.bin", "out.bin", kAttrArchive, mark, kErrorAccessDenied},
+        {"over a locked file", kAttrArchive, true, "src.bin", "out.bin", kAttrArchive, mark, kErrorSharingViolation},
+        {"target folder missing", 0, false, "src.bin", "Missing\\out.bin", kAttrArchive, mark, kErrorPathNotFound},
+        {"source missing", kAttrArchive, false, "none.bin", "out.bin", kAttrArchive, mark, kErrorFileNotFound},
+    };
+    const std::string sourceBytes = std::string("copied\r\n\x00\xFF", 10) + std::string(300000, 'x');  // more than one read
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string dir = std::string("CopyAs").append(std::to_string(n++));
+        Folder(dir);
+        Write(dir + "\\src.bin", sourceBytes);
+        world_->SetLastWriteDosTime(At(dir + "\\src.bin"), sourceTime);
+        ASSERT_TRUE(Fs().SetAttributes(At(dir + "\\src.bin"), kAttrReadOnly));
+        const std::string target = dir + "\\" + c.target;
+        if (c.targetAttributes) {
+            Write(target, "old");
+            world_->SetLastWriteDosTime(At(target), targetTime);
+            ASSERT_TRUE(Fs().SetAttributes(At(target), c.targetAttributes));
+            if (c.targetLocked) world_->LockFile(At(target), true);
+        }
+
+        EXPECT_EQ(Fs().CopyFileAs(At(dir + "\\" + c.source), At(target), c.given, c.time), c.expected);
+
+        if (c.targetLocked) world_->LockFile(At(target), false);
+        if (c.expected == kErrorSuccess) {
+            EXPECT_EQ(Read(target), sourceBytes);
+            const FindEntry e = Entry(target);
+            EXPECT_EQ(e.dosTime, c.time.value_or(sourceTime));
+            // Archive is left out: Wine shows it on every file.
+            const std::uint32_t shown = kAttrHidden | kAttrSystem | kAttrReadOnly;
+            EXPECT_EQ(e.attributes & shown, c.given & shown) << std::hex << e.attributes;
+        } else if (c.targetAttributes) {
+            EXPECT_EQ(Read(target), "old");
+            EXPECT_EQ(Entry(target).dosTime, targetTime);
+        } else {
+            EXPECT_FALSE(Fs().FileExists(At(target)));
+        }
+        Fs().SetAttributes(At(dir + "\\src.bin"), kAttrArchive);
+        if (c.targetAttributes) Fs().SetAttributes(At(target), kAttrArchive);
+    }
+}
+
 // Last-write times come and go as packed DOS date and time (local time, 2-second steps).
 TEST_F(ContractFiles, DosTimeRoundTripsThroughAnOpenFile) {
     const DosDateTime times[] = {

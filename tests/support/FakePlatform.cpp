@@ -360,28 +360,28 @@ public:
 
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override {
         if (Fails("CopyFile", from)) return faults_.FailureError();
-        clock_.now += clock_.fileMillis;
-        const FilePath fromPath = ParsePath(from);
-        FileNode* src = file_detail::Lookup(tree_, fromPath);
-        if (!src) return file_detail::MissingError(tree_, fromPath);
-        if (src->folder) return platform::kErrorAccessDenied;
-        if (src->locked) return platform::kErrorSharingViolation;
-        const FilePath toPath = ParsePath(to);
-        long error = 0;
-        FileNode* parent = file_detail::ParentFolder(tree_, toPath, error);
-        if (!parent) return error;
-        FileNode* dst = parent->Child(toPath.parts.back());
-        if (dst) {
-            if (dst == src) return platform::kErrorSharingViolation;  // the source is open already
-            if (!overwrite) return platform::kErrorFileExists;
-            if (dst->folder || IsReadOnly(*dst)) return platform::kErrorAccessDenied;
-            if (dst->locked) return platform::kErrorSharingViolation;
-        } else {
-            dst = parent->AddChild(toPath.parts.back(), false);
-        }
-        dst->content = src->content;
+        FileNode* src = nullptr;
+        FileNode* dst = nullptr;
+        if (const long error = CopyData(from, to, overwrite, src, dst); error != platform::kErrorSuccess) return error;
         dst->attributes = (src->attributes & kSettableAttributes) | platform::kAttrArchive;
         dst->dosTime = src->dosTime;
+        return platform::kErrorSuccess;
+    }
+
+    long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
+                    std::optional<std::uint32_t> dosTime) override {
+        if (Fails("CopyFile", from)) return faults_.FailureError();
+        FileNode* src = nullptr;
+        FileNode* dst = nullptr;
+        if (const long error = CopyData(from, to, true, src, dst); error != platform::kErrorSuccess) return error;
+        dst->attributes = attributes & kSettableAttributes;
+        // Time and attributes are set on the open copy in one call; should it
+        // fail, the copy has the time of its writing and still the attributes.
+        if (Fails("SetFileTime", to)) {
+            dst->dosTime = tree_.Now();
+            return platform::kErrorSuccess;
+        }
+        dst->dosTime = dosTime && file_detail::IsValidDosTime(*dosTime) ? *dosTime : src->dosTime;
         return platform::kErrorSuccess;
     }
 
@@ -497,6 +497,32 @@ public:
     }
 
 private:
+    // The data half of a copy, as Windows checks it: Dst is the target file,
+    // made when missing, holding the source's bytes.
+    long CopyData(const std::string& from, const std::string& to, bool overwrite, FileNode*& src, FileNode*& dst) {
+        clock_.now += clock_.fileMillis;
+        const FilePath fromPath = ParsePath(from);
+        src = file_detail::Lookup(tree_, fromPath);
+        if (!src) return file_detail::MissingError(tree_, fromPath);
+        if (src->folder) return platform::kErrorAccessDenied;
+        if (src->locked) return platform::kErrorSharingViolation;
+        const FilePath toPath = ParsePath(to);
+        long error = 0;
+        FileNode* parent = file_detail::ParentFolder(tree_, toPath, error);
+        if (!parent) return error;
+        dst = parent->Child(toPath.parts.back());
+        if (dst) {
+            if (dst == src) return platform::kErrorSharingViolation;  // the source is open already
+            if (!overwrite) return platform::kErrorFileExists;
+            if (dst->folder || IsReadOnly(*dst)) return platform::kErrorAccessDenied;
+            if (dst->locked) return platform::kErrorSharingViolation;
+        } else {
+            dst = parent->AddChild(toPath.parts.back(), false);
+        }
+        dst->content = src->content;
+        return platform::kErrorSuccess;
+    }
+
     bool Fails(const char* operation, const std::string& subject) {
         faults_.SetSubject(subject);
         return faults_.Tick(operation);

@@ -1,5 +1,5 @@
-// Copies keep the source's attributes without read-only, whether or not the
-// attributes are written again; a copy that has them already is not written.
+// Copies keep the source's attributes without read-only, given in the copy's
+// own pass: no copy is opened again to set them.
 #include <gtest/gtest.h>
 
 #include "StepsTestWorld.h"
@@ -9,21 +9,20 @@
 namespace orvik::steptest {
 namespace {
 
-TEST(StepsCopyAttributes, EveryCopyHasTheSourcesAttributesWithoutReadOnlyAndOnlyTheNeededWritesAreMade) {
+TEST(StepsCopyAttributes, EveryCopyHasTheSourcesAttributesWithoutReadOnlyAndNoSecondWrite) {
     struct Case {
         std::uint32_t source;
         std::uint32_t expected;
-        bool written;
     };
     using namespace platform;
     const Case cases[] = {
-        {kAttrArchive, kAttrArchive, false},
-        {kAttrArchive | kAttrHidden | kAttrSystem, kAttrArchive | kAttrHidden | kAttrSystem, false},
-        {kAttrNormal, kAttrNormal, true},                      // the copy's archive mark goes
-        {kAttrHidden, kAttrHidden, true},
-        {kAttrReadOnly | kAttrArchive, kAttrArchive, true},
-        {kAttrReadOnly, kAttrNormal, true},
-        {kAttrArchive | 0x2000u, kAttrArchive | 0x2000u, true},  // not content indexed
+        {kAttrArchive, kAttrArchive},
+        {kAttrArchive | kAttrHidden | kAttrSystem, kAttrArchive | kAttrHidden | kAttrSystem},
+        {kAttrNormal, kAttrNormal},                      // the copy's archive mark goes
+        {kAttrHidden, kAttrHidden},
+        {kAttrReadOnly | kAttrArchive, kAttrArchive},
+        {kAttrReadOnly, kAttrNormal},
+        {kAttrArchive | 0x2000u, kAttrArchive | 0x2000u},  // not content indexed
     };
     for (const Case& c : cases) {
         StepsWorld world;
@@ -31,12 +30,12 @@ TEST(StepsCopyAttributes, EveryCopyHasTheSourcesAttributesWithoutReadOnlyAndOnly
         world.fake.Files().AddFolder("C:\\Lib");
         int writes = 0;
         world.fake.Faults().FailWhen([&writes](const std::string& op, const std::string&) {
-            if (op == "SetFileAttributes") ++writes;
+            if (op == "SetFileAttributes" || op == "OpenForUpdate") ++writes;
             return false;
         });
         ASSERT_TRUE(CopyFiles(*world.session, "D:\\Dist\\Units", "C:\\Lib")) << c.source;
         EXPECT_EQ(world.fake.Files().Attributes("C:\\Lib\\A.dcu"), c.expected) << c.source;
-        EXPECT_EQ(writes > 0, c.written) << c.source;
+        EXPECT_EQ(writes, 0) << c.source;
     }
 }
 

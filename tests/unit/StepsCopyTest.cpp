@@ -146,13 +146,14 @@ TEST_F(StepsCopy, AReadOnlyFileInTheTargetMakesTheCopyFail) {
     EXPECT_EQ(world.fake.Files().Content("C:\\Lib\\Orvik\\A.dcu"), "old");
 }
 
+// A copy whose mark could not be set keeps the time of its writing: the
+// removal takes it for changed and keeps it, which loses nothing.
 TEST_F(StepsCopy, MarkingFailuresDoNotFailTheCopy) {
-    world.fake.Faults().FailWhen([](const std::string& op, const std::string&) {
-        return op == "SetFileAttributes" || op == "OpenForUpdate";
-    });
+    world.fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "SetFileTime"; });
     EXPECT_TRUE(Copy());
     EXPECT_EQ(world.state.FileCount, 5);
-    EXPECT_EQ(world.fake.Files().DosTime("C:\\Lib\\Orvik\\A.dcu"), k1437);
+    EXPECT_EQ(world.fake.Files().Content("C:\\Lib\\Orvik\\A.dcu"), "a");
+    EXPECT_EQ(ReadFileMark(world.fake.Platform().files, "C:\\Lib\\Orvik\\A.dcu"), FileMark::Changed);
 }
 
 TEST(StepsCopyNothing, SameFolderMissingOrEmptySourceCopyNothingAndSucceed) {

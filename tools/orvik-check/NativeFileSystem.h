@@ -23,6 +23,9 @@ public:
     // No short names here: an existing path is its own long name.
     std::string LongPathName(const std::string& path) override { return GetAttributes(path) == platform::kInvalidAttributes ? std::string() : path; }
     long CopyFile(const std::string&, const std::string&, bool) override { return platform::kErrorAccessDenied; }
+    long CopyFileAs(const std::string&, const std::string&, std::uint32_t, std::optional<std::uint32_t>) override {
+        return platform::kErrorAccessDenied;
+    }
     long DeleteFile(const std::string&) override { return platform::kErrorAccessDenied; }
     long ReplaceFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
     long CreateFolder(const std::string&) override { return platform::kErrorAccessDenied; }

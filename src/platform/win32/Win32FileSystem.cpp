@@ -155,6 +155,77 @@ long Win32FileSystem::CopyFile(const std::string& from, const std::string& to, b
     return kErrorSuccess;
 }
 
+namespace {
+
+// Attributes FILE_BASIC_INFO can give a file: everything but the kinds of file.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Copies the rest of Source into Target; the error of the read or write that failed.
+long CopyData(HANDLE source, HANDLE target, std::vector<char>& buffer) {
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+            return LastErrorOr(kErrorAccessDenied);
+        if (read == 0) return kErrorSuccess;
+        DWORD written = 0;
+        if (!::WriteFile(target, buffer.data(), read, &written, nullptr)) return LastErrorOr(kErrorDiskFull);
+        if (written != read) return kErrorDiskFull;
+    }
+}
+
+}  // namespace
+
+long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
+                                 std::optional<std::uint32_t> dosTime) {
+    const WidePath source = LongPathForm(from);
+    const WidePath target = LongPathForm(to);
+    const DWORD existing = AttributesOf(target);
+    const bool targetIsFile = existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    // As CopyFile: a missing source is reported first, then a read-only target.
+    if (targetIsFile && (existing & FILE_ATTRIBUTE_READONLY) != 0 && Exists(source)) return kErrorAccessDenied;
+
+    UniqueFile in(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in) return LastErrorOr(kErrorFileNotFound);
+    // Windows refuses to overwrite a hidden or system file with a create that
+    // does not name those attributes; the wanted ones are set at the end anyway.
+    const DWORD createAs =
+        FILE_ATTRIBUTE_NORMAL | (targetIsFile ? existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0);
+    UniqueFile out(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 createAs | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!out) return LastErrorOr(kErrorAccessDenied);
+
+    if (copyBuffer_.empty()) copyBuffer_.resize(256 * 1024);
+    if (const long error = CopyData(in.Get(), out.Get(), copyBuffer_); error != kErrorSuccess) {
+        // Half a file is no copy: it goes, as CopyFile leaves none behind.
+        out.Reset();
+        ::DeleteFileW(target.c_str());
+        return error;
+    }
+
+    // Attributes and last-write time in one call on the open copy.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = (attributes & kSettableAttributes) != 0 ? attributes & kSettableAttributes
+                                                                   : FILE_ATTRIBUTE_NORMAL;
+    FILETIME written{};
+    const std::optional<FILETIME> marked = dosTime ? FromDosTime(*dosTime) : std::nullopt;
+    if (marked) {
+        written = *marked;
+    } else if (!::GetFileTime(in.Get(), nullptr, nullptr, &written)) {
+        written = FILETIME{};  // 0 leaves the time as the system set it
+    }
+    basic.LastWriteTime.LowPart = written.dwLowDateTime;
+    basic.LastWriteTime.HighPart = static_cast<LONG>(written.dwHighDateTime);
+    if (!::SetFileInformationByHandle(out.Get(), FileBasicInfo, &basic, sizeof basic)) {
+        // The time is the copy's own concern; the attributes are set by name.
+        out.Reset();
+        ::SetFileAttributesW(target.c_str(), basic.FileAttributes);
+    }
+    return kErrorSuccess;
+}
+
 long Win32FileSystem::DeleteFile(const std::string& path) { return Result(::DeleteFileW(LongPathForm(path).c_str())); }
 
 long Win32FileSystem::ReplaceFile(const std::string& from, const std::string& to) {

@@ -15,6 +15,8 @@ public:
     bool SetAttributes(const std::string& path, std::uint32_t attributes) override;
     std::string LongPathName(const std::string& path) override;
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override;
+    long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
+                    std::optional<std::uint32_t> dosTime) override;
     long DeleteFile(const std::string& path) override;
     long ReplaceFile(const std::string& from, const std::string& to) override;
     long CreateFolder(const std::string& path) override;
@@ -23,6 +25,9 @@ public:
     long ReadFile(const std::string& path, std::string& bytes) override;
     long WriteFile(const std::string& path, const std::string& bytes) override;
     std::optional<std::uint64_t> FreeBytes(const std::string& path) override;
+
+private:
+    std::vector<char> copyBuffer_;  // CopyFileAs's, kept from one file to the next
 };
 
 }  // namespace orvik::platform::win32

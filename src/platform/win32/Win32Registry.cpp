@@ -235,11 +235,11 @@ long Win32Registry<Char>::EnumValue(RegKeyHandle& key, std::uint32_t index, RegN
             continue;
         }
         if (result != ERROR_SUCCESS) return result;
-        name.resize(std::min<size_t>(nameLength, name.size()));
-        data.resize(std::min<size_t>(dataSize, data.size()));
-        out.name = std::move(name);
+        // Copies of their own size: a listing of a large key keeps thousands of
+        // these, and the buffers are as large as the key's largest value.
+        out.name.assign(name.data(), std::min<size_t>(nameLength, name.size()));
         out.value.type = type;
-        out.value.data = std::move(data);
+        out.value.data.assign(data.data(), std::min<size_t>(dataSize, data.size()));
         return kErrorSuccess;
     }
     return kErrorMoreData;
