@@ -26,6 +26,7 @@ root=$PWD
 
 files=10000 folders=400 bytes=15000 rounds=5 startup_rounds=15 only=all
 sizes=1000,10000,50000 large_rounds=2 rounds_given=no
+given=("$@")  # the parsing below shifts them away; a run under xvfb-run gets them again
 while [ $# -gt 0 ]; do
     case $1 in
         --sizes) sizes=$2; shift ;;
@@ -44,8 +45,7 @@ done
 
 # Windows need a display: without one, the whole run goes under a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ "$only" != resample ] && [ "$only" != scale-report ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@" --files "$files" --folders "$folders" \
-        --bytes "$bytes" --only "$only" --sizes "$sizes" --large-rounds "$large_rounds"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "${given[@]}"
 fi
 [ "$only" = scale ] && [ "$rounds_given" = no ] && rounds=3
 
