@@ -48,6 +48,9 @@ if [ -z "${DISPLAY:-}" ] && [ "$only" != resample ] && [ "$only" != scale-report
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "${given[@]}"
 fi
 [ "$only" = scale ] && [ "$rounds_given" = no ] && rounds=3
+# The bounds: 1.3 for the 10,000-file run, tighter along the cost curve.
+install_bound=1.3 removal_bound=1.3
+[ "$only" = scale ] && install_bound=1.1 removal_bound=1.2
 
 bash scripts/bootstrap.sh >/dev/null
 export ORVIK_BUILD_ROOT="$root/build"
@@ -60,6 +63,8 @@ say() { echo "$*" | tee -a "$summary"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 range() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+# The median of column a / column b over the rows of a rounds file.
+paired_ratio() { awk -v a="$1" -v b="$2" '$b > 0 { printf "%.6f\n", $a / $b }' "$3" | median | awk '{ printf "%.2f", $1 }'; }
 verdict() { awk -v r="$1" -v bound="$2" 'BEGIN { print (r + 0 <= bound + 0 ? "meets" : "misses") }'; }
 
 say "== Orvik Setup benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -200,15 +205,19 @@ run_install() {
     local mi mx mr md
     mi=$(awk '{ print $1 }' "$raw" | median); mx=$(awk '{ print $4 }' "$raw" | median)
     mr=$(awk '{ print $7 }' "$raw" | median); md=$(awk '{ print $10 }' "$raw" | median)
+    # The ratio is the median of the rounds' own ratios: each round times both sides within a minute,
+    # while the times of the same side drift from round to round (the disk's write-back, other
+    # work on the machine), and a ratio of the two medians could pair one round's install with
+    # another round's xcopy.
     local ri rr
-    ri=$(ratio "$mi" "$mx"); rr=$(ratio "$mr" "$md")
+    ri=$(paired_ratio 1 4 "$raw"); rr=$(paired_ratio 7 10 "$raw")
     local per_round_i per_round_r
     per_round_i=$(awk '{ printf "%.2f\n", $1 / $4 }' "$raw" | range)
     per_round_r=$(awk '{ printf "%.2f\n", $7 / $10 }' "$raw" | range)
     say "install: Setup /SILENT median $mi ms (range $(awk '{ print $1 }' "$raw" | range)), xcopy median $mx ms" \
-        "(range $(awk '{ print $4 }' "$raw" | range)); ratio $ri (per round $per_round_i; bound 1.3: $(verdict "$ri" 1.3))"
+        "(range $(awk '{ print $4 }' "$raw" | range)); ratio $ri (per round $per_round_i; bound $install_bound: $(verdict "$ri" "$install_bound"))"
     say "removal: Setup /REMOVE /SILENT median $mr ms (range $(awk '{ print $7 }' "$raw" | range)), rmdir median $md ms" \
-        "(range $(awk '{ print $10 }' "$raw" | range)); ratio $rr (per round $per_round_r; bound 1.3: $(verdict "$rr" 1.3))"
+        "(range $(awk '{ print $10 }' "$raw" | range)); ratio $rr (per round $per_round_r; bound $removal_bound: $(verdict "$rr" "$removal_bound"))"
     say "memory: peak working set of the install run median $(awk '{ print $3 }' "$raw" | median) KB" \
         "(range $(awk '{ print $3 }' "$raw" | range)); of the removal $(awk '{ print $9 }' "$raw" | median) KB"
 
@@ -231,6 +240,7 @@ run_install() {
     rm -f "$results"/reg-*.trace
     measured[logged]=$logged measured[install]=$mi measured[xcopy]=$mx measured[removal]=$mr measured[rmdir]=$md
     measured[install_rounds]=$per_round_i measured[removal_rounds]=$per_round_r
+    measured[install_ratio]=$ri measured[removal_ratio]=$rr
     measured[ws_install]=$(awk '{ print $3 }' "$raw" | median) measured[ws_removal]=$(awk '{ print $9 }' "$raw" | median)
     [ "$only" = scale ] && return
     echo "== what one installed file costs, call by call (StepCost, 2,000 files in folders of 25)"
@@ -271,8 +281,8 @@ run_scale() {
         awk -F'\t' -v n="$files" 'NR == 1 || $1 != n' "$table" > "$table.new"
         printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \
             "$files" "$folders" "$bytes" "${measured[logged]}" "$rounds" "${measured[install]}" "${measured[xcopy]}" \
-            "$(ratio "${measured[install]}" "${measured[xcopy]}")" "${measured[install_rounds]}" \
-            "${measured[removal]}" "${measured[rmdir]}" "$(ratio "${measured[removal]}" "${measured[rmdir]}")" \
+            "${measured[install_ratio]}" "${measured[install_rounds]}" \
+            "${measured[removal]}" "${measured[rmdir]}" "${measured[removal_ratio]}" \
             "${measured[removal_rounds]}" "${measured[reg_install]}" "${measured[reg_remove]}" \
             "${measured[ws_install]}" "${measured[ws_removal]}" "$(cut -d' ' -f1 /proc/loadavg)" \
             "$(date -u '+%Y-%m-%d %H:%M')" "$(git rev-parse --short HEAD)" >> "$table.new"
@@ -300,7 +310,7 @@ scale_report() {
               $10 / 1000, $11 / 1000, $12, $13, $14 / $4, ai, $15 / $4, ar, $16 / 1024, $17 / 1024, $18
           n++; pi = $14; pr = $15; pl = $4 }' "$table" \
         | sed 's/ G MB/ GB/' > "$results/scale.rows"
-    { echo "| Distribution | Rounds | Install | xcopy | Ratio (rounds) | Removal | rmdir | Ratio (rounds) | Registry calls per logged file, install (per file added) | Removal (per file added) | Peak working set, install / removal | Load |"
+    { echo "| Distribution | Rounds | Install | xcopy | Ratio: median of the rounds (range) | Removal | rmdir | Ratio: median of the rounds (range) | Registry calls per logged file, install (per file added) | Removal (per file added) | Peak working set, install / removal | Load |"
       echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
       cat "$results/scale.rows"; } > "$results/scale.md"
     rm -f "$results/scale.rows"

@@ -1,7 +1,8 @@
 // What one installed file costs under Wine, call by call: copies a folder of
 // N files the way the install run does and times each kind of call on its own
 // (copy, attribute reads, attribute write, the time-of-day mark, the log
-// entry in the registry), next to a plain CopyFile as xcopy does it.
+// entry in the registry), next to a plain CopyFile as xcopy does it, and the
+// installer's own copy, which gives the attributes and the mark in its one pass.
 //   StepCost <work folder> [files] [bytes]
 #include <windows.h>
 
@@ -9,6 +10,8 @@
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "platform/win32/Win32FileSystem.h"
 
 namespace {
 
@@ -70,6 +73,14 @@ int main(int argc, char** argv) {
     start = Now();
     for (const std::string& name : names) ::CopyFileA((source + "\\" + name).c_str(), (setup + "\\" + name).c_str(), FALSE);
     Report("CopyFile alone", Now() - start, files);
+
+    // The installer's copy over the same files, as the install run calls it:
+    // attributes and the midnight mark on the copy's own handle.
+    orvik::platform::win32::Win32FileSystem fileSystem;
+    start = Now();
+    for (const std::string& name : names)
+        fileSystem.CopyFileAs(source + "\\" + name, setup + "\\" + name, FILE_ATTRIBUTE_ARCHIVE, 0x5A2B0000u, {});
+    Report("installer's copy: data, attributes, mark", Now() - start, files);
 
     start = Now();
     for (const std::string& name : names) {

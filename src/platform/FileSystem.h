@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,8 +67,11 @@ public:
     // last-write time (packed local DOS time) in place of the source's: an
     // installation of thousands of files must not open each copy a second time.
     // Failing to set the time is not a failure of the copy: the data is there.
+    // Copied, when given, hears of each part of the data as it is written (its
+    // bytes), so that a window stays alive through a file of a gigabyte.
+    using CopiedBytes = std::function<void(std::uint64_t bytes)>;
     virtual long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
-                            std::optional<std::uint32_t> dosTime) = 0;
+                            std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) = 0;
     virtual long DeleteFile(const std::string& path) = 0;
     // MoveFileEx with replace: the atomic last step of a safe save.
     virtual long ReplaceFile(const std::string& from, const std::string& to) = 0;

@@ -119,9 +119,10 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // time could not be read (a DOS time is never 0) keeps its own.
         std::optional<std::uint32_t> mark;
         if (entry.dosTime != 0) mark = DosClearTimeOfDay(entry.dosTime);
-        if (files.CopyFileAs(from, destination, attributes, mark) != platform::kErrorSuccess) return false;
+        const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
+        if (files.CopyFileAs(from, destination, attributes, mark, copied) != platform::kErrorSuccess) return false;
         session.State.CopiedBytes += entry.size;
-        session.FileDone(entry.size);
+        session.FileDone(0);  // its bytes were counted as they went
         return true;
     };
     if (const std::optional<bool> result = WithoutWalk(files, source, target)) return *result;

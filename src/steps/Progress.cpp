@@ -30,6 +30,15 @@ void ProgressMeter::SetPart(std::string part) { part_ = std::move(part); }
 void ProgressMeter::FileDone(std::uint64_t bytes) {
     ++done_.files;
     done_.bytes += bytes;
+    TellAtPace();
+}
+
+void ProgressMeter::BytesDone(std::uint64_t bytes) {
+    done_.bytes += bytes;
+    TellAtPace();
+}
+
+void ProgressMeter::TellAtPace() {
     if (watchers_.empty()) return;
     const std::uint64_t now = clock_.TickCount();
     for (Watcher& watcher : watchers_) {

@@ -35,6 +35,8 @@ public:
     // The part of the work the next files belong to (a target group's caption).
     void SetPart(std::string part);
     void FileDone(std::uint64_t bytes);
+    // Bytes of a file still being copied: a large file moves the bar on its own.
+    void BytesDone(std::uint64_t bytes);
     // The work ended, whatever the counts say.
     void Finish();
 
@@ -55,6 +57,7 @@ private:
         std::uint64_t lastTold;
     };
     void TellAtEdge();
+    void TellAtPace();
 
     platform::Shell& clock_;
     std::vector<Watcher> watchers_;

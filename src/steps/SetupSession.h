@@ -52,6 +52,9 @@ struct SetupSession {
     void FileDone(std::uint64_t bytes = 0) const {
         if (Progress) Progress->FileDone(bytes);
     }
+    void BytesDone(std::uint64_t bytes) const {
+        if (Progress) Progress->BytesDone(bytes);
+    }
 
     // One paragraph for the finish page (through the state's MessageHook); an
     // empty text adds nothing.

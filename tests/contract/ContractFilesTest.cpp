@@ -224,7 +224,8 @@ TEST_F(ContractFiles, CopyFileCarriesReadOnlyAndFailsForMissingSource) {
 }
 
 // The installer's copy: overwrites where CopyFile with overwrite would, and the
-// copy has the attributes and the time it was given, whatever the target had.
+// copy has the attributes and the time it was given, whatever the target had;
+// the caller hears of the data as it is written.
 TEST_F(ContractFiles, CopyFileAsGivesTheCopyItsAttributesAndTime) {
     const std::uint32_t sourceTime = PackDosTime({2021, 7, 4, 15, 26, 8});
     const std::uint32_t mark = PackDosTime({2021, 7, 4, 0, 0, 0});
@@ -269,11 +270,20 @@ TEST_F(ContractFiles, CopyFileAsGivesTheCopyItsAttributesAndTime) {
             if (c.targetLocked) world_->LockFile(At(target), true);
         }
 
-        EXPECT_EQ(Fs().CopyFileAs(At(dir + "\\" + c.source), At(target), c.given, c.time), c.expected);
+        std::uint64_t reported = 0;
+        int parts = 0;
+        const auto copied = [&](std::uint64_t bytes) {
+            reported += bytes;
+            ++parts;
+        };
+        EXPECT_EQ(Fs().CopyFileAs(At(dir + "\\" + c.source), At(target), c.given, c.time, copied), c.expected);
 
         if (c.targetLocked) world_->LockFile(At(target), false);
         if (c.expected == kErrorSuccess) {
             EXPECT_EQ(Read(target), sourceBytes);
+            // Heard of as it went: every byte, in more than one part.
+            EXPECT_EQ(reported, sourceBytes.size());
+            EXPECT_GE(parts, 2);
             const FindEntry e = Entry(target);
             EXPECT_EQ(e.dosTime, c.time.value_or(sourceTime));
             // Archive is left out: Wine shows it on every file.

@@ -257,6 +257,10 @@ constexpr std::uint32_t kSettableAttributes = platform::kAttrReadOnly | platform
 
 bool IsReadOnly(const FileNode& n) { return (n.attributes & platform::kAttrReadOnly) != 0; }
 
+// The size of the parts CopyFileAs reports (smaller than Windows' buffer, so
+// that files of a few hundred kilobytes report several parts on both).
+constexpr std::uint64_t kCopyPart = 64 * 1024;
+
 class FakeFileHandle final : public platform::FileHandle {
 public:
     FakeFileHandle(FakeFileTree& tree, FaultPlan& faults, std::string path)
@@ -360,6 +364,7 @@ public:
 
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override {
         if (Fails("CopyFile", from)) return faults_.FailureError();
+        clock_.now += clock_.fileMillis;
         FileNode* src = nullptr;
         FileNode* dst = nullptr;
         if (const long error = CopyData(from, to, overwrite, src, dst); error != platform::kErrorSuccess) return error;
@@ -369,11 +374,18 @@ public:
     }
 
     long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
-                    std::optional<std::uint32_t> dosTime) override {
+                    std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) override {
         if (Fails("CopyFile", from)) return faults_.FailureError();
         FileNode* src = nullptr;
         FileNode* dst = nullptr;
         if (const long error = CopyData(from, to, true, src, dst); error != platform::kErrorSuccess) return error;
+        // The data goes in parts of kCopyPart bytes; a file takes the clock's
+        // fileMillis, and as much again for every part after its first.
+        for (std::uint64_t at = 0; at < dst->content.size(); at += kCopyPart) {
+            if (at > 0) clock_.now += clock_.fileMillis;
+            if (copied) copied(std::min<std::uint64_t>(kCopyPart, dst->content.size() - at));
+        }
+        clock_.now += clock_.fileMillis;
         dst->attributes = attributes & kSettableAttributes;
         // Time and attributes are set on the open copy in one call; should it
         // fail, the copy has the time of its writing and still the attributes.
@@ -500,7 +512,6 @@ private:
     // The data half of a copy, as Windows checks it: Dst is the target file,
     // made when missing, holding the source's bytes.
     long CopyData(const std::string& from, const std::string& to, bool overwrite, FileNode*& src, FileNode*& dst) {
-        clock_.now += clock_.fileMillis;
         const FilePath fromPath = ParsePath(from);
         src = file_detail::Lookup(tree_, fromPath);
         if (!src) return file_detail::MissingError(tree_, fromPath);

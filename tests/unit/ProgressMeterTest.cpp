@@ -77,6 +77,24 @@ TEST(ProgressMeter, PerMilleFollowsTheBytesOrElseTheFiles) {
     }
 }
 
+TEST(ProgressMeter, BytesOfAFileStillBeingCopiedMoveTheBarAtThePace) {
+    testing::FakePlatform fake;
+    ProgressMeter meter(fake.Platform().shell);
+    std::vector<int> told;
+    meter.Watch(100, false, [&](const ProgressMeter& m) { told.push_back(m.PerMille()); });
+    meter.Start("Copying files...", {2, 1000});
+    for (int part = 0; part < 10; ++part) {
+        fake.Clock().now += 60;
+        meter.BytesDone(80);
+    }
+    EXPECT_EQ(meter.Done().files, 0u);  // no file is done before its last byte
+    EXPECT_EQ(meter.CountText(), "0 of 2");
+    EXPECT_EQ(told, (std::vector<int>{160, 320, 480, 640, 800}));  // every other part: 120 ms apart
+    meter.FileDone(0);
+    EXPECT_EQ(meter.Done().files, 1u);
+    EXPECT_EQ(meter.Done().bytes, 800u);
+}
+
 TEST(ProgressMeter, CountsNameThePartAndRestartWithNewWork) {
     testing::FakePlatform fake;
     ProgressMeter meter(fake.Platform().shell);

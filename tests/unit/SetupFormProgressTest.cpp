@@ -4,6 +4,7 @@
 // a click that gets in meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,22 @@ TEST(SetupFormProgress, TheLogGetsALineEveryFewSecondsNeverOnePerFile) {
         run.form->OKBtnClick();
         EXPECT_EQ(run.Traces("progress"), c.lines) << c.fileMillis;
     }
+}
+
+// One file of a megabyte on a slow disk takes 16 parts of 50 ms: the window is
+// kept alive through it and the bar moves while the count stays at that file.
+TEST(SetupFormProgress, ALargeFileKeepsTheWindowAliveAndMovesTheBarWhileItIsCopied) {
+    ProgressWorld run(50);
+    run.world.fake.Files().AddFile("C:\\Dist\\Doc\\Large.chm", std::string(1024 * 1024, 'h'));
+    run.form->OKBtnClick();
+    ASSERT_EQ(run.form->ExitCode, TExitCode::Success);
+
+    std::vector<int> positions;  // the bar while the count stood before the large file
+    for (const Seen& s : run.seen)
+        if (s.statusLine == "Copying files... 5 of 7 (Documentation)" && s.barVisible) positions.push_back(s.barPosition);
+    ASSERT_GE(positions.size(), 6u);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GT(positions.back(), positions.front() + TProgressBar::kMax / 2);
 }
 
 TEST(SetupFormProgress, RemovingThePreviousInstallationCountsItsFiles) {

@@ -23,7 +23,8 @@ public:
     // No short names here: an existing path is its own long name.
     std::string LongPathName(const std::string& path) override { return GetAttributes(path) == platform::kInvalidAttributes ? std::string() : path; }
     long CopyFile(const std::string&, const std::string&, bool) override { return platform::kErrorAccessDenied; }
-    long CopyFileAs(const std::string&, const std::string&, std::uint32_t, std::optional<std::uint32_t>) override {
+    long CopyFileAs(const std::string&, const std::string&, std::uint32_t, std::optional<std::uint32_t>,
+                    const CopiedBytes&) override {
         return platform::kErrorAccessDenied;
     }
     long DeleteFile(const std::string&) override { return platform::kErrorAccessDenied; }

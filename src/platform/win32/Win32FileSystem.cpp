@@ -162,8 +162,9 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Copies the rest of Source into Target; the error of the read or write that failed.
-long CopyData(HANDLE source, HANDLE target, std::vector<char>& buffer) {
+// Copies the rest of Source into Target, telling Copied of each part written;
+// the error of the read or write that failed.
+long CopyData(HANDLE source, HANDLE target, std::vector<char>& buffer, const FileSystem::CopiedBytes& copied) {
     for (;;) {
         DWORD read = 0;
         if (!::ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
@@ -172,13 +173,14 @@ long CopyData(HANDLE source, HANDLE target, std::vector<char>& buffer) {
         DWORD written = 0;
         if (!::WriteFile(target, buffer.data(), read, &written, nullptr)) return LastErrorOr(kErrorDiskFull);
         if (written != read) return kErrorDiskFull;
+        if (copied) copied(written);
     }
 }
 
 }  // namespace
 
 long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
-                                 std::optional<std::uint32_t> dosTime) {
+                                 std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) {
     const WidePath source = LongPathForm(from);
     const WidePath target = LongPathForm(to);
     const DWORD existing = AttributesOf(target);
@@ -198,7 +200,7 @@ long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to,
     if (!out) return LastErrorOr(kErrorAccessDenied);
 
     if (copyBuffer_.empty()) copyBuffer_.resize(256 * 1024);
-    if (const long error = CopyData(in.Get(), out.Get(), copyBuffer_); error != kErrorSuccess) {
+    if (const long error = CopyData(in.Get(), out.Get(), copyBuffer_, copied); error != kErrorSuccess) {
         // Half a file is no copy: it goes, as CopyFile leaves none behind.
         out.Reset();
         ::DeleteFileW(target.c_str());

@@ -16,7 +16,7 @@ public:
     std::string LongPathName(const std::string& path) override;
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override;
     long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
-                    std::optional<std::uint32_t> dosTime) override;
+                    std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) override;
     long DeleteFile(const std::string& path) override;
     long ReplaceFile(const std::string& from, const std::string& to) override;
     long CreateFolder(const std::string& path) override;
