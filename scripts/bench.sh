@@ -160,9 +160,12 @@ prepare_dist() {
 
 wine() { /usr/lib/wine/wine64 "$@"; }
 logkey='HKCU\software\Marrowind\Orvik\Install\DelphiDelphi XE7\Log'
-# One measured run through the launcher: prints "wall_ms exit peak_ws_kb".
+# One measured run through the launcher: prints "wall_ms exit peak_ws_kb". The data the run before
+# wrote goes to the disk first (not timed): otherwise its write-back runs into whichever command comes
+# next, and the same install takes 3 s in one round and 9 s in the next.
 measure() {
     local line
+    sync
     line=$(wine 'C:\OrvikBench\BenchLauncher.exe' run "$@" | tr -d '\r' | grep wall_ms=)
     sed -E 's/.*wall_ms=([0-9.]+) exit=([0-9]+) peak_ws_kb=([0-9]+).*/\1 \2 \3/' <<< "$line"
 }

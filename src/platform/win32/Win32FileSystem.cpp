@@ -201,7 +201,8 @@ long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to,
 
     if (copyBuffer_.empty()) copyBuffer_.resize(256 * 1024);
     if (const long error = CopyData(in.Get(), out.Get(), copyBuffer_, copied); error != kErrorSuccess) {
-        // Half a file is no copy: it goes, as CopyFile leaves none behind.
+        // Half a file is no copy: it goes (the installer logged it before the copy,
+        // so the removal takes it should this delete fail).
         out.Reset();
         ::DeleteFileW(target.c_str());
         return error;
