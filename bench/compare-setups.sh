@@ -29,7 +29,11 @@ work="$WINEPREFIX/drive_c/OrvikBench"
 dist="dist-$files-$folders-$bytes"
 [ -f "$work/$dist/.bench-complete" ] && [ -f "$work/xcopy.bat" ] || { echo "run scripts/bench.sh first" >&2; exit 1; }
 wine() { /usr/lib/wine/wine64 "$@"; }
-measure() { wine 'C:\OrvikBench\BenchLauncher.exe' run "$@" | tr -d '\r' | sed -nE 's/.*wall_ms=([0-9.]+) exit=([0-9]+).*/\1 \2/p'; }
+# As in scripts/bench.sh: the data of the command before is on disk before the next is timed.
+measure() {
+    sync
+    wine 'C:\OrvikBench\BenchLauncher.exe' run "$@" | tr -d '\r' | sed -nE 's/.*wall_ms=([0-9.]+) exit=([0-9]+).*/\1 \2/p'
+}
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 wineserver -p 2>/dev/null || true
