@@ -25,12 +25,29 @@ using platform::RootKey;
 
 // Never touched: the distribution the setup runs from, and the one the last
 // installation came from. The folders are compared as folders: a log may name
-// them in another spelling.
-bool IsSpared(const SetupSession& session, const std::string& path) {
-    const std::string key = FolderKey(session.Platform.files, path);
-    for (const std::string* distribution : {&session.SetupDir, &session.SourceDir})
-        if (KeyWithin(key, FolderKey(session.Platform.files, *distribution))) return true;
-    return false;
+// them in another spelling. Their keys are made once for a whole removal: a
+// distribution in a folder with a short name (a temporary folder often has
+// one) costs a file system call per key.
+class SparedFolders {
+public:
+    explicit SparedFolders(const SetupSession& session) : files_(session.Platform.files) {
+        for (const std::string* distribution : {&session.SetupDir, &session.SourceDir})
+            keys_.push_back(FolderKey(files_, *distribution));
+    }
+    bool Hold(const std::string& path) const {
+        const std::string key = FolderKey(files_, path);
+        return std::any_of(keys_.begin(), keys_.end(), [&](const std::string& spared) { return KeyWithin(key, spared); });
+    }
+
+private:
+    platform::FileSystem& files_;
+    std::vector<std::string> keys_;
+};
+
+bool RemoveFileUnlessSpared(SetupSession& session, const SparedFolders& spared, const std::string& path) {
+    if (spared.Hold(path)) return true;
+    if (ReadFileMark(session.Platform.files, path) == FileMark::Changed) return RemoveChangedFile(session, path);
+    return session.Platform.files.DeleteFile(path) == platform::kErrorSuccess;
 }
 
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
@@ -191,8 +208,9 @@ bool RemoveInstalled(SetupSession& session) {
     const auto settle = [&](const LoggedEntry* entry, bool done) { (done ? cleared : kept).push_back(entry); };
     const std::vector<const LoggedEntry*> loggedFiles = contents.Of(LogEntry::File);
     session.ExpectFiles(loggedFiles.size());
+    const SparedFolders spared(session);
     for (const LoggedEntry* entry : loggedFiles) {
-        settle(entry, RemoveFile(session, entry->Value) || !files.FileExists(entry->Value));
+        settle(entry, RemoveFileUnlessSpared(session, spared, entry->Value) || !files.FileExists(entry->Value));
         session.FileDone();
     }
     // Every folder was logged before the folders below it: highest first removes
@@ -257,9 +275,7 @@ bool RemoveInstalled(SetupSession& session) {
 }
 
 bool RemoveFile(SetupSession& session, const std::string& path) {
-    if (IsSpared(session, path)) return true;
-    if (ReadFileMark(session.Platform.files, path) == FileMark::Changed) return RemoveChangedFile(session, path);
-    return session.Platform.files.DeleteFile(path) == platform::kErrorSuccess;
+    return RemoveFileUnlessSpared(session, SparedFolders(session), path);
 }
 
 std::string KeptPathFor(platform::FileSystem& files, const std::string& path) {
@@ -379,6 +395,7 @@ void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     AddUnique(folders, session.DcpOutputDir);
 
     platform::FileSystem& files = session.Platform.files;
+    const SparedFolders spared(session);
     for (const std::string& entry : folders) {
         const std::string folder = AddBackslash(ide.ExpandPath(entry));
         if (!IsAbsoluteFolder(folder)) continue;
@@ -386,7 +403,7 @@ void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
             // Plain files only: no folders, nothing hidden or system, no dot names.
             if (found.IsFolder() || (found.attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0) continue;
             if (found.name.empty() || found.name.front() == '.') continue;
-            RemoveFile(session, folder + found.name);
+            RemoveFileUnlessSpared(session, spared, folder + found.name);
         }
     }
 }
@@ -411,15 +428,16 @@ bool RemoveHelp(SetupSession& session, const std::string& helpFile) {
     // The help file and its contents file were installed; the caches are made
     // by the help viewer, carry its times, and are simply deleted.
     bool gone = true;
+    const SparedFolders spared(session);
     for (const std::string& path : {base + helpFile, ChangeFileExt(base + helpFile, ".cnt")})
-        if (!RemoveFile(session, path) && session.Platform.files.FileExists(path)) gone = false;
+        if (!RemoveFileUnlessSpared(session, spared, path) && session.Platform.files.FileExists(path)) gone = false;
     std::vector<std::string> caches;
     for (const char* extension : {".gid", ".fts"}) AddUnique(caches, ChangeFileExt(base + helpFile, extension));
     AddUnique(caches, base + stem + ".gid");
     if (registered.Used)
         for (const std::string& cache : registered.CacheFiles) AddUnique(caches, cache);
     for (const std::string& path : caches) {
-        if (!IsSpared(session, path)) session.Platform.files.DeleteFile(path);
+        if (!spared.Hold(path)) session.Platform.files.DeleteFile(path);
     }
     return gone;
 }

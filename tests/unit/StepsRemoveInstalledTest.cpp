@@ -302,6 +302,31 @@ TEST(StepsRemoveInstalled, CostsAtMostTwoRegistryCallsPerLoggedFile) {
     }
 }
 
+// The distributions a removal never touches are looked up once, not for every
+// file: one in a folder with a short name (a temporary folder often has one)
+// costs a file system call for each look.
+TEST(StepsRemoveInstalled, LooksTheSparedDistributionsUpOncePerRemoval) {
+    StepsWorld world(Ide::DelphiXE7);
+    world.fake.Files().AddFolder("D:\\Temp Setup\\Dist");
+    world.fake.Files().SetShortName("D:\\Temp Setup", "TEMPSE~1");
+    world.session->SetupDir = "D:\\TEMPSE~1\\Dist\\";
+    world.session->SourceDir = "D:\\TEMPSE~1\\Dist\\";
+    world.log->LogDir("C:\\Lib\\Many");
+    for (int i = 1; i <= 50; ++i) {
+        const std::string path = "C:\\Lib\\Many\\F" + std::to_string(i) + ".dcu";
+        world.fake.Files().AddFile(path, "dcu", platform::kAttrArchive, kMarked);
+        world.log->Log(LogEntry::File, path);
+    }
+    int lookups = 0;
+    world.fake.Faults().FailWhen([&lookups](const std::string& op, const std::string&) {
+        if (op == "GetLongPathName") ++lookups;
+        return false;
+    });
+    EXPECT_TRUE(RemoveInstalled(*world.session));
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib\\Many"));
+    EXPECT_LE(lookups, 2);
+}
+
 TEST(StepsRemoveInstalled, AnInstallationWhoseLogCannotBeWrittenMakesNothingItCouldNotRecord) {
     StepsWorld world(Ide::CppBuilderXE7);
     SeedDistribution(world);
