@@ -58,7 +58,7 @@ inline std::string AsText(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace orvik::fuzz
 
-#define FUZZ_CHECK(condition, detail)                                                   \
-    do {                                                                                \
+#define FUZZ_CHECK(condition, detail)                                                              \
+    do {                                                                                           \
         if (!(condition)) ::orvik::fuzz::PropertyFailed(#condition, __FILE__, __LINE__, (detail)); \
     } while (false)

@@ -36,7 +36,8 @@ void CheckParsed(const std::string& line, const ScriptCommand& command) {
     FUZZ_CHECK(command.argument.size() <= 1000, "argument longer than 1000: " + Show(line));
     FUZZ_CHECK(command.argument == orvik::Trim(command.argument), "argument not trimmed: " + Show(line));
     const std::size_t equals = line.find('=');
-    const std::string word = orvik::UpperAscii(equals == std::string::npos ? line : orvik::Trim(line.substr(0, equals)));
+    const std::string word =
+        orvik::UpperAscii(equals == std::string::npos ? line : orvik::Trim(line.substr(0, equals)));
     TCommand expected = TCommand::Unknown;
     for (int i = 0; i < 8; ++i)
         if (word == kWords[i]) expected = static_cast<TCommand>(i + 1);
@@ -70,7 +71,8 @@ void CheckConfined(const FakePlatform& fake, const std::map<std::string, std::st
     for (const auto& [path, state] : before)
         FUZZ_CHECK(after.count(path) == 1, "file removed by an install: " + Show(path));
     for (const orvik::platform::ShortcutSpec& link : fake.Shell().shortcuts)
-        FUZZ_CHECK(orvik::addon::LiesBelow(link.linkPath, kLinkFolder), "link outside Programs\\Tessel: " + Show(link.linkPath));
+        FUZZ_CHECK(orvik::addon::LiesBelow(link.linkPath, kLinkFolder),
+                   "link outside Programs\\Tessel: " + Show(link.linkPath));
 
     for (const std::string& entry : fake.Registry().SubKeyNames(RootKey::LocalMachine, kUninstall)) {
         const std::string setup = kUninstall + "\\" + entry + "\\Setup";
@@ -78,7 +80,8 @@ void CheckConfined(const FakePlatform& fake, const std::map<std::string, std::st
             const std::string recorded =
                 orvik::addon::TextBeforeBracket(fake.Registry().GetString(RootKey::LocalMachine, setup, name));
             if (orvik::StartsWithText(name, "File")) {
-                FUZZ_CHECK(InTheAddOnsFolders(recorded), "file recorded outside the add-on's folders: " + Show(recorded));
+                FUZZ_CHECK(InTheAddOnsFolders(recorded),
+                           "file recorded outside the add-on's folders: " + Show(recorded));
             } else if (orvik::StartsWithText(name, "Dir")) {
                 FUZZ_CHECK(orvik::addon::LiesInOrBelow(recorded, kAddOnFolder) ||
                                orvik::addon::LiesInOrBelow(recorded, kLinkFolder),

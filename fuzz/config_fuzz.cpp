@@ -14,9 +14,9 @@ namespace {
 
 using orvik::fuzz::Show;
 
-const char* const kKeys[] = {"Language",         "Component",      "ComponentVersion", "Registry",
-                             "LanguageVersion",  "PrimaryDirectory", "DocType",        "AdditionalPalette",
-                             "DefaultPalette",   "RegistrySection", "Message",          "Message3"};
+const char* const kKeys[] = {"Language",        "Component",        "ComponentVersion", "Registry",
+                             "LanguageVersion", "PrimaryDirectory", "DocType",          "AdditionalPalette",
+                             "DefaultPalette",  "RegistrySection",  "Message",          "Message3"};
 
 void CheckSection(const orvik::StringList& config, std::string_view header) {
     int previous = -1;

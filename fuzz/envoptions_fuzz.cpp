@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (HasBareAmpersand(line)) continue;
         const std::string once = orvik::EditPathListText(line, add, remove);
         const std::string twice = orvik::EditPathListText(once, add, remove);
-        FUZZ_CHECK(twice == once, "list edit not idempotent: " + Show(line) + " -> " + Show(once) + " -> " + Show(twice));
+        FUZZ_CHECK(twice == once,
+                   "list edit not idempotent: " + Show(line) + " -> " + Show(once) + " -> " + Show(twice));
     }
 
     // The line edit: same number of lines, only lines with the element touched,
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(saved == fileChanged, "saved without a change, or a change not saved");
     const std::string afterFirst = fake.Files().Content(path).value_or("<missing>");
     FUZZ_CHECK(orvik::TextFileLines(afterFirst).Lines() == fileLines, "saved file does not read back as edited");
-    FUZZ_CHECK(!wellFormed || !orvik::UpdateEnvOptions(fake.Platform().files, fake.Platform().shell, "Embarcadero", "15.0", edit),
+    FUZZ_CHECK(!wellFormed ||
+                   !orvik::UpdateEnvOptions(fake.Platform().files, fake.Platform().shell, "Embarcadero", "15.0", edit),
                "second update saved again");
     FUZZ_CHECK(!wellFormed || fake.Files().Content(path) == afterFirst, "second update changed the file");
     FUZZ_CHECK(!fake.Files().Exists(path + ".orvik-new"), "temporary file left behind");

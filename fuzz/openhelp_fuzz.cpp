@@ -82,10 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "heading line inserted twice");
 
     // Lines the editors do not add or drop stay byte for byte.
-    FUZZ_CHECK(OtherLines(link.Lines(), helpFile, helpTitle) == OtherLines(original.Lines(), helpFile, helpTitle), "link edit lost lines");
-    FUZZ_CHECK(OtherLines(index.Lines(), helpFile, helpTitle) == OtherLines(original.Lines(), helpFile, helpTitle), "index edit lost lines");
-    FUZZ_CHECK(OtherLines(contents.Lines(), helpFile, helpTitle) ==
-                   OtherLines(original.Lines(), helpFile, helpTitle),
+    FUZZ_CHECK(OtherLines(link.Lines(), helpFile, helpTitle) == OtherLines(original.Lines(), helpFile, helpTitle),
+               "link edit lost lines");
+    FUZZ_CHECK(OtherLines(index.Lines(), helpFile, helpTitle) == OtherLines(original.Lines(), helpFile, helpTitle),
+               "index edit lost lines");
+    FUZZ_CHECK(OtherLines(contents.Lines(), helpFile, helpTitle) == OtherLines(original.Lines(), helpFile, helpTitle),
                "contents edit lost lines");
 
     // The file versions through the in-memory file system.

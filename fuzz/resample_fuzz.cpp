@@ -31,8 +31,9 @@ TBitmap24 Picture(FuzzedDataProvider& input, int width, int height, bool single)
     if (single) return picture;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width && input.remaining_bytes() >= 3; ++x)
-            picture.SetPixel(x, y, {input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint8_t>(),
-                                    input.ConsumeIntegral<std::uint8_t>()});
+            picture.SetPixel(x, y,
+                             {input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint8_t>(),
+                              input.ConsumeIntegral<std::uint8_t>()});
     return picture;
 }
 
@@ -68,8 +69,8 @@ void CheckContributions(FuzzedDataProvider& input) {
         const orvik::imaging::TContributionList list =
             orvik::imaging::BuildContributionList(index, mapping, extent, filter.Kernel, support);
         for (const orvik::imaging::TContribution& c : list) {
-            FUZZ_CHECK(c.Pixel >= 0 && c.Pixel < extent, "pixel " + std::to_string(c.Pixel) + " outside 0.." +
-                                                             std::to_string(extent - 1));
+            FUZZ_CHECK(c.Pixel >= 0 && c.Pixel < extent,
+                       "pixel " + std::to_string(c.Pixel) + " outside 0.." + std::to_string(extent - 1));
             FUZZ_CHECK(c.Weight != 0.0f, "zero weight listed");
         }
     } catch (const std::invalid_argument&) {
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int srcH = input.ConsumeIntegralInRange(1, kMaxSide);
     const int dstW = input.ConsumeIntegralInRange(0, kMaxSide);
     const int dstH = input.ConsumeIntegralInRange(0, kMaxSide);
-    const std::size_t filterIndex = input.ConsumeIntegralInRange<std::size_t>(0, orvik::imaging::FilterTable.size() - 1);
+    const std::size_t filterIndex =
+        input.ConsumeIntegralInRange<std::size_t>(0, orvik::imaging::FilterTable.size() - 1);
     const bool single = input.ConsumeBool();
     const int panelW = input.ConsumeIntegralInRange(-2, kMaxSide + 4);
     const int panelH = input.ConsumeIntegralInRange(-2, kMaxSide + 4);

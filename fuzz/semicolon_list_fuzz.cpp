@@ -12,7 +12,8 @@ namespace {
 using orvik::fuzz::Show;
 
 bool IsTrimmed(const std::string& entry) {
-    return entry.empty() || (static_cast<unsigned char>(entry.front()) > 32 && static_cast<unsigned char>(entry.back()) > 32);
+    return entry.empty() ||
+           (static_cast<unsigned char>(entry.front()) > 32 && static_cast<unsigned char>(entry.back()) > 32);
 }
 
 // The bytes trimming never takes (above 32), ";" left out.

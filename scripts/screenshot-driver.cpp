@@ -132,7 +132,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!::IsWindowVisible(finish)) return Fail("no finish page");
     // The add-on offer, when the distribution ships one, is declined.
     if (HWND offer = WaitForWindow(L"Setup", L"#32770", 3)) {
-        ::PostMessageW(offer, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(offer, IDNO)));
+        ::PostMessageW(offer, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(offer, IDNO)));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     if (!Capture(signals, L"finish")) return Fail("no finish page screenshot");

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     constexpr std::string_view kWrite = "--write-images=";
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument.substr(0, kWrite.size()) == kWrite) return WriteImages(std::string(argument.substr(kWrite.size())));
+        if (argument.substr(0, kWrite.size()) == kWrite)
+            return WriteImages(std::string(argument.substr(kWrite.size())));
     }
     for (const Resize& resize : kResizes) {
         const std::string name = std::string("Stretch/Lanczos3/") + resize.name + "/" + std::to_string(resize.srcW) +

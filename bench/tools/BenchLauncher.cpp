@@ -39,8 +39,10 @@ std::wstring Quote(const std::wstring& argument) {
             ++backslashes;
             continue;
         }
-        if (c == L'"') quoted.append(backslashes * 2 + 1, L'\\');
-        else quoted.append(backslashes, L'\\');
+        if (c == L'"')
+            quoted.append(backslashes * 2 + 1, L'\\');
+        else
+            quoted.append(backslashes, L'\\');
         backslashes = 0;
         quoted += c;
     }
@@ -90,7 +92,8 @@ RunResult RunOnce(const std::vector<std::wstring>& arguments) {
     ::GetExitCodeProcess(info.hProcess, &result.exitCode);
     ::CloseHandle(info.hThread);
     ::CloseHandle(info.hProcess);
-    result.wallMs = 1000.0 * static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart);
+    result.wallMs =
+        1000.0 * static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart);
     return result;
 }
 
@@ -108,9 +111,10 @@ double Median(std::vector<double> values) {
 }
 
 int Usage() {
-    std::fwprintf(stderr,
-                  L"usage: BenchLauncher run <program> [arguments...]\n"
-                  L"       BenchLauncher alternate <rounds> <program A> [arguments...] -- <program B> [arguments...]\n");
+    std::fwprintf(
+        stderr,
+        L"usage: BenchLauncher run <program> [arguments...]\n"
+        L"       BenchLauncher alternate <rounds> <program A> [arguments...] -- <program B> [arguments...]\n");
     return 2;
 }
 
@@ -130,8 +134,10 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::wstring> a, b;
     bool second = false;
     for (int i = 3; i < argc; ++i) {
-        if (!second && std::wcscmp(argv[i], L"--") == 0) second = true;
-        else (second ? b : a).push_back(argv[i]);
+        if (!second && std::wcscmp(argv[i], L"--") == 0)
+            second = true;
+        else
+            (second ? b : a).push_back(argv[i]);
     }
     if (a.empty() || b.empty()) return Usage();
     std::vector<double> timesA, timesB;

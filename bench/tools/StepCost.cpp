@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     Report("xcopy-like: exists test + CopyFile", Now() - start, files);
 
     start = Now();
-    for (const std::string& name : names) ::CopyFileA((source + "\\" + name).c_str(), (setup + "\\" + name).c_str(), FALSE);
+    for (const std::string& name : names)
+        ::CopyFileA((source + "\\" + name).c_str(), (setup + "\\" + name).c_str(), FALSE);
     Report("CopyFile alone", Now() - start, files);
 
     // The installer's copy over the same files, as the install run calls it:
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
     Report("log entry: create key, set value, close key", Now() - start, files);
 
     HKEY handle = nullptr;
-    ::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &handle, nullptr);
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &handle,
+                      nullptr);
     start = Now();
     n = 0;
     for (const std::string& name : names) {

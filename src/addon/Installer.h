@@ -82,7 +82,9 @@ private:
         std::set<unsigned long>* stored;
     };
     std::array<ListSlot, 3> Slots() {
-        return {{{"Dir", &dirs_, &storedDirs_}, {"File", &files_, &storedFiles_}, {"Library", &libraries_, &storedLibraries_}}};
+        return {{{"Dir", &dirs_, &storedDirs_},
+                 {"File", &files_, &storedFiles_},
+                 {"Library", &libraries_, &storedLibraries_}}};
     }
 
     platform::Platform& platform_;

@@ -22,8 +22,8 @@ std::string LineRefusal(const ScriptCommand& command);
 std::string LinkFileName(const std::string& name);
 
 struct RefusedLine {
-    int number = 0;     // line of the file, from 1
-    std::string text;   // the line as written
+    int number = 0;    // line of the file, from 1
+    std::string text;  // the line as written
     std::string reason;
 };
 

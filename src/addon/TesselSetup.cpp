@@ -41,7 +41,8 @@ std::string TesselSetup::ProgramDir() {
 }
 
 std::string TesselSetup::ProgramsFolder() {
-    const std::string folder = ReadRegString(platform_.registryA, RootKey::CurrentUser, platform::kShellFoldersKey, "Programs");
+    const std::string folder =
+        ReadRegString(platform_.registryA, RootKey::CurrentUser, platform::kShellFoldersKey, "Programs");
     return IsFullPath(folder) ? folder : std::string();
 }
 

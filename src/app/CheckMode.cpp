@@ -72,7 +72,8 @@ int RunCheckMode(pw::Win32Platform& real, const std::vector<std::string>& argume
         return 2;
     }
     // The configuration beside this program carries its name; a named folder is checked the same way.
-    if (command.Options.ConfigName == "Setup.ini") command.Options.ConfigName = ExtractFileName(ConfigFilePath(programPath));
+    if (command.Options.ConfigName == "Setup.ini")
+        command.Options.ConfigName = ExtractFileName(ConfigFilePath(programPath));
     command.Options.Registry = &real.AnsiRegistry();
     const checker::CheckOutput result = checker::RunCheckCommand(real.Files(), command);
     output.Write(result.Text);

@@ -9,7 +9,7 @@ namespace orvik::app::ids {
 constexpr int kInstall = 1;  // IDOK: the default button of the main page (Enter)
 constexpr int kCancel = 2;   // IDCANCEL: Esc on the main page
 constexpr int kInfo = 1003;
-constexpr int kClose = 1004;        // the finish page's default button
+constexpr int kClose = 1004;  // the finish page's default button
 constexpr int kPaletteLabel = 1010;
 constexpr int kPaletteEdit = 1011;
 constexpr int kStatusBar = 1020;

@@ -18,7 +18,7 @@ namespace pw = platform::win32;
 // Rich edit DLLs stay loaded for the rest of the program: the control's window
 // class lives in them, and unloading under a live control crashes.
 const wchar_t* RichEditClass() {
-    static const wchar_t* const name = [] () -> const wchar_t* {
+    static const wchar_t* const name = []() -> const wchar_t* {
         if (::LoadLibraryW(L"msftedit.dll") != nullptr) return MSFTEDIT_CLASS;
         if (::LoadLibraryW(L"riched20.dll") != nullptr) return RICHEDIT_CLASSW;
         return nullptr;
@@ -88,10 +88,10 @@ struct DialogData {
 };
 
 HWND AddButton(HWND dialog, const wchar_t* caption, int id, DWORD kind, const RECT& box, HFONT font) {
-    HWND button = ::CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, box.left,
-                                    box.top, box.right - box.left, box.bottom - box.top, dialog,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                                    nullptr);
+    HWND button =
+        ::CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | kind, box.left, box.top,
+                          box.right - box.left, box.bottom - box.top, dialog,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return button;
 }
@@ -168,20 +168,14 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case IDOK:
-                    ::EndDialog(dialog, IDOK);
-                    return TRUE;
-                case IDCANCEL:
-                    ::EndDialog(dialog, IDCANCEL);
-                    return TRUE;
-                default:
-                    return FALSE;
+                case IDOK: ::EndDialog(dialog, IDOK); return TRUE;
+                case IDCANCEL: ::EndDialog(dialog, IDCANCEL); return TRUE;
+                default: return FALSE;
             }
         case WM_CLOSE:  // Alt+F4: nobody agreed
             ::EndDialog(dialog, IDCANCEL);
             return TRUE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 

@@ -57,7 +57,8 @@ int Fail(orvik::platform::UserInterface& ui, const std::string& text) {
 // the install run (or, with "/REMOVE", the removal) follows the start-up directly.
 int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, orvik::RunLog* log) {
     orvik::RecordingUi ui(nullptr, log);
-    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(), ui};
+    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
+                                       ui};
     try {
         orvik::TSetupForm form(platform, state);
         form.FormCreate();

@@ -41,7 +41,7 @@ constexpr int kButtonGap = 8;
 constexpr int kFinishBorder = 5;
 constexpr int kFontHeight = 13;
 constexpr int kFinishFontHeight = 15;
-constexpr int kDropDownHeight = 200;  // the combo boxes' open list
+constexpr int kDropDownHeight = 200;                                              // the combo boxes' open list
 constexpr int kProgressTop = kTopRowHeight + ids::kGroupCount * kGroupPitch + 4;  // below the last group
 constexpr int kProgressHeight = 18;
 
@@ -82,7 +82,8 @@ SetupWindow::~SetupWindow() { ui_.SetOwner(nullptr); }
 bool SetupWindow::Create() {
     dpi_ = SystemDpi();
     const DpiScale scale(dpi_);
-    const SIZE outer = WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight)}, kStyle, kExStyle, dpi_);
+    const SIZE outer =
+        WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight)}, kStyle, kExStyle, dpi_);
     if (!CreateTopLevel(ids::kMainWindowClass, L"", kStyle, kExStyle, outer.cx, outer.cy)) return false;
     // The design picture; the fit at the end of start-up scales it to the panel.
     sideImage_.Load(::GetModuleHandleW(nullptr), IDB_SIDE_IMAGE);
@@ -137,8 +138,8 @@ void SetupWindow::CreateControls() {
     };
 
     // One simple text, no size grip (the window is not resizable).
-    statusBar_ = make(0, STATUSCLASSNAMEW, L"", WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-                      ids::kStatusBar);
+    statusBar_ =
+        make(0, STATUSCLASSNAMEW, L"", WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, ids::kStatusBar);
     ::SendMessageW(statusBar_, SB_SIMPLE, TRUE, 0);
     progressBar_ = make(0, PROGRESS_CLASSW, L"", PBS_SMOOTH, ids::kProgressBar);
     ::SendMessageW(progressBar_, PBM_SETRANGE32, 0, TProgressBar::kMax);
@@ -149,14 +150,14 @@ void SetupWindow::CreateControls() {
 
     // Main page.
     paletteLabel_ = make(0, L"STATIC", L"Component palette page", SS_RIGHT | SS_NOPREFIX, ids::kPaletteLabel);
-    paletteEdit_.handle = make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                               ids::kPaletteEdit);
+    paletteEdit_.handle =
+        make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, ids::kPaletteEdit);
     for (int group = 0; group < ids::kGroupCount; ++group) {
         GroupView& view = groups_[static_cast<size_t>(group)];
         view.check = make(0, L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, ids::GroupCheck(group));
         ::SendMessageW(view.check, BM_SETCHECK, BST_CHECKED, 0);  // all ticked at design time
-        view.edit.handle = make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                                ids::GroupEdit(group));
+        view.edit.handle =
+            make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, ids::GroupEdit(group));
         view.browse = make(0, L"BUTTON", L"...", WS_TABSTOP | BS_PUSHBUTTON, ids::GroupBrowse(group));
         if (tooltip_ != nullptr) {
             TTTOOLINFOW tool{};
@@ -227,7 +228,8 @@ void SetupWindow::Layout() {
         ::GetWindowRect(paletteEdit_.handle, &combo);
         ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&combo), 2);
         const int labelHeight = scale(kCheckHeight);
-        ::MoveWindow(paletteLabel_, scale(kPageLeft + kMargin), combo.top + (combo.bottom - combo.top - labelHeight) / 2 + 1,
+        ::MoveWindow(paletteLabel_, scale(kPageLeft + kMargin),
+                     combo.top + (combo.bottom - combo.top - labelHeight) / 2 + 1,
                      scale(paletteLeft - 6) - scale(kPageLeft + kMargin), labelHeight, FALSE);
     }
     for (int group = 0; group < ids::kGroupCount; ++group) {
@@ -311,7 +313,8 @@ void SetupWindow::ShowPage(TSetupPage page) {
         ::ShowWindow(control, main ? SW_SHOWNA : SW_HIDE);
     }
     for (GroupView& view : groups_) {
-        for (HWND control : {view.check, view.edit.handle, view.browse}) ::ShowWindow(control, main ? SW_SHOWNA : SW_HIDE);
+        for (HWND control : {view.check, view.edit.handle, view.browse})
+            ::ShowWindow(control, main ? SW_SHOWNA : SW_HIDE);
     }
     ::ShowWindow(finishLabel_, main ? SW_HIDE : SW_SHOWNA);
     ::ShowWindow(closeButton_, main ? SW_HIDE : SW_SHOWNA);
@@ -356,7 +359,8 @@ void SetupWindow::Render() {
         statusText_ = statusLine;
     }
     const bool barShown = form.ProgressBar.Visible && form.Page == TSetupPage::Main;
-    if ((::IsWindowVisible(progressBar_) != FALSE) != barShown) ::ShowWindow(progressBar_, barShown ? SW_SHOWNA : SW_HIDE);
+    if ((::IsWindowVisible(progressBar_) != FALSE) != barShown)
+        ::ShowWindow(progressBar_, barShown ? SW_SHOWNA : SW_HIDE);
     if (barShown && form.ProgressBar.Position != progressShown_) {
         ::SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(form.ProgressBar.Position), 0);
         progressShown_ = form.ProgressBar.Position;
@@ -468,8 +472,7 @@ void SetupWindow::OnCommand(int id, int code) {
         case ids::kClose:
             if (!mainPage) Run([](TSetupForm& form) { form.CloseBtnClick(); });
             return;
-        default:
-            break;
+        default: break;
     }
     if (mainPage && id >= ids::kGroupBrowse && id < ids::kGroupBrowse + ids::kGroupCount) {
         const int tag = id - ids::kGroupBrowse + 1;
@@ -480,8 +483,10 @@ void SetupWindow::OnCommand(int id, int code) {
 LRESULT SetupWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
-            if (lParam != 0) OnCommand(LOWORD(wParam), HIWORD(wParam));
-            else if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) OnCommand(LOWORD(wParam), BN_CLICKED);
+            if (lParam != 0)
+                OnCommand(LOWORD(wParam), HIWORD(wParam));
+            else if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+                OnCommand(LOWORD(wParam), BN_CLICKED);
             return 0;
         case DM_GETDEFID:  // Enter presses the default button of the page shown
             return MAKELRESULT(shownPage_ == TSetupPage::Main ? ids::kInstall : ids::kClose, DC_HASDEFID);
@@ -494,9 +499,7 @@ LRESULT SetupWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ::SetFocus(lastFocus_);
             }
             return 0;
-        case WM_PAINT:
-            Paint();
-            return 0;
+        case WM_PAINT: Paint(); return 0;
         case WM_CLOSE:
             // The close box ends the program like the page's own button.
             OnCommand(shownPage_ == TSetupPage::Main ? ids::kCancel : ids::kClose, BN_CLICKED);
@@ -513,8 +516,7 @@ LRESULT SetupWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ui_.SetOwner(nullptr);
             ::PostQuitMessage(form_ != nullptr ? static_cast<int>(form_->ExitCode) : 0);
             return 0;
-        default:
-            return Window::HandleMessage(message, wParam, lParam);
+        default: return Window::HandleMessage(message, wParam, lParam);
     }
 }
 

@@ -46,8 +46,7 @@ public:
             Unknown(raw, trimmed, number);
             return;
         }
-        if (command.argument.size() >= 1000)
-            Add(number, Severity::Warning, "the argument is cut at 1000 characters");
+        if (command.argument.size() >= 1000) Add(number, Severity::Warning, "the argument is cut at 1000 characters");
         if (command.code == addon::TCommand::CopyFile) CopyFile(command.argument, number);
         if (command.code == addon::TCommand::LinkAs) LinkAs(number);
     }
@@ -79,14 +78,16 @@ private:
         }
         if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') return;
         const std::string word = UpperAscii(Trim(TextBefore(trimmed, "=")));
-        for (const char* known : {"PLUGIN", "TITLE", "LINKAS", "ONERROR", "ONSUCCESS", "MESSAGE", "DELETE", "COPYFILE"}) {
+        for (const char* known :
+             {"PLUGIN", "TITLE", "LINKAS", "ONERROR", "ONSUCCESS", "MESSAGE", "DELETE", "COPYFILE"}) {
             if (raw.find('=') == std::string::npos && UpperAscii(trimmed) == known) {
                 Add(number, Severity::Warning,
                     Quoted(raw) + " has blanks around a word without \"=\": it is no command; write " + known + "=");
                 return;
             }
             if (word.find(known) != std::string::npos) {
-                Add(number, Severity::Warning, Quoted(word) + " is not a command (" + known + "?): the line is skipped");
+                Add(number, Severity::Warning,
+                    Quoted(word) + " is not a command (" + known + "?): the line is skipped");
                 return;
             }
         }
@@ -104,8 +105,9 @@ private:
         }
         if (Matches(dist_, pattern) == 0) {
             Add(number, Severity::Error,
-                "COPYFILE " + Quoted(pattern) + " matches no file of the tessel folder: the script stops there and "
-                "Setup ends with exit code 6");
+                "COPYFILE " + Quoted(pattern) +
+                    " matches no file of the tessel folder: the script stops there and "
+                    "Setup ends with exit code 6");
             return;
         }
         copied_ = true;
@@ -115,8 +117,9 @@ private:
                 "COPYFILE " + Quoted(pattern) + " holds a folder: the files land directly in the add-on's folder");
         if (LowerAscii(ExtractFileExt(pattern)) == ".dll" && (wildcard || pattern.find('\\') != std::string::npos))
             Add(number, Severity::Warning,
-                "COPYFILE " + Quoted(pattern) + " records the DLL by this pattern: the installed DLL is not found "
-                "next time and the add-on is offered on every installation");
+                "COPYFILE " + Quoted(pattern) +
+                    " records the DLL by this pattern: the installed DLL is not found "
+                    "next time and the add-on is offered on every installation");
     }
 
     void LinkAs(int number) {

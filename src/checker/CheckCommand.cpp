@@ -36,8 +36,7 @@ CheckCommand ParseCheckArguments(const std::vector<std::string>& arguments, cons
 CheckOutput RunCheckCommand(platform::FileSystem& files, const CheckCommand& command, const Findings& extra) {
     Findings all = extra;
     const Findings found = CheckDistribution(files, command.Options);
-    for (const Finding& item : found.Items())
-        all.Add(item.File, item.Line, item.Level, item.Text);
+    for (const Finding& item : found.Items()) all.Add(item.File, item.Line, item.Level, item.Text);
     return {command.Json ? FormatJson(all) : FormatText(all), CheckExitCode(all)};
 }
 

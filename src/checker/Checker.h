@@ -14,9 +14,9 @@
 namespace orvik::checker {
 
 struct CheckOptions {
-    std::string Folder;                      // the distribution folder, as the file system takes it
-    std::string ConfigName = "Setup.ini";    // the setup program's name with ".ini"
-    std::string PreviousConfig;              // optional: the last release's Setup.ini (a path), to compare names
+    std::string Folder;                    // the distribution folder, as the file system takes it
+    std::string ConfigName = "Setup.ini";  // the setup program's name with ".ini"
+    std::string PreviousConfig;            // optional: the last release's Setup.ini (a path), to compare names
     // Set where the registry is the real one (Setup.exe /CHECK): the findings then
     // also say whether the IDE is installed here and where.
     platform::RegistryA* Registry = nullptr;

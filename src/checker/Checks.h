@@ -11,8 +11,8 @@ namespace orvik::checker {
 struct Distribution {
     platform::FileSystem& Files;
     const CheckOptions& Options;
-    StringList Config;        // Setup.ini's lines as the program loads them
-    std::string Folder;       // with a trailing backslash
+    StringList Config;   // Setup.ini's lines as the program loads them
+    std::string Folder;  // with a trailing backslash
     Findings& Out;
 
     std::string Path(const std::string& relative) const { return Folder + relative; }

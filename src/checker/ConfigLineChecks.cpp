@@ -15,8 +15,9 @@ namespace orvik::checker {
 namespace {
 
 constexpr std::array<std::string_view, 14> kGlobalKeys = {
-    "Language", "Component", "ComponentVersion", "Registry", "LanguageVersion", "PrimaryDirectory", "DocType",
-    "AdditionalPalette", "DefaultPalette", "RegistrySection", "Message", "Message1", "Message2", "Message3"};
+    "Language",         "Component", "ComponentVersion",  "Registry",       "LanguageVersion",
+    "PrimaryDirectory", "DocType",   "AdditionalPalette", "DefaultPalette", "RegistrySection",
+    "Message",          "Message1",  "Message2",          "Message3"};
 
 constexpr std::array<std::string_view, 4> kRegisterWords = {"COMPONENT", "PACKAGE", "PACKAGE64", "HELP"};
 constexpr std::array<std::string_view, 4> kDeleteWords = {"FILE", "COMPONENT", "HELP", "PACKAGE"};
@@ -73,8 +74,9 @@ private:
         if (rest.empty() || (rest.find('=') == std::string::npos && rest.front() != '['))
             Add(1, Severity::Warning, "byte-order mark at the start of the file: harmless here, but save without it");
         else
-            Add(1, Severity::Error, "byte-order mark at the start of the file: it becomes part of the first line, so " +
-                                        Quoted(rest) + " is not read; save as ANSI without a byte-order mark");
+            Add(1, Severity::Error,
+                "byte-order mark at the start of the file: it becomes part of the first line, so " + Quoted(rest) +
+                    " is not read; save as ANSI without a byte-order mark");
     }
 
     void Visit(const std::string& raw, int line) {
@@ -151,8 +153,7 @@ private:
             const std::string value = raw.substr(equals + 1);
             if (!value.empty() && (value.front() == ' ' || value.back() == ' ' || value.back() == '\t') &&
                 key != "LanguageVersion")
-                Add(line, Severity::Warning,
-                    "blanks around the value of " + key + " are part of it: " + Quoted(value));
+                Add(line, Severity::Warning, "blanks around the value of " + key + " are part of it: " + Quoted(value));
             return;
         }
         if (const std::string meant = GlobalKey(Trim(name)); !meant.empty()) {

@@ -20,8 +20,8 @@ constexpr const char* kSourceFolders[] = {"Package", "Units", "Include", "Source
 
 // A file of the distribution: its path below the distribution folder.
 struct DistFile {
-    std::string Relative;  // "Package\Win64\OrvikD210.bpl"
-    std::string Name;      // "OrvikD210.bpl"
+    std::string Relative;   // "Package\Win64\OrvikD210.bpl"
+    std::string Name;       // "OrvikD210.bpl"
     bool TopLevel = false;  // directly in its source sub-folder
     // Below Package\Win64: package binaries there go to the IDE's Win64 output folders.
     bool Win64 = false;
@@ -80,8 +80,9 @@ void CheckPackageLine(Distribution& dist, const std::vector<DistFile>& packages,
     const std::string name = TextBefore(line.Value, " ");
     if (name.find_first_of("\\/:") != std::string::npos) {
         dist.Out.Add(file, at, Severity::Error,
-                     "PACKAGE " + Quoted(name) + " holds a folder: Setup looks for the file name in the package "
-                     "folders, so the line fails");
+                     "PACKAGE " + Quoted(name) +
+                         " holds a folder: Setup looks for the file name in the package "
+                         "folders, so the line fails");
         return;
     }
     if (FindByName(packages, name, true)) {
@@ -108,8 +109,9 @@ void CheckPackageLine(Distribution& dist, const std::vector<DistFile>& packages,
         return;
     }
     dist.Out.Add(file, at, Severity::Error,
-                 "PACKAGE " + name + " is not in the distribution's Package folder: the line fails (\"Failed to "
-                 "install package\") and Setup ends with exit code 8");
+                 "PACKAGE " + name +
+                     " is not in the distribution's Package folder: the line fails (\"Failed to "
+                     "install package\") and Setup ends with exit code 8");
 }
 
 // PACKAGE64 looks for the file directly in Package\Win64 (or the IDE's Win64
@@ -120,8 +122,9 @@ void CheckPackage64Line(Distribution& dist, const std::vector<DistFile>& package
     const std::string name = TextBefore(line.Value, " ");
     if (name.find_first_of("\\/:") != std::string::npos) {
         dist.Out.Add(file, at, Severity::Error,
-                     "PACKAGE64 " + Quoted(name) + " holds a folder: Setup looks for the file name in the Win64 "
-                     "package folders, so the line fails");
+                     "PACKAGE64 " + Quoted(name) +
+                         " holds a folder: Setup looks for the file name in the Win64 "
+                         "package folders, so the line fails");
         return;
     }
     std::string where;
@@ -141,8 +144,9 @@ void CheckHelpLine(Distribution& dist, const std::vector<DistFile>& help, const 
     const std::string file = dist.Options.ConfigName;
     if (FindByName(help, line.Value, true)) return;
     dist.Out.Add(file, line.Index + 1, Severity::Error,
-                 "HELP " + line.Value + " is not in the distribution's Help folder: the line fails (\"Failed to "
-                 "register helpfile\") and Setup ends with exit code 8");
+                 "HELP " + line.Value +
+                     " is not in the distribution's Help folder: the line fails (\"Failed to "
+                     "register helpfile\") and Setup ends with exit code 8");
 }
 
 // Two files of one name from different sub-folders of Package land in the
@@ -177,14 +181,16 @@ void CheckDeleteFile(Distribution& dist, const SectionLine& line) {
     const std::string file = dist.Options.ConfigName;
     if (!IsPlainFileMask(line.Value)) {
         dist.Out.Add(file, line.Index + 1, Severity::Error,
-                     "FILE " + Quoted(line.Value) + " is refused: a mask may not hold \\, /, : or .., so it deletes "
-                     "nothing");
+                     "FILE " + Quoted(line.Value) +
+                         " is refused: a mask may not hold \\, /, : or .., so it deletes "
+                         "nothing");
         return;
     }
     if (TooBroadMask(line.Value))
         dist.Out.Add(file, line.Index + 1, Severity::Error,
-                     "FILE " + Quoted(line.Value) + " is too broad: it deletes every matching file in the IDE's "
-                     "library and package folders, other vendors' and the IDE's own included");
+                     "FILE " + Quoted(line.Value) +
+                         " is too broad: it deletes every matching file in the IDE's "
+                         "library and package folders, other vendors' and the IDE's own included");
 }
 
 // Shared beginning of two names, ignoring letter case.
@@ -199,8 +205,9 @@ void CheckDeletePackage(Distribution& dist, const std::vector<std::string>& ownN
     const std::string text = line.Value;
     if (text.size() < 4 || text.find_first_of("\\/$") != std::string::npos) {
         dist.Out.Add(file, line.Index + 1, Severity::Error,
-                     "PACKAGE " + Quoted(text) + " matches far more than this library's packages: every registered "
-                     "package whose path contains it is unregistered, the IDE's own included");
+                     "PACKAGE " + Quoted(text) +
+                         " matches far more than this library's packages: every registered "
+                         "package whose path contains it is unregistered, the IDE's own included");
         return;
     }
     // Vendor packages share a name stem ("Orvik" in OrvikD210 and OrvikR210);
@@ -213,7 +220,8 @@ void CheckDeletePackage(Distribution& dist, const std::vector<std::string>& ownN
     if (!own)
         dist.Out.Add(file, line.Index + 1, Severity::Warning,
                      "PACKAGE " + Quoted(text) + " shares no name stem with this library's packages (" +
-                         ownNames.front() + "...): it unregisters every package whose path contains it, other "
+                         ownNames.front() +
+                         "...): it unregisters every package whose path contains it, other "
                          "vendors' too");
 }
 
@@ -276,9 +284,12 @@ void CheckDistributionFiles(Distribution& dist) {
 
     ForEachSectionLine(dist.Config, kDeleteSection, [&](const SectionLine& line) {
         if (line.Value.empty()) return;
-        if (line.Key == "FILE") CheckDeleteFile(dist, line);
-        else if (line.Key == "PACKAGE") CheckDeletePackage(dist, ownPackages, line);
-        else if (line.Key == "HELP") CheckDeleteHelp(dist, line);
+        if (line.Key == "FILE")
+            CheckDeleteFile(dist, line);
+        else if (line.Key == "PACKAGE")
+            CheckDeletePackage(dist, ownPackages, line);
+        else if (line.Key == "HELP")
+            CheckDeleteHelp(dist, line);
     });
     CheckLicence(dist);
 }
@@ -299,7 +310,8 @@ void CheckAgainstPrevious(Distribution& dist) {
         if (before == now) continue;
         dist.Out.Add(dist.Options.ConfigName, GlobalKeyLine(dist.Config, key), Severity::Warning,
                      std::string(key) + " was " + Quoted(before) + " in the previous release and is now " +
-                         Quoted(now) + ": the new Setup does not find the previous installation's log or its "
+                         Quoted(now) +
+                         ": the new Setup does not find the previous installation's log or its "
                          "Programs and Features entry, so the old files and registrations stay behind");
     }
 }

@@ -73,12 +73,12 @@ void CheckMeaning(Distribution& dist, const TComponentInstall& ide, const IdeSel
     const IdeRelease* named = ReleaseNamedBy(parts.VersionText, classic);
     if (resolved == nullptr) {
         if (named != nullptr)
-            dist.Out.Add(file, line, Severity::Error,
-                         "\"" + language + "\" reads like " + DisplayName(*named) + ": to name it, write " +
-                             Exactly(*named) + (named->VersionText.empty() || named->VersionText == parts.VersionText
-                                                    ? std::string()
-                                                    : " (or the version text \"" + std::string(named->VersionText) +
-                                                          "\", letter case exact)"));
+            dist.Out.Add(
+                file, line, Severity::Error,
+                "\"" + language + "\" reads like " + DisplayName(*named) + ": to name it, write " + Exactly(*named) +
+                    (named->VersionText.empty() || named->VersionText == parts.VersionText
+                         ? std::string()
+                         : " (or the version text \"" + std::string(named->VersionText) + "\", letter case exact)"));
         return;
     }
     if (named != nullptr && named != resolved) {
@@ -145,23 +145,25 @@ void CheckIdeSelection(Distribution& dist) {
     NoUserInterface noUi;
     platform::Platform bundle{dist.Options.Registry ? *dist.Options.Registry : none, noneWide, dist.Files, noShell,
                               noUi};
-    const TComponentInstall ide(bundle, state, selection.LanguageName, selection.VersionCode,
-                                selection.LanguageText, selection.VersionGiven);
+    const TComponentInstall ide(bundle, state, selection.LanguageName, selection.VersionCode, selection.LanguageText,
+                                selection.VersionGiven);
     const int line = versionLine != 0 ? versionLine : languageLine;
 
     CheckMeaning(dist, ide, selection, line);
     if (selection.VersionCode == 0) {
-        dist.Out.Add(file, line, Severity::Error,
-                     "Language " + Quoted(language) +
-                         (languageVersion.empty() ? std::string() : " with LanguageVersion " + Quoted(languageVersion)) +
-                         " decodes to no IDE version (0): Setup looks under " + ide.RegKey + " and finds nothing");
+        dist.Out.Add(
+            file, line, Severity::Error,
+            "Language " + Quoted(language) +
+                (languageVersion.empty() ? std::string() : " with LanguageVersion " + Quoted(languageVersion)) +
+                " decodes to no IDE version (0): Setup looks under " + ide.RegKey + " and finds nothing");
         return;
     }
     const IdeRelease* release = ResolvedRelease(ide);
     dist.Out.Add(file, line, Severity::Note,
                  "the IDE: " + (release ? DisplayName(*release) + ", " : std::string()) +
                      std::string(ide.IsBDS ? "BDS " : "before BDS, version ") + std::to_string(ide.Version) +
-                     ", registry key " + ide.RegKey + " (install data in HKEY_LOCAL_MACHINE, settings in "
+                     ", registry key " + ide.RegKey +
+                     " (install data in HKEY_LOCAL_MACHINE, settings in "
                      "HKEY_CURRENT_USER)");
 
     const LanguageParts parts = SplitLanguage(language);
@@ -171,9 +173,9 @@ void CheckIdeSelection(Distribution& dist) {
                          std::to_string(selection.VersionCode) + " a BDS version (key " + ide.RegKey +
                          "); leave LanguageVersion out for Delphi 1 to 7 and C++Builder 1 to 6");
     if (release == nullptr && ide.IsBDS)
-        dist.Out.Add(file, line, Severity::Error,
-                     "BDS version " + std::to_string(ide.Version) + " was never released: no IDE has the key " +
-                         ide.RegKey);
+        dist.Out.Add(
+            file, line, Severity::Error,
+            "BDS version " + std::to_string(ide.Version) + " was never released: no IDE has the key " + ide.RegKey);
     if (!ide.IsBDS && !SameTextAscii(parts.FirstWord, "Delphi") && !SameTextAscii(parts.FirstWord, "C++Builder"))
         dist.Out.Add(file, languageLine, Severity::Warning,
                      "the first word of Language, " + Quoted(parts.FirstWord) +
@@ -189,7 +191,8 @@ void CheckIdeSelection(Distribution& dist) {
                          "not installed on this machine: HKEY_LOCAL_MACHINE\\" + ide.RegKey +
                              " has no RootDir; Setup would end with exit code 7");
         const std::vector<InstalledIde> installed = FindInstalledIdes(*dist.Options.Registry, state.RegistryVendor);
-        if (installed.empty()) dist.Out.Add(file, 0, Severity::Note, "no Delphi, C++Builder or RAD Studio is installed here");
+        if (installed.empty())
+            dist.Out.Add(file, 0, Severity::Note, "no Delphi, C++Builder or RAD Studio is installed here");
         for (const InstalledIde& found : installed)
             dist.Out.Add(file, 0, Severity::Note,
                          "installed here: " + found.Name + " (" + found.RegKey + ") in " + found.RootDir);

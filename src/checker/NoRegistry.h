@@ -17,7 +17,9 @@ public:
     long OpenSubKey(platform::RegKeyHandle&, const String&, platform::KeyAccess, platform::RegKey&) override {
         return platform::kErrorFileNotFound;
     }
-    long CreateKey(platform::RootKey, const String&, platform::RegKey&) override { return platform::kErrorAccessDenied; }
+    long CreateKey(platform::RootKey, const String&, platform::RegKey&) override {
+        return platform::kErrorAccessDenied;
+    }
     long CreateSubKey(platform::RegKeyHandle&, const String&, platform::RegKey&) override {
         return platform::kErrorAccessDenied;
     }

@@ -68,8 +68,8 @@ std::string FormatJson(const Findings& findings) {
     for (const Finding& item : findings.Items()) {
         if (!first) out += ",";
         first = false;
-        out += "\n{\"file\":" + JsonString(item.File) + ",\"line\":" + std::to_string(item.Line) +
-               ",\"severity\":\"" + SeverityName(item.Level) + "\",\"text\":" + JsonString(item.Text) + "}";
+        out += "\n{\"file\":" + JsonString(item.File) + ",\"line\":" + std::to_string(item.Line) + ",\"severity\":\"" +
+               SeverityName(item.Level) + "\",\"text\":" + JsonString(item.Text) + "}";
     }
     out += "],\n\"errors\":" + std::to_string(findings.Count(Severity::Error)) +
            ",\"warnings\":" + std::to_string(findings.Count(Severity::Warning)) +

@@ -171,7 +171,10 @@ std::wstring Utf8ToUtf16(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const std::uint32_t lead = byteAt(i);
         size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        std::uint32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        std::uint32_t code = length == 1   ? lead
+                             : length == 2 ? (lead & 0x1F)
+                             : length == 3 ? (lead & 0x0F)
+                                           : (lead & 0x07);
         bool wellFormed = length != 0 && i + length <= text.size();
         for (size_t k = 1; wellFormed && k < length; ++k) {
             const std::uint32_t next = byteAt(i + k);

@@ -132,10 +132,8 @@ std::vector<InstalledIde> FindInstalledIdes(platform::RegistryA& registry, const
         IdeLine line;
     };
     std::vector<Family> families = {
-        {"SOFTWARE\\Borland\\Delphi", IdeLine::Delphi},
-        {"SOFTWARE\\Borland\\C++Builder", IdeLine::CppBuilder},
-        {"SOFTWARE\\Borland\\BDS", IdeLine::Bds},
-        {"SOFTWARE\\CodeGear\\BDS", IdeLine::Bds},
+        {"SOFTWARE\\Borland\\Delphi", IdeLine::Delphi}, {"SOFTWARE\\Borland\\C++Builder", IdeLine::CppBuilder},
+        {"SOFTWARE\\Borland\\BDS", IdeLine::Bds},       {"SOFTWARE\\CodeGear\\BDS", IdeLine::Bds},
         {"SOFTWARE\\Embarcadero\\BDS", IdeLine::Bds},
     };
     if (!vendor.empty() && !SameTextAscii(vendor, "Embarcadero") && !SameTextAscii(vendor, "CodeGear") &&
@@ -152,11 +150,15 @@ std::vector<InstalledIde> FindInstalledIdes(platform::RegistryA& registry, const
             if (ide.RootDir.empty()) continue;
             int major = 0;
             if (MajorOfKey(sub, major))
-                ide.Release = family.line == IdeLine::Bds ? FindBdsRelease(major) : FindClassicRelease(family.line, major);
-            if (ide.Release != nullptr) ide.Name = DisplayName(*ide.Release);
-            else ide.Name = (family.line == IdeLine::Delphi ? "Delphi " : family.line == IdeLine::CppBuilder
-                                                                                ? "C++Builder "
-                                                                                : "BDS ") + sub;
+                ide.Release =
+                    family.line == IdeLine::Bds ? FindBdsRelease(major) : FindClassicRelease(family.line, major);
+            if (ide.Release != nullptr)
+                ide.Name = DisplayName(*ide.Release);
+            else
+                ide.Name = (family.line == IdeLine::Delphi       ? "Delphi "
+                            : family.line == IdeLine::CppBuilder ? "C++Builder "
+                                                                 : "BDS ") +
+                           sub;
             line.emplace_back(major, std::move(ide));
         }
         std::stable_sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

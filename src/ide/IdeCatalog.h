@@ -15,12 +15,12 @@ enum class IdeLine { Delphi, CppBuilder, Bds };
 
 struct IdeRelease {
     IdeLine Line;
-    int Version;                     // 1..7 before BDS; else the BDS registry major version
-    std::string_view Name;           // marketing name: "Delphi 7", "XE7", "10.2 Tokyo", "12 Athens"
-    std::string_view Vendor;         // registry vendor folder: Borland, CodeGear, Embarcadero
-    std::string_view VersionText;    // the version text of "Language" that decodes to it; empty when none does
+    int Version;                       // 1..7 before BDS; else the BDS registry major version
+    std::string_view Name;             // marketing name: "Delphi 7", "XE7", "10.2 Tokyo", "12 Athens"
+    std::string_view Vendor;           // registry vendor folder: Borland, CodeGear, Embarcadero
+    std::string_view VersionText;      // the version text of "Language" that decodes to it; empty when none does
     std::string_view LanguageVersion;  // the "LanguageVersion" that names it exactly; empty before BDS
-    int PackageSuffix;               // the number in its package names (210 for XE7); 0 when none
+    int PackageSuffix;                 // the number in its package names (210 for XE7); 0 when none
 };
 
 // Every release, oldest first (Delphi 1..7, C++Builder 1..6, then BDS 3 to 37).
@@ -47,9 +47,9 @@ std::string BdsDocumentsFolder(int version);
 
 // One IDE found in the 32-bit view of HKEY_LOCAL_MACHINE with a "RootDir".
 struct InstalledIde {
-    std::string RegKey;      // e.g. SOFTWARE\Embarcadero\BDS\15.0
+    std::string RegKey;  // e.g. SOFTWARE\Embarcadero\BDS\15.0
     std::string RootDir;
-    std::string Name;        // DisplayName of the release, or the key's own version for an unknown one
+    std::string Name;                     // DisplayName of the release, or the key's own version for an unknown one
     const IdeRelease* Release = nullptr;  // nullptr when the version is not in the table
 };
 // Scans the Borland (Delphi, C++Builder, BDS), CodeGear (BDS) and vendor (BDS)

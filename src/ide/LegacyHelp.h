@@ -26,10 +26,10 @@ LegacyHelpFiles LegacyHelpFilesFor(bool isBDS, bool isDelphi, int version, const
 
 extern const char kThirdPartyHeading[];  // "THIRD-PARTY HELP"
 
-std::string HelpLinkLine(const std::string& helpFile);                                   // ":LINK " + file
-std::string HelpIndexLine(const std::string& helpFile, const std::string& helpTitle);    // ":INDEX " + title=file
-std::string HeadingLinkLine(const std::string& helpFile);                                // ":Link " + file
-std::string HeadingIndexLine(const std::string& helpFile, const std::string& helpTitle); // ":Index " + title=file
+std::string HelpLinkLine(const std::string& helpFile);                                    // ":LINK " + file
+std::string HelpIndexLine(const std::string& helpFile, const std::string& helpTitle);     // ":INDEX " + title=file
+std::string HeadingLinkLine(const std::string& helpFile);                                 // ":Link " + file
+std::string HeadingIndexLine(const std::string& helpFile, const std::string& helpTitle);  // ":Index " + title=file
 
 // Line editors. Lines are compared trimmed; lines they do not add or drop stay
 // byte for byte. Each returns whether it changed the lines.

@@ -90,9 +90,8 @@ bool CodeName(int code, std::string& name) {
 }  // namespace
 
 TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupState& state,
-                                     const std::string& languageName, int versionCode,
-                                     const std::string& languageText, bool versionGiven,
-                                     platform::Shell* environment)
+                                     const std::string& languageName, int versionCode, const std::string& languageText,
+                                     bool versionGiven, platform::Shell* environment)
     : registry_(platform.registryA), wideRegistry_(platform.registryW), shell_(platform.shell), state_(state) {
     LanguageName = languageName;
     Version = versionCode;
@@ -139,8 +138,8 @@ TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupSt
 
     RootDir = ReadString(RootKey::LocalMachine, RegKey, "RootDir");
 
-    DplOutput32 = ReadString(RootKey::CurrentUser, RegKey + LibraryKeyFor(Version, LibraryPlatform::Win32),
-                             "Package DPL Output");
+    DplOutput32 =
+        ReadString(RootKey::CurrentUser, RegKey + LibraryKeyFor(Version, LibraryPlatform::Win32), "Package DPL Output");
     if (Version >= 9)
         DplOutput64 = ReadString(RootKey::CurrentUser, RegKey + LibraryKeyFor(Version, LibraryPlatform::Win64),
                                  "Package DPL Output");

@@ -66,7 +66,7 @@ public:
     std::string VersionName;   // as shown to the user and in settings section names
     std::string VersionKey;    // decimal Version + ".0"
     bool IsInstalled = false;
-    std::string RootMacro;       // "$(BDS)", "$(DELPHI)", "$(BCB)" or empty
+    std::string RootMacro;     // "$(BDS)", "$(DELPHI)", "$(BCB)" or empty
     StringList Personalities;  // data of the values of HKCU\RegKey\Personalities
     // BDS only: the folders $(BDSCOMMONDIR), $(BDSUSERDIR) and $(BDSPROJECTSDIR)
     // stand for: below CommonDir / UserDir, unless the user set the IDE's

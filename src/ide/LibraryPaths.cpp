@@ -113,10 +113,12 @@ namespace {
 std::vector<std::pair<const char*, const char*>> EnvOptionsElements(const TComponentInstall& ide, bool win64) {
     if (!ide.IsBDS || ide.Version < 6) return {};
     if (ide.IsDelphi) {
-        if (ide.Version <= 7) return win64 ? std::vector<std::pair<const char*, const char*>>{}
-                                           : std::vector<std::pair<const char*, const char*>>{{"Win32LibraryPath", ""}};
-        if (ide.Version == 8) return win64 ? std::vector<std::pair<const char*, const char*>>{}
-                                           : std::vector<std::pair<const char*, const char*>>{{"DelphiLibraryPath", ""}};
+        if (ide.Version <= 7)
+            return win64 ? std::vector<std::pair<const char*, const char*>>{}
+                         : std::vector<std::pair<const char*, const char*>>{{"Win32LibraryPath", ""}};
+        if (ide.Version == 8)
+            return win64 ? std::vector<std::pair<const char*, const char*>>{}
+                         : std::vector<std::pair<const char*, const char*>>{{"DelphiLibraryPath", ""}};
         return {{"DelphiLibraryPath", win64 ? "Win64" : "Win32"}};
     }
     // From version 9 on the options are kept per platform: the Win32 list
@@ -152,7 +154,8 @@ bool TComponentInstall::RemoveFromEnvOptions(platform::Platform& Platform, IdePa
                                              const std::vector<std::string>& Entries) const {
     const auto elements = EnvOptionsElements(*this, Which == IdePath::Library64);
     if (elements.empty() || Entries.empty()) return true;
-    const std::string fileName = EnvOptionsFileName(Platform.shell.GetEnv("APPDATA"), EnvOptionsVendor(*this), VersionKey);
+    const std::string fileName =
+        EnvOptionsFileName(Platform.shell.GetEnv("APPDATA"), EnvOptionsVendor(*this), VersionKey);
     if (fileName.empty()) return true;
     Platform.files.DeleteFile(fileName + ".orvik-new");  // a save cut short
     StringList removed;

@@ -12,9 +12,7 @@ constexpr std::uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER; later header
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::int32_t kPixelsPerMetre = 3780;  // 96 dots per inch
 
-std::uint16_t Read16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t Read32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -33,8 +31,7 @@ void Write16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 }
 
 void Write32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 TBmpReadResult Failure(const char* error) {
@@ -47,45 +44,35 @@ TBmpReadResult Failure(const char* error) {
 // the pixels, or 0 for a packed DIB (pixels follow the header and colour table).
 TBmpReadResult ReadDib(std::span<const std::uint8_t> data, std::size_t start, std::uint64_t pixelOffset) {
     const std::size_t available = data.size() - start;
-    if (available < kInfoHeaderSize)
-        return Failure(kBmpTooShort);
+    if (available < kInfoHeaderSize) return Failure(kBmpTooShort);
     const std::uint8_t* info = data.data() + start;
     const std::uint32_t headerSize = Read32(info);
-    if (headerSize < kInfoHeaderSize)
-        return Failure(kBmpBadHeader);
-    if (headerSize > available)
-        return Failure(kBmpTooShort);
+    if (headerSize < kInfoHeaderSize) return Failure(kBmpBadHeader);
+    if (headerSize > available) return Failure(kBmpTooShort);
     const std::int32_t width = ReadSigned32(info + 4);
     const std::int32_t height = ReadSigned32(info + 8);
     const std::uint16_t planes = Read16(info + 12);
     const std::uint16_t bitCount = Read16(info + 14);
     const std::uint32_t compression = Read32(info + 16);
     const std::uint32_t colorsUsed = Read32(info + 32);
-    if (planes != 1)
-        return Failure(kBmpBadHeader);
-    if (bitCount != 24)
-        return Failure(kBmpNot24Bit);
-    if (compression != kBiRgb)
-        return Failure(kBmpCompressed);
-    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
-        return Failure(kBmpBadSize);
+    if (planes != 1) return Failure(kBmpBadHeader);
+    if (bitCount != 24) return Failure(kBmpNot24Bit);
+    if (compression != kBiRgb) return Failure(kBmpCompressed);
+    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min()) return Failure(kBmpBadSize);
 
     const std::uint64_t headerEnd = static_cast<std::uint64_t>(start) + headerSize;
-    if (pixelOffset == 0)
-        pixelOffset = headerEnd + 4ull * colorsUsed;
-    if (pixelOffset < headerEnd || pixelOffset > data.size())
-        return Failure(kBmpBadOffset);
+    if (pixelOffset == 0) pixelOffset = headerEnd + 4ull * colorsUsed;
+    if (pixelOffset < headerEnd || pixelOffset > data.size()) return Failure(kBmpBadOffset);
 
     // Everything the header claims is checked against the data before any
     // allocation, so a lying header costs nothing.
     const bool bottomUp = height > 0;
-    const std::uint64_t rows = bottomUp ? static_cast<std::uint64_t>(height)
-                                        : static_cast<std::uint64_t>(-static_cast<std::int64_t>(height));
+    const std::uint64_t rows =
+        bottomUp ? static_cast<std::uint64_t>(height) : static_cast<std::uint64_t>(-static_cast<std::int64_t>(height));
     const std::uint64_t rowBytes = 3ull * static_cast<std::uint64_t>(width);
     const std::uint64_t stride = (rowBytes + 3) & ~std::uint64_t{3};
     const std::uint64_t needed = stride * (rows - 1) + rowBytes;
-    if (needed > data.size() - pixelOffset)
-        return Failure(kBmpTruncated);
+    if (needed > data.size() - pixelOffset) return Failure(kBmpTruncated);
 
     TBmpReadResult result;
     try {
@@ -109,26 +96,20 @@ TBmpReadResult ReadDib(std::span<const std::uint8_t> data, std::size_t start, st
 TBmpReadResult ReadBmpFile(std::span<const std::uint8_t> data) {
     if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
         return Failure(data.size() < 2 ? kBmpTooShort : kBmpNoSignature);
-    if (data.size() < kFileHeaderSize + kInfoHeaderSize)
-        return Failure(kBmpTooShort);
+    if (data.size() < kFileHeaderSize + kInfoHeaderSize) return Failure(kBmpTooShort);
     const std::uint32_t offset = Read32(data.data() + 10);
-    if (offset < kFileHeaderSize + kInfoHeaderSize)
-        return Failure(kBmpBadOffset);
+    if (offset < kFileHeaderSize + kInfoHeaderSize) return Failure(kBmpBadOffset);
     return ReadDib(data, kFileHeaderSize, offset);
 }
 
-TBmpReadResult ReadPackedDib(std::span<const std::uint8_t> data) {
-    return ReadDib(data, 0, 0);
-}
+TBmpReadResult ReadPackedDib(std::span<const std::uint8_t> data) { return ReadDib(data, 0, 0); }
 
 std::vector<std::uint8_t> WriteBmpFile(const TBitmap24& bitmap) {
-    if (bitmap.Empty())
-        return {};
+    if (bitmap.Empty()) return {};
     const std::uint64_t stride = static_cast<std::uint64_t>(TBitmap24::StrideFor(bitmap.Width()));
     const std::uint64_t imageSize = stride * static_cast<std::uint64_t>(bitmap.Height());
     const std::uint64_t fileSize = kFileHeaderSize + kInfoHeaderSize + imageSize;
-    if (fileSize > std::numeric_limits<std::uint32_t>::max())
-        return {};
+    if (fileSize > std::numeric_limits<std::uint32_t>::max()) return {};
 
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(fileSize));

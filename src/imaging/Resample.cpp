@@ -28,16 +28,12 @@ struct TAxisContributions {
 };
 
 void CheckFilter(TKernelFunction kernel, float support) {
-    if (kernel == nullptr)
-        throw std::invalid_argument("No filter kernel");
-    if (!std::isfinite(support) || support < 0.0f)
-        throw std::invalid_argument("Invalid filter support");
+    if (kernel == nullptr) throw std::invalid_argument("No filter kernel");
+    if (!std::isfinite(support) || support < 0.0f) throw std::invalid_argument("Invalid filter support");
 }
 
 // The reach of the kernel in source pixels for a scale.
-float FilterWidth(float scale, float support) {
-    return scale < 1.0f ? support / scale : support;
-}
+float FilterWidth(float scale, float support) { return scale < 1.0f ? support / scale : support; }
 
 // Source index for a position: mirrored once at the edges, then clamped for
 // sources shorter than the kernel's reach.
@@ -54,33 +50,29 @@ std::int32_t SourceIndex(std::int64_t j, std::int64_t extent) {
 
 // Appends the contributions of destination index i; see BuildContributionList.
 template <typename Sink>
-void ForEachContribution(int index, TAxisMapping mapping, int extent, TKernelFunction kernel,
-                         float support, Sink&& sink) {
+void ForEachContribution(int index, TAxisMapping mapping, int extent, TKernelFunction kernel, float support,
+                         Sink&& sink) {
     const float scale = mapping.Scale;
     const float center = static_cast<float>(index) / scale + mapping.Offset;
     const float width = FilterWidth(scale, support);
     const float first = std::floor(center - width);
     const float last = std::ceil(center + width);
     constexpr float kLimit = 4.0e18f;
-    if (!(std::fabs(first) < kLimit && std::fabs(last) < kLimit))
-        throw std::length_error("Filter reach too large");
+    if (!(std::fabs(first) < kLimit && std::fabs(last) < kLimit)) throw std::length_error("Filter reach too large");
     const auto lo = static_cast<std::int64_t>(first);
     const auto hi = static_cast<std::int64_t>(last);
-    if (hi - lo + 1 > kMaxListLength)
-        throw std::length_error("Filter reach too large");
+    if (hi - lo + 1 > kMaxListLength) throw std::length_error("Filter reach too large");
     if (scale < 1.0f) {
         const float fscale = 1.0f / scale;
         for (std::int64_t j = lo; j <= hi; ++j) {
             const float distance = (center - static_cast<float>(j)) / fscale;
             const float weight = kernel(distance) / fscale;
-            if (weight != 0.0f)
-                sink(SourceIndex(j, extent), weight);
+            if (weight != 0.0f) sink(SourceIndex(j, extent), weight);
         }
     } else {
         for (std::int64_t j = lo; j <= hi; ++j) {
             const float weight = kernel(center - static_cast<float>(j));
-            if (weight != 0.0f)
-                sink(SourceIndex(j, extent), weight);
+            if (weight != 0.0f) sink(SourceIndex(j, extent), weight);
         }
     }
 }
@@ -118,9 +110,7 @@ typedef std::uint8_t TBytes16 __attribute__((vector_size(16)));
 typedef std::uint16_t TWords8 __attribute__((vector_size(16)));
 typedef std::int32_t TInt4 __attribute__((vector_size(16)));
 
-inline void Load(TFloat4& to, const float* from) {
-    std::memcpy(&to, from, sizeof to);
-}
+inline void Load(TFloat4& to, const float* from) { std::memcpy(&to, from, sizeof to); }
 
 // Sixteen bytes as four vectors of floats: interleaving with zeros widens
 // them to 16 and then 32 bits (little-endian), which convert directly.
@@ -141,37 +131,28 @@ inline void Load16(TFloat4& a, TFloat4& b, TFloat4& c, TFloat4& d, const std::ui
     d = __builtin_convertvector(reinterpret_cast<TInt4>(__builtin_shuffle(high, zeroWords, second)), TFloat4);
 }
 
-inline void AddWeighted(TFloat4& sums, const TFloat4& values, float weight) {
-    sums = sums + values * weight;
-}
+inline void AddWeighted(TFloat4& sums, const TFloat4& values, float weight) { sums = sums + values * weight; }
 
-inline float Lane(const TFloat4& sums, int lane) {
-    return sums[lane];
-}
+inline float Lane(const TFloat4& sums, int lane) { return sums[lane]; }
 #else
 struct TFloat4 {
     float V[4];
 };
 
 inline void Load(TFloat4& to, const float* from) {
-    for (int j = 0; j < 4; ++j)
-        to.V[j] = from[j];
+    for (int j = 0; j < 4; ++j) to.V[j] = from[j];
 }
 
 inline void Load16(TFloat4& a, TFloat4& b, TFloat4& c, TFloat4& d, const std::uint8_t* from) {
     TFloat4* parts[4] = {&a, &b, &c, &d};
-    for (int j = 0; j < 16; ++j)
-        parts[j / 4]->V[j % 4] = static_cast<float>(from[j]);
+    for (int j = 0; j < 16; ++j) parts[j / 4]->V[j % 4] = static_cast<float>(from[j]);
 }
 
 inline void AddWeighted(TFloat4& sums, const TFloat4& values, float weight) {
-    for (int j = 0; j < 4; ++j)
-        sums.V[j] = sums.V[j] + values.V[j] * weight;
+    for (int j = 0; j < 4; ++j) sums.V[j] = sums.V[j] + values.V[j] * weight;
 }
 
-inline float Lane(const TFloat4& sums, int lane) {
-    return sums.V[lane];
-}
+inline float Lane(const TFloat4& sums, int lane) { return sums.V[lane]; }
 #endif
 
 // The intermediate image: Dst's width, Src's height, rows padded to a whole
@@ -184,9 +165,7 @@ struct TWorkImage {
     std::size_t Stride;
     std::unique_ptr<std::uint8_t[]> Pixels;
     std::uint8_t* Row(std::int32_t row) { return Pixels.get() + Stride * static_cast<std::size_t>(row); }
-    const std::uint8_t* Row(std::int32_t row) const {
-        return Pixels.get() + Stride * static_cast<std::size_t>(row);
-    }
+    const std::uint8_t* Row(std::int32_t row) const { return Pixels.get() + Stride * static_cast<std::size_t>(row); }
 };
 
 TWorkImage MakeWorkImage(int width, int height) {
@@ -196,8 +175,7 @@ TWorkImage MakeWorkImage(int width, int height) {
     if (work.Stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height))
         throw std::length_error("Bitmap too large");
     work.Pixels = std::make_unique_for_overwrite<std::uint8_t[]>(work.Stride * static_cast<std::size_t>(height));
-    for (int r = 0; r < height; ++r)
-        std::fill(work.Row(r) + work.RowBytes, work.Row(r) + work.Stride, std::uint8_t{0});
+    for (int r = 0; r < height; ++r) std::fill(work.Row(r) + work.RowBytes, work.Row(r) + work.Stride, std::uint8_t{0});
     return work;
 }
 
@@ -269,8 +247,7 @@ void HorizontalPass(const TBitmap24& src, TWorkImage& work, const TAxisContribut
 void VerticalPass(const TWorkImage& work, TBitmap24& dst, const TAxisContributions& axis) {
     const int dstH = dst.Height();
     std::vector<const std::uint8_t*> lines(axis.Pixel.size());
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        lines[k] = work.Row(axis.Pixel[k]);
+    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = work.Row(axis.Pixel[k]);
     std::uint8_t last[kChunk];
     for (int i = 0; i < dstH; ++i) {
         std::uint8_t* out = dst.ScanLine(i);
@@ -292,10 +269,8 @@ void VerticalPass(const TWorkImage& work, TBitmap24& dst, const TAxisContributio
             // The destination row has no room for a whole last chunk.
             const std::size_t count = std::min(kChunk, work.RowBytes - q);
             std::uint8_t* target = count == kChunk ? out + q : last;
-            for (int j = 0; j < 16; ++j)
-                target[j] = SumToByte(Lane(sums[j / 4], j % 4));
-            if (target == last)
-                std::copy(last, last + count, out + q);
+            for (int j = 0; j < 16; ++j) target[j] = SumToByte(Lane(sums[j / 4], j % 4));
+            if (target == last) std::copy(last, last + count, out + q);
         }
     }
 }
@@ -303,16 +278,13 @@ void VerticalPass(const TWorkImage& work, TBitmap24& dst, const TAxisContributio
 }  // namespace
 
 float NormalizedSinc(float x) {
-    if (x == 0.0f)
-        return 1.0f;
+    if (x == 0.0f) return 1.0f;
     const float angle = kPi * x;
     const float sine = std::sin(angle);
     return sine / angle;
 }
 
-float BoxKernel(float x) {
-    return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f;
-}
+float BoxKernel(float x) { return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f; }
 
 float TriangleKernel(float x) {
     const float a = std::fabs(x);
@@ -331,8 +303,7 @@ float HermiteKernel(float x) {
 
 float BellKernel(float x) {
     const float a = std::fabs(x);
-    if (a < 0.5f)
-        return 0.75f - a * a;
+    if (a < 0.5f) return 0.75f - a * a;
     if (a < 1.5f) {
         const float t = a - 1.5f;
         return 0.5f * (t * t);
@@ -380,30 +351,27 @@ float MitchellKernel(float x) {
 }
 
 TAxisMapping AxisMapping(int dstSize, int srcSize) {
-    if (srcSize == 1)
-        return {static_cast<float>(dstSize) / static_cast<float>(srcSize), 0.0f};
-    if (dstSize == 1)
-        return {1.0f / static_cast<float>(srcSize), static_cast<float>(srcSize - 1) / 2.0f};
+    if (srcSize == 1) return {static_cast<float>(dstSize) / static_cast<float>(srcSize), 0.0f};
+    if (dstSize == 1) return {1.0f / static_cast<float>(srcSize), static_cast<float>(srcSize - 1) / 2.0f};
     return {static_cast<float>(dstSize - 1) / static_cast<float>(srcSize - 1), 0.0f};
 }
 
-TContributionList BuildContributionList(int index, TAxisMapping mapping, int extent,
-                                        TKernelFunction kernel, float support) {
+TContributionList BuildContributionList(int index, TAxisMapping mapping, int extent, TKernelFunction kernel,
+                                        float support) {
     CheckFilter(kernel, support);
-    if (extent < 1)
-        throw std::invalid_argument("Empty source axis");
+    if (extent < 1) throw std::invalid_argument("Empty source axis");
     TContributionList list;
     // Converting a reach beyond any size_t (or not a number) would be undefined; such a reach throws below.
     const float reach = 2.0f * FilterWidth(mapping.Scale, support) + 1.0f;
     if (reach >= 1.0f && reach < static_cast<float>(kMaxListLength)) list.reserve(static_cast<std::size_t>(reach));
-    ForEachContribution(index, mapping, extent, kernel, support,
-                        [&](std::int32_t pixel, float weight) { list.push_back({pixel, weight}); });
+    ForEachContribution(index, mapping, extent, kernel, support, [&](std::int32_t pixel, float weight) {
+        list.push_back({pixel, weight});
+    });
     return list;
 }
 
 std::uint8_t SumToByte(float sum) {
-    if (sum > 255.0f)
-        return 255;
+    if (sum > 255.0f) return 255;
     if (!(sum >= 0.0f))  // below 0, or not a number at all
         return 0;
     // Adding 2^23 leaves no fraction bits, so the FPU's round-to-nearest-even
@@ -418,11 +386,9 @@ void Stretch(const TBitmap24& src, TBitmap24& dst, TKernelFunction kernel, float
     const int srcH = src.Height();
     const int dstW = dst.Width();
     const int dstH = dst.Height();
-    if (srcW < 1 || srcH < 1)
-        throw TStretchError("Source bitmap too small");
+    if (srcW < 1 || srcH < 1) throw TStretchError("Source bitmap too small");
     CheckFilter(kernel, support);
-    if (dstW < 1 || dstH < 1)
-        return;
+    if (dstW < 1 || dstH < 1) return;
 
     // Everything that can fail is done before Dst is touched.
     const TAxisContributions columns = BuildAxis(dstW, srcW, kernel, support);
@@ -433,8 +399,7 @@ void Stretch(const TBitmap24& src, TBitmap24& dst, TKernelFunction kernel, float
 }
 
 bool FitSideImage(TBitmap24& picture, int panelWidth, int panelHeight) noexcept {
-    if (panelWidth < kSideImageMargin || panelHeight < kSideImageMargin)
-        return false;
+    if (panelWidth < kSideImageMargin || panelHeight < kSideImageMargin) return false;
     try {
         const TBitmap24 source = picture;
         picture.SetSize(panelWidth - kSideImageMargin, panelHeight - kSideImageMargin);

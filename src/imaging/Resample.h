@@ -20,7 +20,7 @@ using TKernelFunction = float (*)(float);
 // sin(pi x) / (pi x), and 1 at exactly 0.
 float NormalizedSinc(float x);
 
-float BoxKernel(float x);       // 1 on (-0.5, 0.5], else 0
+float BoxKernel(float x);  // 1 on (-0.5, 0.5], else 0
 float TriangleKernel(float x);
 float HermiteKernel(float x);
 float BellKernel(float x);
@@ -83,8 +83,8 @@ TAxisMapping AxisMapping(int dstSize, int srcSize);
 // every Pixel lies in 0..Extent-1.
 // Throws std::invalid_argument for a null kernel or a support that is negative
 // or not finite, and std::length_error for a reach too large to list.
-TContributionList BuildContributionList(int index, TAxisMapping mapping, int extent,
-                                        TKernelFunction kernel, float support);
+TContributionList BuildContributionList(int index, TAxisMapping mapping, int extent, TKernelFunction kernel,
+                                        float support);
 
 // A channel sum as a byte: clamped to 0..255, halves rounded to even.
 std::uint8_t SumToByte(float sum);

@@ -9,8 +9,8 @@
 namespace orvik::platform {
 
 struct ShortcutSpec {
-    std::string linkPath;     // full path of the .lnk file
-    std::string target;       // what the shortcut starts
+    std::string linkPath;  // full path of the .lnk file
+    std::string target;    // what the shortcut starts
     std::string arguments;
     std::string workingDir;
     std::string description;
@@ -32,8 +32,8 @@ public:
     // Creates a shell link through the shell's link object.
     virtual bool CreateShortcut(const ShortcutSpec& spec) = 0;
 
-    virtual std::string WindowsDir() = 0;  // without a trailing backslash
-    virtual std::string SystemDir() = 0;   // without a trailing backslash
+    virtual std::string WindowsDir() = 0;                     // without a trailing backslash
+    virtual std::string SystemDir() = 0;                      // without a trailing backslash
     virtual std::string GetEnv(const std::string& name) = 0;  // empty when unset
 
     // The program's own full path, and its arguments (without the program name).

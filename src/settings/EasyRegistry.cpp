@@ -17,18 +17,12 @@ const std::wstring kUninstallKey = [] {
 
 platform::RootKey ToRootKey(TRootOption option) {
     switch (option) {
-        case TRootOption::hkClassesRoot:
-            return platform::RootKey::ClassesRoot;
-        case TRootOption::hkCurrentUser:
-            return platform::RootKey::CurrentUser;
-        case TRootOption::hkLocalMachine:
-            return platform::RootKey::LocalMachine;
-        case TRootOption::hkUsers:
-            return platform::RootKey::Users;
-        case TRootOption::hkCurrentConfig:
-            return platform::RootKey::CurrentConfig;
-        case TRootOption::hkDynData:
-            return platform::RootKey::DynData;
+        case TRootOption::hkClassesRoot: return platform::RootKey::ClassesRoot;
+        case TRootOption::hkCurrentUser: return platform::RootKey::CurrentUser;
+        case TRootOption::hkLocalMachine: return platform::RootKey::LocalMachine;
+        case TRootOption::hkUsers: return platform::RootKey::Users;
+        case TRootOption::hkCurrentConfig: return platform::RootKey::CurrentConfig;
+        case TRootOption::hkDynData: return platform::RootKey::DynData;
     }
     return platform::RootKey::CurrentUser;
 }
@@ -117,15 +111,11 @@ TValue TRegistry::ReadValue(const std::string& name, const TValue& defaultValue)
     if (defaultValue.IsIntegerKind()) return TValue::Integer(reg_.ReadInteger(wideName));
     if (defaultValue.IsFloatKind()) return TValue::Double(reg_.ReadFloat(wideName));
     switch (defaultValue.Kind()) {
-        case TValueKind::DateTime:
-            return TValue::DateTime(reg_.ReadDateTime(wideName));
+        case TValueKind::DateTime: return TValue::DateTime(reg_.ReadDateTime(wideName));
         case TValueKind::WideText:
-        case TValueKind::Text:
-            return TValue::WideText(reg_.ReadString(wideName));
-        case TValueKind::Boolean:
-            return TValue::Boolean(reg_.ReadBool(wideName));
-        default:
-            return defaultValue;
+        case TValueKind::Text: return TValue::WideText(reg_.ReadString(wideName));
+        case TValueKind::Boolean: return TValue::Boolean(reg_.ReadBool(wideName));
+        default: return defaultValue;
     }
 }
 

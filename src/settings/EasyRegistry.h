@@ -31,7 +31,7 @@ platform::RootKey ToRootKey(TRootOption option);
 // entry beside its name and command. Empty texts and an unknown size are not written.
 struct UninstallDetails {
     std::string Publisher;
-    std::string DisplayIcon;           // the program whose icon the list shows
+    std::string DisplayIcon;  // the program whose icon the list shows
     std::string InstallLocation;
     std::optional<std::uint32_t> EstimatedSizeKB;
     std::string QuietUninstallString;  // the command that removes without a question
@@ -97,7 +97,9 @@ public:
     std::string ReadString(const std::string& name, const std::string& defaultValue);
     std::int32_t ReadInteger(const std::string& name, std::int32_t defaultValue);
     bool ReadBool(const std::string& name, bool defaultValue);
-    bool WriteString(const std::string& name, const std::string& value) { return WriteValue(name, TValue::Text(value)); }
+    bool WriteString(const std::string& name, const std::string& value) {
+        return WriteValue(name, TValue::Text(value));
+    }
     bool WriteInteger(const std::string& name, std::int32_t value) { return WriteValue(name, TValue::Integer(value)); }
     bool WriteBool(const std::string& name, bool value) { return WriteValue(name, TValue::Boolean(value)); }
     // The value names of the current section in the registry's order; empty when it is missing.

@@ -18,10 +18,8 @@ bool TValue::IsIntegerKind() const {
         case TValueKind::Byte:
         case TValueKind::Word:
         case TValueKind::LongWord:
-        case TValueKind::Int64:
-            return true;
-        default:
-            return false;
+        case TValueKind::Int64: return true;
+        default: return false;
     }
 }
 

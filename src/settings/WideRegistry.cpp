@@ -11,12 +11,9 @@ namespace {
 
 std::string MessageFor(ERegistryException::Reason reason, const std::string& valueName) {
     switch (reason) {
-        case ERegistryException::Reason::GetData:
-            return "Failed to get data for '" + valueName + "'";
-        case ERegistryException::Reason::InvalidType:
-            return "Invalid data type for '" + valueName + "'";
-        case ERegistryException::Reason::SetData:
-            break;
+        case ERegistryException::Reason::GetData: return "Failed to get data for '" + valueName + "'";
+        case ERegistryException::Reason::InvalidType: return "Invalid data type for '" + valueName + "'";
+        case ERegistryException::Reason::SetData: break;
     }
     return "Failed to set data for '" + valueName + "'";
 }
@@ -40,7 +37,8 @@ constexpr int kMaxKeyDepth = 512;
 ERegistryException::ERegistryException(Reason reason, const std::string& valueName)
     : std::runtime_error(MessageFor(reason, valueName)), reason_(reason), valueName_(valueName) {}
 
-WideRegistry::WideRegistry(platform::RegistryW& registry, platform::Shell& shell) : registry_(registry), shell_(shell) {}
+WideRegistry::WideRegistry(platform::RegistryW& registry, platform::Shell& shell)
+    : registry_(registry), shell_(shell) {}
 
 void WideRegistry::SetRootKey(platform::RootKey root) {
     if (root == root_) return;

@@ -32,8 +32,8 @@ std::string MissingIdeMessage(const std::string& language, const std::string& la
     text += "Setup.ini names \"Language\" = " + Quoted(language);
     text += languageVersion.empty() ? std::string(" without \"LanguageVersion\"")
                                     : " and \"LanguageVersion\" = " + Quoted(languageVersion);
-    text += "; Setup reads this as " + DecodedAs(ide) + " and looked for it under HKEY_LOCAL_MACHINE\\" + ide.RegKey +
-            ".";
+    text +=
+        "; Setup reads this as " + DecodedAs(ide) + " and looked for it under HKEY_LOCAL_MACHINE\\" + ide.RegKey + ".";
     if (!ide.RootDir.empty()) text += " Its root folder " + Quoted(ide.RootDir) + " does not exist.";
     text += "\r\n\r\n";
     if (installed.empty()) {
@@ -46,7 +46,8 @@ std::string MissingIdeMessage(const std::string& language, const std::string& la
                 text += " (\"LanguageVersion\" = " + std::string(found.Release->LanguageVersion) + ")";
         }
     }
-    text += "\r\n\r\n\"LanguageVersion\" names a BDS version exactly: 15 for XE7, 23 for 12 Athens, 37 for 13 Florence.";
+    text +=
+        "\r\n\r\n\"LanguageVersion\" names a BDS version exactly: 15 for XE7, 23 for 12 Athens, 37 for 13 Florence.";
     return text;
 }
 

@@ -28,10 +28,8 @@ void RunLog::Write(const std::string& kind, const std::string& text) {
 MessageAnswer RecordingUi::DefaultAnswer(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::YesNo:
-        case MessageButtons::YesNoCancel:
-            return MessageAnswer::Yes;
-        default:
-            return MessageAnswer::Ok;
+        case MessageButtons::YesNoCancel: return MessageAnswer::Yes;
+        default: return MessageAnswer::Ok;
     }
 }
 
@@ -47,13 +45,14 @@ const char* AnswerName(MessageAnswer answer) {
 }
 }  // namespace
 
-MessageAnswer RecordingUi::ShowMessage(const std::string& text, const std::string& caption,
-                                       platform::MessageIcon icon, MessageButtons buttons) {
-    const MessageAnswer answer =
-        inner_ ? inner_->ShowMessage(text, caption, icon, buttons) : DefaultAnswer(buttons);
+MessageAnswer RecordingUi::ShowMessage(const std::string& text, const std::string& caption, platform::MessageIcon icon,
+                                       MessageButtons buttons) {
+    const MessageAnswer answer = inner_ ? inner_->ShowMessage(text, caption, icon, buttons) : DefaultAnswer(buttons);
     if (log_) {
-        if (buttons == MessageButtons::Ok) log_->Write("message", caption + ": " + text);
-        else log_->Write("question", caption + ": " + text + " -> " + AnswerName(answer));
+        if (buttons == MessageButtons::Ok)
+            log_->Write("message", caption + ": " + text);
+        else
+            log_->Write("question", caption + ": " + text + " -> " + AnswerName(answer));
     }
     return answer;
 }

@@ -33,8 +33,8 @@ private:
 class RecordingUi : public platform::UserInterface {
 public:
     RecordingUi(platform::UserInterface* inner, RunLog* log) : inner_(inner), log_(log) {}
-    platform::MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
-                                        platform::MessageIcon icon, platform::MessageButtons buttons) override;
+    platform::MessageAnswer ShowMessage(const std::string& text, const std::string& caption, platform::MessageIcon icon,
+                                        platform::MessageButtons buttons) override;
     std::optional<std::string> BrowseForFolder(const std::string& startFolder) override;
 
     // The answer of the default (first) button.

@@ -79,14 +79,19 @@ SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     SetupCommandLine line;
     line.Remove = !arguments.empty() && UpperAscii(arguments.front()) == "/REMOVE";
     for (const std::string& argument : arguments) {
-        if (UpperAscii(argument) == "/SILENT") line.Silent = true;
-        else if (StartsWithText(argument, "/LOG=")) line.LogFile = Unquote(argument.substr(5));
+        if (UpperAscii(argument) == "/SILENT")
+            line.Silent = true;
+        else if (StartsWithText(argument, "/LOG="))
+            line.LogFile = Unquote(argument.substr(5));
     }
     return line;
 }
 
 TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks)
-    : ComponentRegistry(platform), platform_(platform), state_(state), hooks_(std::move(hooks)),
+    : ComponentRegistry(platform),
+      platform_(platform),
+      state_(state),
+      hooks_(std::move(hooks)),
       progress_(platform.shell) {
     // Design-time settings of the settings store.
     ComponentRegistry.SetCompanyName("Marrowind");
@@ -155,8 +160,7 @@ void TSetupForm::FormCreate() {
     const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
 
     const std::string programPath = platform_.shell.ProgramPath();
-    const ConfigLoadResult loaded =
-        LoadConfig(platform_.files, platform_.shell, ConfigFilePath(programPath), Config);
+    const ConfigLoadResult loaded = LoadConfig(platform_.files, platform_.shell, ConfigFilePath(programPath), Config);
     if (!loaded.ok) {
         // Without a configuration there is no IDE to install into: say why and end.
         ShowError(loaded.message);
@@ -178,8 +182,8 @@ void TSetupForm::FormCreate() {
     // Installing into an IDE that is not there would copy into folders relative
     // to the current one and report success. A removal still runs: it replays
     // the log, which holds full paths, after the IDE itself has gone.
-    if (!commandLine.Remove && IdeMissing(*Install, !Install->RootDir.empty() &&
-                                                        platform_.files.FolderExists(Install->RootDir))) {
+    if (!commandLine.Remove &&
+        IdeMissing(*Install, !Install->RootDir.empty() && platform_.files.FolderExists(Install->RootDir))) {
         ShowError(MissingIdeMessage(Language(), Config.Value("LanguageVersion"), *Install,
                                     FindInstalledIdes(platform_.registryA, state_.RegistryVendor)));
         Terminate(TExitCode::IdeNotInstalled);
@@ -277,9 +281,12 @@ void TSetupForm::ProposeFolders() {
         AddDirChoice(PackageGroup().Edit, PrimaryDir + ";" + dplOutput);
     AddDirChoice(PackageGroup().Edit, "\\bin;" + systemDir);
 
-    if (Install->IsBDS) AddDirChoice(UnitGroup().Edit, PrimaryDir + ";\\lib\\obj");
-    else if (Install->IsDelphi) AddDirChoice(UnitGroup().Edit, PrimaryDir);
-    else AddDirChoice(UnitGroup().Edit, "\\lib\\obj");
+    if (Install->IsBDS)
+        AddDirChoice(UnitGroup().Edit, PrimaryDir + ";\\lib\\obj");
+    else if (Install->IsDelphi)
+        AddDirChoice(UnitGroup().Edit, PrimaryDir);
+    else
+        AddDirChoice(UnitGroup().Edit, "\\lib\\obj");
     AddDirChoice(UnitGroup().Edit, CodePageList(platform_.shell, Install->GetLibraryPath()));
 
     AddDirChoice(HeaderGroup().Edit, "\\include\\windows\\vcl;\\include\\vcl;\\include");
@@ -336,8 +343,10 @@ void TSetupForm::InitChoice(TTargetGroup& group) {
 
 void TSetupForm::LicenseStep() {
     const LicenseOutcome outcome = ShowLicense(platform_, hooks_.ShowLicenseDialog);
-    if (outcome == LicenseOutcome::Declined) Terminate(TExitCode::Cancelled);
-    else if (outcome == LicenseOutcome::Unreadable) Terminate(TExitCode::LicenseNotReadable);
+    if (outcome == LicenseOutcome::Declined)
+        Terminate(TExitCode::Cancelled);
+    else if (outcome == LicenseOutcome::Unreadable)
+        Terminate(TExitCode::LicenseNotReadable);
 }
 
 void TSetupForm::StartRemoveMode() {
@@ -370,8 +379,9 @@ void TSetupForm::RemoveNow() {
     const std::string kept = KeptFilesNote(state_.KeptFiles);
     if (!kept.empty()) state_.SendParagraph(kept);
     std::string text = complete ? ComponentName() + " is removed"
-                                : ComponentName() + " is not removed completely: what could not be undone stays recorded, "
-                                                    "and is kept, so that running the removal again finishes it.";
+                                : ComponentName() +
+                                      " is not removed completely: what could not be undone stays recorded, "
+                                      "and is kept, so that running the removal again finishes it.";
     if (!complete) ExitCode = TExitCode::Failed;
     platform_.ui.ShowMessage(text + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info", MessageIcon::Information,
                              MessageButtons::Ok);
@@ -568,8 +578,10 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
         std::optional<PackageModeScope> packageMode;
         if (design.PackageMode) packageMode.emplace(state_);
         log_->LogDir(target);
-        if (design.Path == GroupPath::LibrarySearch) AddSearchPath(session, text);
-        else if (design.Path == GroupPath::Browsing) AddBrowsingPath(session, text);
+        if (design.Path == GroupPath::LibrarySearch)
+            AddSearchPath(session, text);
+        else if (design.Path == GroupPath::Browsing)
+            AddBrowsingPath(session, text);
         if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
         // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
         progress_.SetPart(group.Check.Caption.substr(0, group.Check.Caption.find(" (")));
@@ -580,8 +592,10 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
 }
 
 void TSetupForm::ReportCopy(bool copied) {
-    if (copied) AddFinishText(state_.FileCount > 0 ? "All files copied successfully" : "No files copied");
-    else AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
+    if (copied)
+        AddFinishText(state_.FileCount > 0 ? "All files copied successfully" : "No files copied");
+    else
+        AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
 }
 
 bool TSetupForm::RegisterPackages(SetupSession& session) {
@@ -613,11 +627,8 @@ void TSetupForm::OfferAddOn() {
         case addon::OfferResult::Failed:
             if (ExitCode == TExitCode::Success) ExitCode = TExitCode::AddOnFailed;
             break;
-        case addon::OfferResult::EndProgram:
-            Terminate(ExitCode);
-            break;
-        default:
-            break;
+        case addon::OfferResult::EndProgram: Terminate(ExitCode); break;
+        default: break;
     }
 }
 

@@ -42,8 +42,8 @@ struct TComboBox {
 
 // One of the seven target groups (kTargetGroups): check box, folder box and "..." button.
 struct TTargetGroup {
-    int Tag = 0;                        // the browse button's tag, 1..7
-    const char* SourceFolder = nullptr; // sub-folder beside the program holding the group's files
+    int Tag = 0;                         // the browse button's tag, 1..7
+    const char* SourceFolder = nullptr;  // sub-folder beside the program holding the group's files
     TCheckBox Check;
     TComboBox Edit;
     bool BrowseEnabled = true;
@@ -77,9 +77,9 @@ struct SetupFormHooks {
 
 // The command line as the program understands it.
 struct SetupCommandLine {
-    bool Remove = false;   // first argument "/REMOVE", any letter case
-    bool Silent = false;   // "/SILENT" anywhere
-    std::string LogFile;   // "/LOG=file" (quotes removed)
+    bool Remove = false;  // first argument "/REMOVE", any letter case
+    bool Silent = false;  // "/SILENT" anywhere
+    std::string LogFile;  // "/LOG=file" (quotes removed)
 };
 SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -85,8 +85,8 @@ bool WalkTree(SetupSession& session, const std::string& source, const std::strin
             }
             // Win64 binaries of the package folder have their own output folders:
             // a Win64 package of its Win32 twin's name must not overwrite it.
-            const bool win64Tree = win64 || (depth == 0 && session.State.PackageMode &&
-                                             SameTextAscii(entry.name, kWin64PackageFolder));
+            const bool win64Tree =
+                win64 || (depth == 0 && session.State.PackageMode && SameTextAscii(entry.name, kWin64PackageFolder));
             result = WalkTree(session, from + entry.name, to + entry.name, depth + 1, win64Tree, onFolder, onFile);
             continue;
         }

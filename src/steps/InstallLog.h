@@ -31,8 +31,8 @@ namespace orvik {
 enum class LogEntry { Dir, File, Package, Component, Help, Win64Package };
 
 // The log's single text values.
-inline constexpr const char* kSourceDirValue = "SourceDir";          // the folder the installation ran from
-inline constexpr const char* kSearchPathValue = "SearchPath";        // Win32 library path entries added
+inline constexpr const char* kSourceDirValue = "SourceDir";    // the folder the installation ran from
+inline constexpr const char* kSearchPathValue = "SearchPath";  // Win32 library path entries added
 // Win64 library path entries added. A log without it (written before the Win64
 // path was checked on its own) stands for the Win64 form of every SearchPath entry.
 inline constexpr const char* kSearchPath64Value = "SearchPath64";

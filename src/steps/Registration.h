@@ -12,10 +12,10 @@
 namespace orvik {
 
 // The finish-page texts.
-std::string PackageInstalledText(const std::string& fileName);     // "Package X Installed"
-std::string PackageFailedText(const std::string& value);           // "Failed to install package V"
-std::string HelpRegisteredText(const std::string& helpFile);       // "Helpfile X registered"
-std::string HelpFailedText(const std::string& helpFile);           // "Failed to register helpfile X !!"
+std::string PackageInstalledText(const std::string& fileName);  // "Package X Installed"
+std::string PackageFailedText(const std::string& value);        // "Failed to install package V"
+std::string HelpRegisteredText(const std::string& helpFile);    // "Helpfile X registered"
+std::string HelpFailedText(const std::string& helpFile);        // "Failed to register helpfile X !!"
 inline constexpr const char* kNoPackagesText = "No Packages installed";
 inline constexpr const char* kNoHelpText = "No Help installed";
 

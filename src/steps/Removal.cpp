@@ -36,7 +36,8 @@ public:
     }
     bool Hold(const std::string& path) const {
         const std::string key = FolderKey(files_, path);
-        return std::any_of(keys_.begin(), keys_.end(), [&](const std::string& spared) { return KeyWithin(key, spared); });
+        return std::any_of(keys_.begin(), keys_.end(),
+                           [&](const std::string& spared) { return KeyWithin(key, spared); });
     }
 
 private:

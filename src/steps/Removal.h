@@ -90,8 +90,7 @@ void RemoveKnownPackage(SetupSession& session, const std::string& name, const ch
 // Deletes the value of the package list that is Path (any letter case): a
 // package the install log records as registered by this installation. True
 // when the value is confirmed gone.
-bool RemoveRegisteredPackage(SetupSession& session, const std::string& path,
-                             const char* listKey = kKnownPackagesKey);
+bool RemoveRegisteredPackage(SetupSession& session, const std::string& path, const char* listKey = kKnownPackagesKey);
 
 // How many files the removals since start-up sent to the recycle bin.
 inline int RecycledCount(const SetupSession& session) { return session.State.RecycledCount; }

@@ -24,8 +24,10 @@ SplitPath Split(const std::string& key) {
     SplitPath split;
     size_t rootParts = 0;
     std::string rest = key;
-    if (rest.rfind("\\\\?\\UNC\\", 0) == 0) rest = "\\\\" + rest.substr(8);  // extended forms name the same path
-    else if (rest.rfind("\\\\?\\", 0) == 0) rest = rest.substr(4);
+    if (rest.rfind("\\\\?\\UNC\\", 0) == 0)
+        rest = "\\\\" + rest.substr(8);  // extended forms name the same path
+    else if (rest.rfind("\\\\?\\", 0) == 0)
+        rest = rest.substr(4);
     if (rest.rfind("\\\\", 0) == 0) {
         split.root = "\\";
         rest = rest.substr(1);

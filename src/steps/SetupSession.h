@@ -20,22 +20,26 @@ class InstallLog;
 struct SetupSession {
     SetupSession(platform::Platform& platform, SetupState& state, TComponentInstall& install,
                  TRegistry& componentRegistry, InstallLog& log, const StringList& config)
-        : Platform(platform), State(state), Install(install), ComponentRegistry(componentRegistry), Log(log),
+        : Platform(platform),
+          State(state),
+          Install(install),
+          ComponentRegistry(componentRegistry),
+          Log(log),
           Config(config) {}
 
     platform::Platform& Platform;
     SetupState& State;
-    TComponentInstall& Install;     // the target IDE
-    TRegistry& ComponentRegistry;   // the program's settings store
-    InstallLog& Log;                // the install log over ComponentRegistry
-    const StringList& Config;       // the setup configuration file
+    TComponentInstall& Install;    // the target IDE
+    TRegistry& ComponentRegistry;  // the program's settings store
+    InstallLog& Log;               // the install log over ComponentRegistry
+    const StringList& Config;      // the setup configuration file
 
     // Fields of the window.
-    std::string SetupDir;      // folder of the running program, ending in "\"
-    std::string SourceDir;     // folder the previous installation ran from ("\" at the end), or empty
-    std::string InstallName;   // Programs and Features entry: Component + " for " + Language
-    std::string DplOutputDir;  // the IDE's package output folder, expanded; empty when unknown
-    std::string DcpOutputDir;  // the IDE's compiled-package folder, expanded; empty when unknown
+    std::string SetupDir;        // folder of the running program, ending in "\"
+    std::string SourceDir;       // folder the previous installation ran from ("\" at the end), or empty
+    std::string InstallName;     // Programs and Features entry: Component + " for " + Language
+    std::string DplOutputDir;    // the IDE's package output folder, expanded; empty when unknown
+    std::string DcpOutputDir;    // the IDE's compiled-package folder, expanded; empty when unknown
     std::string DplOutput64Dir;  // the same two for Win64 packages (version 9 on); empty when unknown
     std::string DcpOutput64Dir;
 

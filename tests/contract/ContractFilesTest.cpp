@@ -31,7 +31,8 @@ std::vector<std::string> SortedNames(const std::vector<FindEntry>& entries) {
     std::vector<std::string> names;
     for (const auto& e : entries)
         if (e.name != "." && e.name != "..") names.push_back(e.name);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
     return names;
 }
 
@@ -73,9 +74,9 @@ TEST_F(ContractFiles, FindReportsEveryAttributeAndDotEntries) {
     struct Item {
         const char* name;
         bool folder;
-        std::uint32_t set;       // attributes given with SetAttributes (0: none)
-        std::uint32_t present;   // bits the listing must show
-        std::uint32_t absent;    // bits it must not show
+        std::uint32_t set;      // attributes given with SetAttributes (0: none)
+        std::uint32_t present;  // bits the listing must show
+        std::uint32_t absent;   // bits it must not show
     };
     using namespace platform;
     const Item items[] = {
@@ -138,7 +139,8 @@ TEST_F(ContractFiles, FindReportsEveryAttributeAndDotEntries) {
         const auto found = Fs().Find(At(std::string("Find\\") + m.pattern));
         std::vector<std::string> names;
         for (const auto& e : found) names.push_back(e.name);
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
         EXPECT_EQ(names, m.names);
     }
     EXPECT_TRUE(Fs().Find(At("Missing\\*.*")).empty());
@@ -253,7 +255,8 @@ TEST_F(ContractFiles, CopyFileAsGivesTheCopyItsAttributesAndTime) {
         {"target folder missing", 0, false, "src.bin", "Missing\\out.bin", kAttrArchive, mark, kErrorPathNotFound},
         {"source missing", kAttrArchive, false, "none.bin", "out.bin", kAttrArchive, mark, kErrorFileNotFound},
     };
-    const std::string sourceBytes = std::string("copied\r\n\x00\xFF", 10) + std::string(300000, 'x');  // more than one read
+    const std::string sourceBytes =
+        std::string("copied\r\n\x00\xFF", 10) + std::string(300000, 'x');  // more than one read
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -423,7 +426,8 @@ TEST_F(ContractFiles, ReplaceFileMovesTheNewContentIntoPlace) {
 // end, NUL and Ctrl-Z, nothing added or removed.
 TEST_F(ContractFiles, ReadFileReturnsTheBytesExactly) {
     std::string big;
-    for (int i = 0; big.size() < 100000; ++i) big.append("line ").append(std::to_string(i)).append(i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    for (int i = 0; big.size() < 100000; ++i)
+        big.append("line ").append(std::to_string(i)).append(i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
     struct Case {
         const char* label;
         std::string bytes;
@@ -535,9 +539,9 @@ TEST_F(ContractShell, FoldersEnvironmentAndProgram) {
     EXPECT_FALSE(Sh().FindTopWindow("Orvik contract: no window has this title"));
     // The running programs are listed by full path, this one among them.
     const std::vector<std::string> running = Sh().RunningProgramPaths();
-    EXPECT_TRUE(std::any_of(running.begin(), running.end(),
-                            [&](const std::string& path) { return Upper(path) == program; }))
-        << program;
+    EXPECT_TRUE(std::any_of(running.begin(), running.end(), [&](const std::string& path) {
+        return Upper(path) == program;
+    })) << program;
     for (const std::string& path : running) EXPECT_TRUE(IsAbsolutePath(path)) << path;
 }
 

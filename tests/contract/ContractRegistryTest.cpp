@@ -164,9 +164,15 @@ TEST_F(ContractRegistry, WideDataAndNamesReadBackThrough8BitView) {
 
     RegKey key = OpenA("Wide");
     RegValue a;
-    ASSERT_EQ(A().QueryValue(*key, "Gr\xF6\xDF" "e", a), platform::kErrorSuccess);
+    ASSERT_EQ(A().QueryValue(*key,
+                             "Gr\xF6\xDF"
+                             "e",
+                             a),
+              platform::kErrorSuccess);
     EXPECT_EQ(Hex(a.data), Hex("Wert\xE4\x80"));
-    EXPECT_EQ(ValueNamesA(*key), (std::vector<std::string>{"Gr\xF6\xDF" "e", "Name\xE9"}));
+    EXPECT_EQ(ValueNamesA(*key), (std::vector<std::string>{"Gr\xF6\xDF"
+                                                           "e",
+                                                           "Name\xE9"}));
     EXPECT_EQ(ValueNamesW(*OpenW("Wide")), (std::vector<std::wstring>{Wide(u"Gr\u00F6\u00DFe"), Wide(u"Name\u00E9")}));
 }
 
@@ -212,7 +218,8 @@ TEST_F(ContractRegistry, ValuesEnumerateInCreationOrderOnWindowsAndByNameOnWine)
 
 // Subkeys are listed sorted by name ignoring case, on Windows and Wine alike.
 TEST_F(ContractRegistry, SubkeysEnumerateSortedIgnoringCase) {
-    for (const char* name : {"beta", "Gamma10", "Alpha", "gamma2", "delta"}) ASSERT_TRUE(Create(std::string("Keys\\") + name));
+    for (const char* name : {"beta", "Gamma10", "Alpha", "gamma2", "delta"})
+        ASSERT_TRUE(Create(std::string("Keys\\") + name));
     const std::vector<std::string> expected = {"Alpha", "beta", "delta", "Gamma10", "gamma2"};
     EXPECT_EQ(SubKeysA(*OpenA("Keys")), expected);
     EXPECT_EQ(SubKeysW(*OpenW("Keys")), Widen(expected));

@@ -266,8 +266,7 @@ std::string AttributeLetters(std::uint32_t a) {
 std::string FormatTime(std::uint32_t dosTime) {
     const DosDateTime t = UnpackDosTime(dosTime);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return buf;
 }
 
@@ -299,8 +298,7 @@ std::string DescribeContent(const std::string& content) {
     return buf;
 }
 
-void Walk(const Node& node, const std::string& path, std::vector<const Node*>& nodes,
-          std::vector<std::string>& paths) {
+void Walk(const Node& node, const std::string& path, std::vector<const Node*>& nodes, std::vector<std::string>& paths) {
     for (const auto& [key, child] : node.children) {
         const std::string childPath = path.empty() ? child->name : path + "\\" + child->name;
         if (!path.empty()) {  // drive roots themselves are left out

@@ -49,7 +49,7 @@ std::shared_ptr<FakeRegistryStore::Node> RootPointer(FakeRegistryStore& store, p
 }  // namespace registry_detail
 
 struct FakeFileTree::Node {
-    std::string name;  // as created; drives are "C:"
+    std::string name;       // as created; drives are "C:"
     std::string shortName;  // an 8.3 alias the node can also be reached by (SetShortName)
     bool folder = false;
     std::string content;

@@ -251,9 +251,9 @@ using file_detail::ParsePath;
 
 constexpr long kErrorDirectory = 267;  // ERROR_DIRECTORY: the path is not a folder
 
-constexpr std::uint32_t kSettableAttributes = platform::kAttrReadOnly | platform::kAttrHidden |
-                                              platform::kAttrSystem | platform::kAttrArchive | 0x100u /*temporary*/ |
-                                              0x1000u /*offline*/ | 0x2000u /*not content indexed*/;
+constexpr std::uint32_t kSettableAttributes = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
+                                              platform::kAttrArchive | 0x100u /*temporary*/ | 0x1000u /*offline*/ |
+                                              0x2000u /*not content indexed*/;
 
 bool IsReadOnly(const FileNode& n) { return (n.attributes & platform::kAttrReadOnly) != 0; }
 
@@ -696,7 +696,7 @@ public:
             return answer;
         }
         return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
-                                                                                   : MessageAnswer::Yes;
+                                                                                    : MessageAnswer::Yes;
     }
 
     std::optional<std::string> BrowseForFolder(const std::string& startFolder) override {

@@ -87,8 +87,8 @@ public:
     // must fail; throws SimulatedStop when the program must stop here.
     bool Tick(const char* operation);
 
-    void FailCall(std::uint64_t index) { failAt_ = index; }        // 1-based call number
-    void StopAtCall(std::uint64_t index) { stopAt_ = index; }      // 1-based call number
+    void FailCall(std::uint64_t index) { failAt_ = index; }    // 1-based call number
+    void StopAtCall(std::uint64_t index) { stopAt_ = index; }  // 1-based call number
     // Every call whose operation name and first argument satisfy the predicate fails.
     void FailWhen(std::function<bool(const std::string& operation, const std::string& subject)> predicate) {
         failWhen_ = std::move(predicate);
@@ -99,7 +99,7 @@ public:
     long FailureError() const { return failureError_; }
     void Clear();  // forgets the plan, the count and the log
     std::uint64_t Calls() const { return calls_; }
-    const std::vector<std::string>& Log() const { return log_; }  // operation names in order
+    const std::vector<std::string>& Log() const { return log_; }            // operation names in order
     const std::vector<std::string>& Subjects() const { return subjects_; }  // the subject of each logged call
     void RecordLog(bool on) { recordLog_ = on; }
 
@@ -123,7 +123,8 @@ public:
     // Seeding and inspection (no faults, no call counting). Paths use "\".
     void SetValue(Root root, const std::string& path, const std::string& name, std::uint32_t type,
                   const std::string& rawData);
-    void SetString(Root root, const std::string& path, const std::string& name, const std::string& text);  // REG_SZ with NUL
+    void SetString(Root root, const std::string& path, const std::string& name,
+                   const std::string& text);  // REG_SZ with NUL
     void SetDword(Root root, const std::string& path, const std::string& name, std::uint32_t value);
     void CreateKey(Root root, const std::string& path);
     void DeleteTree(Root root, const std::string& path);
@@ -134,7 +135,7 @@ public:
     std::optional<platform::RegValue> GetValue(Root root, const std::string& path, const std::string& name) const;
     // The text of a string value, converted to 8-bit, up to its first NUL.
     std::string GetString(Root root, const std::string& path, const std::string& name) const;
-    std::vector<std::string> ValueNames(Root root, const std::string& path) const;  // creation order
+    std::vector<std::string> ValueNames(Root root, const std::string& path) const;   // creation order
     std::vector<std::string> SubKeyNames(Root root, const std::string& path) const;  // sorted
     // A readable dump of a whole subtree, for comparing states before and after:
     // like a .reg file, one "[HKEY_...\path]" line per key (keys in enumeration
@@ -168,7 +169,8 @@ public:
     std::uint32_t DosTime(const std::string& path) const;
     void SetLocked(const std::string& path, bool locked);  // a file another process holds open
     bool IsLocked(const std::string& path) const;
-    void SetAttributes(const std::string& path, std::uint32_t attributes);  // as stored (kAttrDirectory kept for folders)
+    void SetAttributes(const std::string& path,
+                       std::uint32_t attributes);  // as stored (kAttrDirectory kept for folders)
     void SetDosTime(const std::string& path, std::uint32_t dosTime);
     // Gives an existing file or folder an 8.3 alias that paths may use in its place.
     void SetShortName(const std::string& path, const std::string& shortName);
@@ -182,7 +184,7 @@ public:
     static constexpr std::uint64_t kDefaultFreeBytes = std::uint64_t{1} << 40;
     void SetFreeBytes(const std::string& drive, std::uint64_t bytes);
     std::uint64_t FreeBytes(const std::string& drive) const;
-    std::vector<std::string> AllPaths() const;              // every folder and file, sorted (drive roots left out)
+    std::vector<std::string> AllPaths() const;  // every folder and file, sorted (drive roots left out)
     // Readable dump for state comparisons, one line per folder and file in
     // listing order: path (folders end in "\\"), attribute letters RHSA, DOS
     // time as yyyy-mm-dd hh:mm:ss, and for files the size and the content
@@ -197,7 +199,7 @@ public:
 
 private:
     std::unique_ptr<Node> root_;
-    std::uint32_t now_ = 0x5A2B7400;  // 2025-01-11 14:32:00
+    std::uint32_t now_ = 0x5A2B7400;                     // 2025-01-11 14:32:00
     std::map<std::u16string, std::uint64_t> freeBytes_;  // by folded drive name
 };
 
@@ -214,7 +216,7 @@ struct FakeShellState {
     // A volume without a recycle bin, on a shell that then deletes for good and
     // cannot confirm a recycling: the file is gone and RecycleFile says false.
     bool recycleDeletesForGood = false;
-    std::vector<platform::ShortcutSpec> shortcuts;   // created links (also added as files)
+    std::vector<platform::ShortcutSpec> shortcuts;  // created links (also added as files)
 };
 
 // The steady clock of TickCount.
@@ -231,10 +233,10 @@ struct ShownMessage {
 };
 
 struct FakeUiState {
-    std::deque<platform::MessageAnswer> answers;        // scripted; when empty the first button's answer
+    std::deque<platform::MessageAnswer> answers;         // scripted; when empty the first button's answer
     std::deque<std::optional<std::string>> folderPicks;  // scripted folder dialog results; empty = cancel
-    std::vector<ShownMessage> messages;                 // every message shown, in order
-    std::vector<std::string> browseStarts;              // start folders of folder dialogs
+    std::vector<ShownMessage> messages;                  // every message shown, in order
+    std::vector<std::string> browseStarts;               // start folders of folder dialogs
 };
 
 // One in-memory Windows. Platform() hands out the seam bundle.

@@ -244,14 +244,16 @@ void FakeRegistryStore::DeleteValue(Root root, const std::string& path, const st
     if (Node* node = Walk(RootNode(root), path)) node->RemoveValue(cp1252::Decode(name));
 }
 
-bool FakeRegistryStore::HasKey(Root root, const std::string& path) const { return Walk(RootNode(root), path) != nullptr; }
+bool FakeRegistryStore::HasKey(Root root, const std::string& path) const {
+    return Walk(RootNode(root), path) != nullptr;
+}
 
 bool FakeRegistryStore::HasValue(Root root, const std::string& path, const std::string& name) const {
     return GetValue(root, path, name).has_value();
 }
 
 std::optional<platform::RegValue> FakeRegistryStore::GetValue(Root root, const std::string& path,
-                                                               const std::string& name) const {
+                                                              const std::string& name) const {
     const Node* node = Walk(RootNode(root), path);
     if (!node) return std::nullopt;
     const Node::Value* v = node->FindValue(cp1252::Decode(name));

@@ -181,8 +181,8 @@ TEST_F(AddonInstallerTest, EarlierListsAreReadBackMergedAndLeftAloneWhenNothingI
         TInstaller installer(fake.Platform(), kTitle, "c:\\program files\\marrowind\\tessel\\");
         EXPECT_EQ(installer.EntryKey(), kEntry);
         // Every numbered value present is read, also past a gap.
-        EXPECT_EQ(Lines(installer.Files()), (std::vector<std::string>{"C:\\PF\\b.txt [200]", "c:\\pf\\A.DLL [300]",
-                                                                      "C:\\PF\\after-gap [1]"}));
+        EXPECT_EQ(Lines(installer.Files()),
+                  (std::vector<std::string>{"C:\\PF\\b.txt [200]", "c:\\pf\\A.DLL [300]", "C:\\PF\\after-gap [1]"}));
         EXPECT_EQ(Lines(installer.Dirs()), (std::vector<std::string>{"C:\\Program Files\\Marrowind\\Tessel"}));
         EXPECT_EQ(Lines(installer.Libraries()), (std::vector<std::string>{"C:\\PF\\lib.bpl"}));
         EXPECT_FALSE(installer.Dirty());
@@ -395,8 +395,8 @@ TEST_F(AddonInstallerTest, RemoverGoesIntoAWindowsFolderOfAnyLength) {
 TEST_F(AddonInstallerTest, NoEntryWithoutARemoverInTheWindowsFolder) {
     struct Case {
         const char* name;
-        bool shipped;          // the distribution holds the remover
-        bool earlierCopy;      // an older copy already lies in the Windows folder
+        bool shipped;      // the distribution holds the remover
+        bool earlierCopy;  // an older copy already lies in the Windows folder
         bool copyFails;
         std::string windowsDir;
         RemoverStep step;
@@ -414,8 +414,10 @@ TEST_F(AddonInstallerTest, NoEntryWithoutARemoverInTheWindowsFolder) {
         FakePlatform world;
         world.Shell().windowsDir = c.windowsDir;
         world.Files().AddFolder("C:\\Windows");
-        if (c.shipped) world.Files().AddFile("D:\\Dist\\tessel\\voRuzedi.exe", "remover", platform::kAttrArchive, 0x58000000);
-        if (c.earlierCopy) world.Files().AddFile("C:\\Windows\\voRuzedi.exe", "old", platform::kAttrArchive, 0x50000000);
+        if (c.shipped)
+            world.Files().AddFile("D:\\Dist\\tessel\\voRuzedi.exe", "remover", platform::kAttrArchive, 0x58000000);
+        if (c.earlierCopy)
+            world.Files().AddFile("C:\\Windows\\voRuzedi.exe", "old", platform::kAttrArchive, 0x50000000);
         if (c.copyFails)
             world.Faults().FailWhen(
                 [](const std::string& operation, const std::string&) { return operation == "CopyFile"; });

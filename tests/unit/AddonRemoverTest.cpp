@@ -69,10 +69,10 @@ TEST_F(AddonRemoverTest, AWholeInstallationGoesAway) {
 TEST_F(AddonRemoverTest, OnlyEntriesOfTheAddOnsOwnFormAreTouched) {
     struct Case {
         const char* name;
-        std::string seeded;   // the entry seeded as an installation
-        std::string asked;    // the key name on the command line
-        bool withSetup;       // the entry keeps its "Setup" lists
-        std::string location; // its InstallLocation
+        std::string seeded;    // the entry seeded as an installation
+        std::string asked;     // the key name on the command line
+        bool withSetup;        // the entry keeps its "Setup" lists
+        std::string location;  // its InstallLocation
         int exitCode;
     };
     const Case cases[] = {

@@ -35,7 +35,9 @@ TEST(AddonScriptRules, LinkNamesMustBePlainFileNames) {
         {"LINKAS=a|b", true},
         {"LINKAS=a\"b", true},
         {"LINKAS=a<b>", true},
-        {"LINKAS=a\x01" "b", true},
+        {"LINKAS=a\x01"
+         "b",
+         true},
         {"LINKAS=", true},
         {"LINKAS", true},  // the word alone: an empty name
         {"LINKAS=CON", true},
@@ -99,9 +101,14 @@ TEST(AddonScriptRules, LinkFileNameAppendsTheExtensionUnlessTheNameEndsInIt) {
         std::string file;
     };
     const Case cases[] = {
-        {"Tessel", "Tessel.lnk"},       {"Tessel.lnk", "Tessel.lnk"}, {"Tessel.LNK", "Tessel.LNK"},
-        {"a.lnk.old", "a.lnk.old.lnk"}, {"a.lnkx", "a.lnkx.lnk"},     {"lnk", "lnk.lnk"},
-        {".lnk", ".lnk"},               {"x.Lnk", "x.Lnk"},
+        {"Tessel", "Tessel.lnk"},
+        {"Tessel.lnk", "Tessel.lnk"},
+        {"Tessel.LNK", "Tessel.LNK"},
+        {"a.lnk.old", "a.lnk.old.lnk"},
+        {"a.lnkx", "a.lnkx.lnk"},
+        {"lnk", "lnk.lnk"},
+        {".lnk", ".lnk"},
+        {"x.Lnk", "x.Lnk"},
     };
     for (const Case& c : cases) EXPECT_EQ(LinkFileName(c.name), c.file) << c.name;
 }

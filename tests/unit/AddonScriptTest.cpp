@@ -112,10 +112,18 @@ TEST(AddonScriptReader, VersionInTitleIsTheTitlesLastWordWhenItIsAVersion) {
         const char* title;
         const char* version;
     } rows[] = {
-        {"Tessel 2.1", "2.1"},       {"Tessel v2.1.4", "2.1.4"}, {"Tessel Designer V3 ", "3"},
-        {"Tessel", ""},              {"2.1", ""},                {"Tessel 2.1 beta", ""},
-        {"Tessel 2..1", ""},         {"Tessel 2.", ""},          {"Tessel .2", ""},
-        {"Tessel version", ""},      {"", ""},                   {"Tessel 10.4b", ""},
+        {"Tessel 2.1", "2.1"},
+        {"Tessel v2.1.4", "2.1.4"},
+        {"Tessel Designer V3 ", "3"},
+        {"Tessel", ""},
+        {"2.1", ""},
+        {"Tessel 2.1 beta", ""},
+        {"Tessel 2..1", ""},
+        {"Tessel 2.", ""},
+        {"Tessel .2", ""},
+        {"Tessel version", ""},
+        {"", ""},
+        {"Tessel 10.4b", ""},
     };
     for (const auto& row : rows) EXPECT_EQ(VersionInTitle(row.title), row.version) << row.title;
 }
@@ -315,8 +323,9 @@ TEST_F(AddonRunTest, AWildcardCopySucceedsOnlyWhenEveryFileWasCopied) {
     // The later match was still copied; only what was written is recorded for the remover.
     EXPECT_EQ(fake.Files().Content(kAddOnDir + "z.txt"), std::optional<std::string>("z"));
     EXPECT_FALSE(fake.Files().Exists(kAddOnDir + "readme.txt"));
-    EXPECT_EQ(Recorded("File"), std::vector<std::string>{Stamped(
-                                    kAddOnDir + "z.txt", static_cast<std::int32_t>(fake.Files().DosTime(kAddOnDir + "z.txt")))});
+    EXPECT_EQ(Recorded("File"),
+              std::vector<std::string>{
+                  Stamped(kAddOnDir + "z.txt", static_cast<std::int32_t>(fake.Files().DosTime(kAddOnDir + "z.txt")))});
 }
 
 TEST_F(AddonRunTest, AWildcardCopyTakesFilesOnlyAndKeepsTheirAttributesLessReadOnly) {
@@ -540,7 +549,8 @@ TEST_F(AddonRunTest, ARefusedLineStopsTheScriptBeforeAnythingIsWritten) {
     };
     for (const Case& c : cases) {
         finish.clear();
-        Script("TITLE=Tessel\r\nCOPYFILE=tessel.dll\r\nLINKAS=Tessel\r\n" + c.line + "\r\nCOPYFILE=voRuzedi.exe\r\n#\r\n");
+        Script("TITLE=Tessel\r\nCOPYFILE=tessel.dll\r\nLINKAS=Tessel\r\n" + c.line +
+               "\r\nCOPYFILE=voRuzedi.exe\r\n#\r\n");
         const std::string filesBefore = fake.Files().Export();
         const std::string machineBefore = fake.Registry().Export(RootKey::LocalMachine, "SOFTWARE");
         const std::string userBefore = fake.Registry().Export(RootKey::CurrentUser, "Software");
@@ -567,7 +577,8 @@ TEST_F(AddonRunTest, ARefusedLineStopsTheScriptBeforeAnythingIsWritten) {
 
 TEST_F(AddonRunTest, AFileTheCopyCouldNotOverwriteIsNeitherRecordedNorChanged) {
     // Someone else's file of the same name, held open: the copy fails.
-    fake.Files().AddFile(kAddOnDir + "Tessel.chm", "theirs", platform::kAttrReadOnly | platform::kAttrHidden, 0x40000000);
+    fake.Files().AddFile(kAddOnDir + "Tessel.chm", "theirs", platform::kAttrReadOnly | platform::kAttrHidden,
+                         0x40000000);
     fake.Files().SetLocked(kAddOnDir + "Tessel.chm", true);
     Script("COPYFILE=tessel.dll\r\nCOPYFILE=*.chm\r\n#");
     EXPECT_EQ(Run(), AddOnResult::Failed);

@@ -40,30 +40,54 @@ struct ConfigCase {
     const char* name;
     std::string bytes;
     int lines;
-    std::string language;      // Value("Language")
-    std::string component;     // Value("Component")
-    Strings registerLines;     // KEY=value of the "[REGISTER]" scan
+    std::string language;   // Value("Language")
+    std::string component;  // Value("Component")
+    Strings registerLines;  // KEY=value of the "[REGISTER]" scan
 };
 
 TEST(BadInputConfig, EachBadFileLoadsWithItsDefinedLines) {
     const std::string megabyte(1 << 20, 'M');
     const ConfigCase cases[] = {
         // The mark stays in the first line: a key there is not found, the rest are.
-        {"byte-order mark", kBom + "Language=Delphi XE7\r\nComponent=Orvik\r\n[REGISTER]\r\nHELP=Orvik.hlp\r\n", 4, "",
-         "Orvik", {"HELP=Orvik.hlp"}},
+        {"byte-order mark",
+         kBom + "Language=Delphi XE7\r\nComponent=Orvik\r\n[REGISTER]\r\nHELP=Orvik.hlp\r\n",
+         4,
+         "",
+         "Orvik",
+         {"HELP=Orvik.hlp"}},
         // NUL is an ordinary byte: it ends no line and no value; trimming takes it at the ends.
-        {"NUL bytes", "Language=Delphi\0 XE7\r\nComponent=Or\0vik\r\n[REGISTER]\r\nHELP=\0a.hlp\0\r\n"s,
-         4, "Delphi\0 XE7"s, "Or\0vik"s, {"HELP=a.hlp"}},
-        // A 1 MB line is read whole and hides nothing after it.
-        {"1 MB line", "Message=" + megabyte + "\r\nLanguage=Delphi 7\r\n[REGISTER]\r\nPACKAGE=" + megabyte + "\r\n", 4,
-         "Delphi 7", "", {"PACKAGE=" + megabyte}},
-        // Without line ends the whole file is one line: its first key takes the rest.
-        {"no line ends", "Language=Delphi 7Component=Orvik[REGISTER]HELP=a.hlp", 1, "Delphi 7Component=Orvik[REGISTER]HELP=a.hlp",
-         "", {}},
-        // CR alone ends a line as CR LF does.
-        {"CR-only line ends", "Language=Delphi 7\rComponent=Orvik\r\r[REGISTER]\rHELP=a.hlp\r", 5, "Delphi 7", "Orvik",
+        {"NUL bytes",
+         "Language=Delphi\0 XE7\r\nComponent=Or\0vik\r\n[REGISTER]\r\nHELP=\0a.hlp\0\r\n"s,
+         4,
+         "Delphi\0 XE7"s,
+         "Or\0vik"s,
          {"HELP=a.hlp"}},
-        {"mixed line ends", "Language=Delphi 7\n\rComponent=Orvik\r\n[REGISTER]\nHELP=a.hlp", 5, "Delphi 7", "Orvik",
+        // A 1 MB line is read whole and hides nothing after it.
+        {"1 MB line",
+         "Message=" + megabyte + "\r\nLanguage=Delphi 7\r\n[REGISTER]\r\nPACKAGE=" + megabyte + "\r\n",
+         4,
+         "Delphi 7",
+         "",
+         {"PACKAGE=" + megabyte}},
+        // Without line ends the whole file is one line: its first key takes the rest.
+        {"no line ends",
+         "Language=Delphi 7Component=Orvik[REGISTER]HELP=a.hlp",
+         1,
+         "Delphi 7Component=Orvik[REGISTER]HELP=a.hlp",
+         "",
+         {}},
+        // CR alone ends a line as CR LF does.
+        {"CR-only line ends",
+         "Language=Delphi 7\rComponent=Orvik\r\r[REGISTER]\rHELP=a.hlp\r",
+         5,
+         "Delphi 7",
+         "Orvik",
+         {"HELP=a.hlp"}},
+        {"mixed line ends",
+         "Language=Delphi 7\n\rComponent=Orvik\r\n[REGISTER]\nHELP=a.hlp",
+         5,
+         "Delphi 7",
+         "Orvik",
          {"HELP=a.hlp"}},
         {"empty file", "", 0, "", "", {}},
     };
@@ -109,12 +133,12 @@ TEST(BadInputConfig, VersionTextsWithNulOrLongDigitsDecodeToZero) {
         int expected;
     };
     const Case cases[] = {
-        {"15\0"s, "", 0},             // nothing may follow the digits
-        {"", "XE7\0"s, 0},            // the table is matched exactly
-        {std::string(1 << 20, '1'), "", 0},          // far too large
-        {"00000000000000000000000015", "", 15},      // leading zeros are digits like any other
+        {"15\0"s, "", 0},                        // nothing may follow the digits
+        {"", "XE7\0"s, 0},                       // the table is matched exactly
+        {std::string(1 << 20, '1'), "", 0},      // far too large
+        {"00000000000000000000000015", "", 15},  // leading zeros are digits like any other
         {"", std::string(1 << 20, '7'), 0},
-        {"\r15", "", 0},                             // only blanks are skipped
+        {"\r15", "", 0},  // only blanks are skipped
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeVersionNumber(c.languageVersion, c.versionText), c.expected)

@@ -39,12 +39,8 @@ TEST(BadInputIdeRunning, OnlyAWindowTitledAsTheWholeLanguageValueRaisesTheQuesti
         bool asked;
     };
     const Case cases[] = {
-        {"Delphi XE7", true},
-        {"DELPHI xe7", true},
-        {"Delphi XE7 - Project1", false},
-        {"Delphi", false},
-        {"Delphi XE8", false},
-        {nullptr, false},
+        {"Delphi XE7", true}, {"DELPHI xe7", true},  {"Delphi XE7 - Project1", false},
+        {"Delphi", false},    {"Delphi XE8", false}, {nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title ? c.title : "(no window)");
@@ -143,14 +139,10 @@ TEST(BadInputIdeRunning, TheIdesOwnProgramRunningRaisesTheQuestion) {
         bool asked;
     };
     const Case cases[] = {
-        {Ide::DelphiXE7, "C:\\IDE\\bin\\bds.exe", true},
-        {Ide::DelphiXE7, "C:\\IDE\\bin64\\bds.exe", true},
-        {Ide::DelphiXE7, "c:/ide//BIN/BDS.EXE", true},
-        {Ide::DelphiXE7, "C:\\Other\\bin\\bds.exe", false},
-        {Ide::DelphiXE7, "C:\\IDE\\bin\\bdsx.exe", false},
-        {Ide::DelphiXE7, "C:\\IDE\\bds.exe", false},
-        {Ide::Delphi7, "C:\\D7\\Bin\\delphi32.exe", true},
-        {Ide::Delphi7, "C:\\D7\\Bin\\bds.exe", false},
+        {Ide::DelphiXE7, "C:\\IDE\\bin\\bds.exe", true},         {Ide::DelphiXE7, "C:\\IDE\\bin64\\bds.exe", true},
+        {Ide::DelphiXE7, "c:/ide//BIN/BDS.EXE", true},           {Ide::DelphiXE7, "C:\\Other\\bin\\bds.exe", false},
+        {Ide::DelphiXE7, "C:\\IDE\\bin\\bdsx.exe", false},       {Ide::DelphiXE7, "C:\\IDE\\bds.exe", false},
+        {Ide::Delphi7, "C:\\D7\\Bin\\delphi32.exe", true},       {Ide::Delphi7, "C:\\D7\\Bin\\bds.exe", false},
         {Ide::Delphi7, "C:\\D7Extra\\Bin\\delphi32.exe", false},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,8 @@ std::string Utf16Data(std::u16string_view text) { return cp1252::ToLittleEndian(
 // A library path of about Bytes bytes: clean, distinct entries.
 std::string LongLibraryPath(std::size_t bytes) {
     std::string path;
-    for (int i = 0; path.size() < bytes; ++i) path += (path.empty() ? "" : ";") + ("C:\\Lib\\Folder" + std::to_string(i));
+    for (int i = 0; path.size() < bytes; ++i)
+        path += (path.empty() ? "" : ";") + ("C:\\Lib\\Folder" + std::to_string(i));
     return path;
 }
 
@@ -59,8 +60,8 @@ TEST(BadInputRegistry, TheIdeModelReadsAnyTypeUpToItsFirstZeroByte) {
 TEST(BadInputRegistry, ARootFolderStoredAsDwordGivesItsBytesAndAZeroDwordNoInstallation) {
     for (const auto& [data, rootDir] : {std::pair{"D:\\\0"s, "D:\\"s}, std::pair{"\0\0\0\0"s, ""s}}) {
         testing::FakePlatform fake;
-        fake.Registry().SetValue(RootKey::LocalMachine, "SOFTWARE\\Borland\\Delphi\\7.0", "RootDir", platform::kRegDword,
-                                 data);
+        fake.Registry().SetValue(RootKey::LocalMachine, "SOFTWARE\\Borland\\Delphi\\7.0", "RootDir",
+                                 platform::kRegDword, data);
         SetupState state;
         TComponentInstall install(fake.Platform(), state, "Delphi", 7, "Delphi 7", false);
         EXPECT_EQ(install.RootDir, rootDir);
@@ -102,7 +103,8 @@ TEST(BadInputRegistry, EmptyValuesReadAsEmptyNotAsTheDefault) {
 TEST(BadInputRegistry, StartUpTakesRememberedValuesOfTheWrongTypeAsNotRemembered) {
     const std::string choices = "software\\Marrowind\\Orvik\\Install\\DelphiDelphi 7";
     auto start = [&](testing::FakePlatform& fake) {
-        fake.Files().AddFile("C:\\Dist\\Setup.ini", "Language=Delphi 7\r\nComponent=Orvik\r\nPrimaryDirectory=C:\\Orvik\r\n"
+        fake.Files().AddFile("C:\\Dist\\Setup.ini",
+                             "Language=Delphi 7\r\nComponent=Orvik\r\nPrimaryDirectory=C:\\Orvik\r\n"
                              "RegistrySection=Orvik\\Install\r\n");
         fake.Files().AddFile("C:\\Dist\\Units\\a.dcu", "u");
         fake.Files().AddFile("C:\\Dist\\Source\\a.pas", "s");
@@ -118,9 +120,9 @@ TEST(BadInputRegistry, StartUpTakesRememberedValuesOfTheWrongTypeAsNotRemembered
     testing::FakePlatform fake;
     start(fake);
     testing::FakeRegistryStore& reg = fake.Registry();
-    reg.SetString(RootKey::CurrentUser, choices, "SetupUnit", "no");             // text for a boolean
-    reg.SetDword(RootKey::CurrentUser, choices, "SetupUnitPath", 5);             // number for a folder
-    reg.SetDword(RootKey::CurrentUser, choices, "SetupSource", 0);               // right type: unticked
+    reg.SetString(RootKey::CurrentUser, choices, "SetupUnit", "no");              // text for a boolean
+    reg.SetDword(RootKey::CurrentUser, choices, "SetupUnitPath", 5);              // number for a folder
+    reg.SetDword(RootKey::CurrentUser, choices, "SetupSource", 0);                // right type: unticked
     reg.SetString(RootKey::CurrentUser, choices, "SetupSourcePath", "C:\\Mine");  // right type: restored
     reg.SetValue(RootKey::CurrentUser, choices, "SetupPalette", platform::kRegBinary, "\x01\x02");
     reg.SetDword(RootKey::CurrentUser, choices + "\\Log", "SourceDir", 1);

@@ -87,7 +87,8 @@ TEST(Checker, CleanDistributionHasNoErrorOrWarning) {
     EXPECT_EQ(findings.Count(Severity::Warning), 0) << Listing(findings);
     EXPECT_EQ(CheckExitCode(findings), 0);
     // What the IDE texts resolve to is always said.
-    EXPECT_NE(Listing(findings).find("Setup.ini:2: note: the IDE: RAD Studio XE7, BDS 15, registry key SOFTWARE\\Embarcadero\\BDS\\15.0"),
+    EXPECT_NE(Listing(findings).find(
+                  "Setup.ini:2: note: the IDE: RAD Studio XE7, BDS 15, registry key SOFTWARE\\Embarcadero\\BDS\\15.0"),
               std::string::npos)
         << Listing(findings);
 }
@@ -115,15 +116,15 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          "\"Version\" is not a key Setup reads"},
         {"duplicate key", WithLine(5, "Component=Other", true), nullptr, "Setup.ini", 5, Severity::Warning,
          "Component is given again: line 3 wins with \"Orvik\""},
-        {"global key after a section line of its name", Replaced("Component=Orvik\r\n", "") + "[X]\r\nComponent=Orvik\r\n",
-         nullptr, "Setup.ini", 15, Severity::Error,
+        {"global key after a section line of its name",
+         Replaced("Component=Orvik\r\n", "") + "[X]\r\nComponent=Orvik\r\n", nullptr, "Setup.ini", 15, Severity::Error,
          "Component is never read from here: the section line 11 comes first and gives it the value \"TOrvikGrid\""},
         {"Component only in a section", Replaced("Component=Orvik\r\n", ""), nullptr, "Setup.ini", 11,
          Severity::Warning, "Setup reads the key Component from this section line: its value is \"TOrvikGrid\""},
         {"global key after a header", WithLine(11, "[Notes]\r\nDocType=PDF", true), nullptr, "Setup.ini", 12,
          Severity::Warning, "DocType stands after the section header of line 7"},
-        {"unknown [REGISTER] word", WithLine(13, "PACKAGES=OrvikD210.bpl"), nullptr, "Setup.ini", 13,
-         Severity::Warning, "unknown [REGISTER] word \"PACKAGES\""},
+        {"unknown [REGISTER] word", WithLine(13, "PACKAGES=OrvikD210.bpl"), nullptr, "Setup.ini", 13, Severity::Warning,
+         "unknown [REGISTER] word \"PACKAGES\""},
         {"[DELETE] word in [REGISTER]", WithLine(12, "FILE=Old.dcu"), nullptr, "Setup.ini", 12, Severity::Warning,
          "it belongs in [DELETE]"},
         {"unknown [DELETE] word", WithLine(8, "FOLDER=Old"), nullptr, "Setup.ini", 8, Severity::Warning,
@@ -132,8 +133,8 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          "header \"[ REGISTER ]\" opens no section"},
         {"unknown section", std::string(kCleanIni) + "[Files]\r\n", nullptr, "Setup.ini", 15, Severity::Warning,
          "section [Files] is not read by Setup"},
-        {"line twice", std::string(kCleanIni) + "COMPONENT=TOrvikGrid\r\n", nullptr, "Setup.ini", 15,
-         Severity::Warning, "the same line as line 12: it is carried out twice"},
+        {"line twice", std::string(kCleanIni) + "COMPONENT=TOrvikGrid\r\n", nullptr, "Setup.ini", 15, Severity::Warning,
+         "the same line as line 12: it is carried out twice"},
         {"line without =", WithLine(12, "TOrvikGrid"), nullptr, "Setup.ini", 12, Severity::Warning,
          "line without \"=\" in [REGISTER]"},
         {"PACKAGE without value", WithLine(13, "PACKAGE="), nullptr, "Setup.ini", 13, Severity::Error,
@@ -143,29 +144,35 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
         {"Language that decodes to nothing",
          Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 12 Athens\r\n"), nullptr,
          "Setup.ini", 1, Severity::Error, "Language \"Delphi 12 Athens\" decodes to no IDE version (0)"},
-        {"marketing version that decodes to an older IDE", Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 12\r\n"),
-         nullptr, "Setup.ini", 1, Severity::Warning,
+        {"marketing version that decodes to an older IDE",
+         Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 12\r\n"), nullptr, "Setup.ini", 1,
+         Severity::Warning,
          "\"Delphi 12\" reads like RAD Studio 12 Athens, but it decodes to RAD Studio 10.2 Tokyo "
          "(SOFTWARE\\Embarcadero\\BDS\\19.0); for RAD Studio 12 Athens write LanguageVersion=23"},
         {"LanguageVersion naming another IDE than the text", WithLine(2, "LanguageVersion=23"), nullptr, "Setup.ini", 2,
-         Severity::Warning, "\"Delphi XE7\" reads like RAD Studio XE7, but LanguageVersion makes it RAD Studio 12 Athens"},
-        {"marketing name with its city", Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 12 Athens\r\n"),
-         nullptr, "Setup.ini", 1, Severity::Error, "reads like RAD Studio 12 Athens: to name it, write LanguageVersion=23"},
+         Severity::Warning,
+         "\"Delphi XE7\" reads like RAD Studio XE7, but LanguageVersion makes it RAD Studio 12 Athens"},
+        {"marketing name with its city",
+         Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 12 Athens\r\n"), nullptr,
+         "Setup.ini", 1, Severity::Error, "reads like RAD Studio 12 Athens: to name it, write LanguageVersion=23"},
         {"point release", Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=C++Builder 10.4\r\n"),
-         nullptr, "Setup.ini", 1, Severity::Error, "reads like RAD Studio 10.4 Sydney: to name it, write LanguageVersion=21"},
-        {"version text in the wrong letter case", Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi xe7\r\n"),
          nullptr, "Setup.ini", 1, Severity::Error,
-         "reads like RAD Studio XE7: to name it, write LanguageVersion=15 (or the version text \"XE7\", letter case exact)"},
+         "reads like RAD Studio 10.4 Sydney: to name it, write LanguageVersion=21"},
+        {"version text in the wrong letter case",
+         Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi xe7\r\n"), nullptr, "Setup.ini", 1,
+         Severity::Error,
+         "reads like RAD Studio XE7: to name it, write LanguageVersion=15 (or the version text \"XE7\", letter case "
+         "exact)"},
         {"version for an IDE before BDS", WithLine(1, "Language=Delphi 7"), nullptr, "Setup.ini", 2, Severity::Error,
          "LanguageVersion given for \"Delphi 7\", an IDE before BDS"},
         {"BDS version never released", WithLine(2, "LanguageVersion=13"), nullptr, "Setup.ini", 2, Severity::Error,
          "BDS version 13 was never released"},
-        {"no Language", WithLine(1, "Title=Delphi XE7"), nullptr, "Setup.ini", 0, Severity::Error,
-         "no Language value"},
-        {"no Component", "Language=Delphi XE7\r\n[REGISTER]\r\nHELP=Orvik.hlp\r\n", nullptr, "Setup.ini", 0, Severity::Error, "no Component value"},
+        {"no Language", WithLine(1, "Title=Delphi XE7"), nullptr, "Setup.ini", 0, Severity::Error, "no Language value"},
+        {"no Component", "Language=Delphi XE7\r\n[REGISTER]\r\nHELP=Orvik.hlp\r\n", nullptr, "Setup.ini", 0,
+         Severity::Error, "no Component value"},
         {"BDS macro for an IDE before BDS",
-         Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 7\r\n"), nullptr,
-         "Setup.ini", 4, Severity::Error, "PrimaryDirectory uses a BDS macro, but Delphi 7 is an IDE before BDS"},
+         Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", "Language=Delphi 7\r\n"), nullptr, "Setup.ini", 4,
+         Severity::Error, "PrimaryDirectory uses a BDS macro, but Delphi 7 is an IDE before BDS"},
         {"pre-BDS macro for a BDS IDE", WithLine(5, "PrimaryDirectory=$(DELPHI)\\Orvik"), nullptr, "Setup.ini", 5,
          Severity::Error, "macros of IDEs before BDS"},
         {"macro Setup does not know", WithLine(5, "PrimaryDirectory=$(ORVIK)\\Lib"), nullptr, "Setup.ini", 5,
@@ -181,8 +188,9 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          "Setup.ini", 13, Severity::Warning, "is only in Package\\Win32\\"},
         {"PACKAGE with a folder", WithLine(13, "PACKAGE=Win32\\OrvikD210.bpl Orvik"), nullptr, "Setup.ini", 13,
          Severity::Error, "holds a folder"},
-        {"HELP file missing", kCleanIni, [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\Help\\Orvik.hlp"); },
-         "Setup.ini", 14, Severity::Error, "HELP Orvik.hlp is not in the distribution's Help folder"},
+        {"HELP file missing", kCleanIni,
+         [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\Help\\Orvik.hlp"); }, "Setup.ini", 14,
+         Severity::Error, "HELP Orvik.hlp is not in the distribution's Help folder"},
         {"two packages of one name", kCleanIni,
          [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\Package\\Win32\\OrvikR210.bpl", "MZ"); },
          "Package\\OrvikR210.bpl", 0, Severity::Error, "land in one folder (the IDE's package output folder)"},
@@ -196,9 +204,10 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          },
          "Package\\Win64\\OrvikR210.bpl", 0, Severity::Error, "(the IDE's Win64 package output folder)"},
         {"PACKAGE64 file missing", WithLine(13, "PACKAGE64=OrvikD210.bpl Orvik", true), nullptr, "Setup.ini", 13,
-         Severity::Error, "PACKAGE64 OrvikD210.bpl is not in the distribution's Package\\Win64 folder (only in Package\\)"},
-        {"PACKAGE64 with a folder", WithLine(13, "PACKAGE64=Win64\\OrvikD210.bpl Orvik", true), nullptr, "Setup.ini", 13,
-         Severity::Error, "PACKAGE64 \"Win64\\OrvikD210.bpl\" holds a folder"},
+         Severity::Error,
+         "PACKAGE64 OrvikD210.bpl is not in the distribution's Package\\Win64 folder (only in Package\\)"},
+        {"PACKAGE64 with a folder", WithLine(13, "PACKAGE64=Win64\\OrvikD210.bpl Orvik", true), nullptr, "Setup.ini",
+         13, Severity::Error, "PACKAGE64 \"Win64\\OrvikD210.bpl\" holds a folder"},
         {"PACKAGE naming the Win64 package", kCleanIni,
          [](testing::FakeFileTree& files) {
              files.Remove("C:\\Dist\\Package\\OrvikD210.bpl");
@@ -216,8 +225,8 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          "FILE \"*.bpl\" is too broad"},
         {"PACKAGE text too short", WithLine(9, "PACKAGE=dcl"), nullptr, "Setup.ini", 9, Severity::Error,
          "PACKAGE \"dcl\" matches far more than this library's packages"},
-        {"PACKAGE text of another vendor", WithLine(9, "PACKAGE=dclstd"), nullptr, "Setup.ini", 9,
-         Severity::Warning, "PACKAGE \"dclstd\" shares no name stem with this library's packages"},
+        {"PACKAGE text of another vendor", WithLine(9, "PACKAGE=dclstd"), nullptr, "Setup.ini", 9, Severity::Warning,
+         "PACKAGE \"dclstd\" shares no name stem with this library's packages"},
         {"HELP removal with a folder", WithLine(10, "HELP=Help\\OrvikOld.hlp"), nullptr, "Setup.ini", 10,
          Severity::Error, "the removal looks only in the IDE's Help folder"},
         {"licence not RTF", kCleanIni,
@@ -231,11 +240,12 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          "license.txt", 0, Severity::Error, "holds NUL bytes"},
         {"licence empty", kCleanIni, [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\license.rtf", ""); },
          "license.rtf", 0, Severity::Error, "is empty"},
-        {"add-on: last line is a command", kCleanIni, AddOn("PLUGIN=Tessel\r\nCOPYFILE=voRuzedi.exe\r\nCOPYFILE=tessel.dll"),
-         "tessel\\Setup.dat", 3, Severity::Error, "the last line of the script is never carried out"},
+        {"add-on: last line is a command", kCleanIni,
+         AddOn("PLUGIN=Tessel\r\nCOPYFILE=voRuzedi.exe\r\nCOPYFILE=tessel.dll"), "tessel\\Setup.dat", 3,
+         Severity::Error, "the last line of the script is never carried out"},
         {"add-on: copy from outside its folder", kCleanIni,
-         AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=..\\Setup.ini\r\n# end\r\n"), "tessel\\Setup.dat", 2,
-         Severity::Error, "\"COPYFILE=..\\Setup.ini\" is refused by the installer (a file pattern lies inside the tessel folder"},
+         AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=..\\Setup.ini\r\n# end\r\n"), "tessel\\Setup.dat", 2, Severity::Error,
+         "\"COPYFILE=..\\Setup.ini\" is refused by the installer (a file pattern lies inside the tessel folder"},
         {"add-on: copy that matches nothing", kCleanIni, AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=*.chm\r\n# end\r\n"),
          "tessel\\Setup.dat", 2, Severity::Error, "matches no file of the tessel folder"},
         {"add-on: link out of its Start-menu folder", kCleanIni,
@@ -251,15 +261,14 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          AddOn("\xEF\xBB\xBFPLUGIN=Tessel\r\nCOPYFILE=voRuzedi.exe\r\n# end\r\n"), "tessel\\Setup.dat", 1,
          Severity::Error, "byte-order mark at the start"},
         {"add-on: script missing", kCleanIni,
-         [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\tessel\\tessel.dll", "MZ"); },
-         "tessel\\Setup.dat", 0, Severity::Error, "the add-on is offered and fails"},
+         [](testing::FakeFileTree& files) { files.AddFile("C:\\Dist\\tessel\\tessel.dll", "MZ"); }, "tessel\\Setup.dat",
+         0, Severity::Error, "the add-on is offered and fails"},
         {"add-on: no remover", kCleanIni, AddOn("COPYFILE=tessel.dll\r\n# end\r\n"), "tessel\\Setup.dat", 0,
          Severity::Warning, "no COPYFILE=voRuzedi.exe"},
         {"add-on: DLL by wildcard", kCleanIni, AddOn("COPYFILE=voRuzedi.exe\r\nCOPYFILE=*.dll\r\n# end\r\n"),
          "tessel\\Setup.dat", 2, Severity::Warning, "the add-on is offered on every installation"},
-        {"no Setup.ini", kCleanIni,
-         [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\Setup.ini"); }, "Setup.ini", 0, Severity::Error,
-         "exit code 2"},
+        {"no Setup.ini", kCleanIni, [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\Setup.ini"); },
+         "Setup.ini", 0, Severity::Error, "exit code 2"},
     };
     for (const BrokenCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -284,8 +293,10 @@ TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
         const char* language;
         const char* note;
     } rows[] = {
-        {"Language=Delphi 7\r\n", "the IDE: Delphi 7, before BDS, version 7, registry key SOFTWARE\\Borland\\Delphi\\7.0"},
-        {"Language=C++Builder 6\r\n", "the IDE: C++Builder 6, before BDS, version 6, registry key SOFTWARE\\Borland\\C++Builder\\6.0"},
+        {"Language=Delphi 7\r\n",
+         "the IDE: Delphi 7, before BDS, version 7, registry key SOFTWARE\\Borland\\Delphi\\7.0"},
+        {"Language=C++Builder 6\r\n",
+         "the IDE: C++Builder 6, before BDS, version 6, registry key SOFTWARE\\Borland\\C++Builder\\6.0"},
         {"Language=Delphi 2009\r\n", "the IDE: RAD Studio 2009, BDS 6, registry key SOFTWARE\\CodeGear\\BDS\\6.0"},
         {"Language=Delphi XE7\r\n", "the IDE: RAD Studio XE7, BDS 15"},
         {"Language=Delphi 12\r\nLanguageVersion=23\r\n", "the IDE: RAD Studio 12 Athens, BDS 23"},
@@ -297,8 +308,11 @@ TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
         const std::string ini = Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", row.language);
         const bool classic = std::string(row.language).find("Builder 6") != std::string::npos ||
                              std::string(row.language).find("Delphi 7") != std::string::npos;
-        LayOut(fake, classic ? Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\nComponent=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=$(BDSCOMMONDIR)\\Orvik\r\n",
-                                        std::string(row.language) + "Component=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=C:\\Orvik\r\n")
+        LayOut(fake, classic ? Replaced("Language=Delphi "
+                                        "XE7\r\nLanguageVersion=15\r\nComponent=Orvik\r\nComponentVersion=3."
+                                        "2\r\nPrimaryDirectory=$(BDSCOMMONDIR)\\Orvik\r\n",
+                                        std::string(row.language) +
+                                            "Component=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=C:\\Orvik\r\n")
                              : ini);
         const Findings findings = Check(fake);
         EXPECT_EQ(findings.Count(Severity::Error) + findings.Count(Severity::Warning), 0) << Listing(findings);
@@ -322,7 +336,8 @@ TEST(Checker, Win64TwinsWithPackage64LinesGiveNoFinding) {
 TEST(Checker, SoundAddOnScriptGivesNoFinding) {
     testing::FakePlatform fake;
     LayOut(fake, kCleanIni);
-    AddOn("# Tessel\r\nPLUGIN=Tessel 1.0\r\nCOPYFILE=tessel.dll\r\nLINKAS=Tessel\r\nCOPYFILE=voRuzedi.exe\r\n# end\r\n")(
+    AddOn(
+        "# Tessel\r\nPLUGIN=Tessel 1.0\r\nCOPYFILE=tessel.dll\r\nLINKAS=Tessel\r\nCOPYFILE=voRuzedi.exe\r\n# end\r\n")(
         fake.Files());
     const Findings findings = Check(fake);
     for (const Finding& item : findings.Items()) EXPECT_NE(item.File, "tessel\\Setup.dat") << Listing(findings);
@@ -334,9 +349,10 @@ TEST(Checker, RenamedKeysAgainstThePreviousReleaseAreWarnedOf) {
     fake.Files().AddFile("C:\\Old\\Setup.ini", Replaced("RegistrySection=Orvik\\Install", "RegistrySection=Orvik"));
     const Findings renamed = Check(fake, "C:\\Old\\Setup.ini");
     ASSERT_EQ(renamed.Count(Severity::Warning), 1) << Listing(renamed);
-    EXPECT_NE(Listing(renamed).find("Setup.ini:6: warning: RegistrySection was \"Orvik\" in the previous release and is "
-                                    "now \"Orvik\\Install\""),
-              std::string::npos)
+    EXPECT_NE(
+        Listing(renamed).find("Setup.ini:6: warning: RegistrySection was \"Orvik\" in the previous release and is "
+                              "now \"Orvik\\Install\""),
+        std::string::npos)
         << Listing(renamed);
 
     fake.Files().AddFile("C:\\Old\\Setup.ini", kCleanIni);
@@ -366,7 +382,8 @@ TEST(CheckerCommand, ArgumentsAndUsageErrors) {
     const CheckCommand plain = ParseCheckArguments({}, "C:\\Dist");
     EXPECT_EQ(plain.Options.Folder, "C:\\Dist");
     EXPECT_FALSE(plain.Json);
-    const CheckCommand full = ParseCheckArguments({"--json", "--ini", "Orvik.ini", "--previous", "old.ini", "D:\\x"}, ".");
+    const CheckCommand full =
+        ParseCheckArguments({"--json", "--ini", "Orvik.ini", "--previous", "old.ini", "D:\\x"}, ".");
     EXPECT_TRUE(full.Error.empty());
     EXPECT_TRUE(full.Json);
     EXPECT_EQ(full.Options.ConfigName, "Orvik.ini");

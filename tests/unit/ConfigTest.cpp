@@ -34,7 +34,8 @@ TEST(ConfigFile, LoadKeepsEveryLineAsWritten) {
         {"mixed and last line without end", "A=1\r\nB=2\nC=3\rD=4", {"A=1", "B=2", "C=3", "D=4"}},
         {"empty lines stay", "A=1\r\n\r\n\nB=2\r\n", {"A=1", "", "", "B=2"}},
         {"nothing trimmed", "  A = 1 \t\r\n\tB=2  ", {"  A = 1 \t", "\tB=2  "}},
-        {"byte-order mark stays in the first line", "\xEF\xBB\xBFLanguage=Delphi 7\r\n",
+        {"byte-order mark stays in the first line",
+         "\xEF\xBB\xBFLanguage=Delphi 7\r\n",
          {"\xEF\xBB\xBFLanguage=Delphi 7"}},
         {"empty file", "", {}},
     };
@@ -103,7 +104,9 @@ TEST(ConfigLookup, MatchesTheNameBeforeTheFirstEquals) {
          "Component",
          "Quarry.TQuarryTable"},
         {"byte-order mark hides the first line's key",
-         {"\xEF\xBB\xBF" "Component=Quarry", "ComponentVersion=1"},
+         {"\xEF\xBB\xBF"
+          "Component=Quarry",
+          "ComponentVersion=1"},
          "Component",
          ""},
         {"name is not a prefix match", {"LanguageVersion=15"}, "Language", ""},
@@ -177,7 +180,8 @@ TEST(ConfigSections, VisitorGetsLineIndexesInFileOrder) {
     const StringList config(Lines{"Component=X", "[REGISTER]", "COMPONENT=TA", "", "PACKAGE=P.bpl D", "[DELETE]",
                                   "FILE=a", "[register]", "HELP=h.hlp"});
     std::vector<int> indexes;
-    ForEachSectionLine(config, kRegisterSection, [&indexes](const SectionLine& line) { indexes.push_back(line.Index); });
+    ForEachSectionLine(config, kRegisterSection,
+                       [&indexes](const SectionLine& line) { indexes.push_back(line.Index); });
     EXPECT_EQ(indexes, (std::vector<int>{2, 4, 8}));
 }
 
@@ -210,9 +214,9 @@ TEST(ConfigLanguage, VersionNumberDecoding) {
         int number;
     };
     const std::vector<Case> cases = {
-        {"15", "XE7", 15},      // LanguageVersion wins
-        {"15 ", "", 0},         // trailing blank: does not convert
-        {" 15", "", 15},        // leading blanks skipped
+        {"15", "XE7", 15},  // LanguageVersion wins
+        {"15 ", "", 0},     // trailing blank: does not convert
+        {" 15", "", 15},    // leading blanks skipped
         {"$F", "", 15},
         {"x1F", "", 31},
         {"0x10", "", 16},
@@ -228,12 +232,12 @@ TEST(ConfigLanguage, VersionNumberDecoding) {
         {"", "16", 2095},
         // The table is case-sensitive; "x" is a hexadecimal prefix, so xe7 is $E7.
         {"", "xe7", 0xE7},
-        {"", "Seattle", 0},     // neither in the table nor a number
+        {"", "Seattle", 0},  // neither in the table nor a number
         {"", "", 0},
         {"", "7", 7},
         {"", "2009", 2009},
-        {"", "2085", 2085},     // no text names 2085, but the number converts
-        {"", "17", 17},         // beyond the table: converted
+        {"", "2085", 2085},  // no text names 2085, but the number converts
+        {"", "17", 17},      // beyond the table: converted
         {"", "10.3", 0},
     };
     for (const Case& c : cases) {

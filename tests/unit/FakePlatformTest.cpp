@@ -140,7 +140,8 @@ TEST_F(FakePlatformTest, EveryFailingCallFailsNaturallyAndChangesNothing) {
         std::function<bool()> failedNaturally;
     };
     const Case cases[] = {
-        {"OpenKey", [&] { return a.OpenKey(RootKey::CurrentUser, "Software\\X", KeyAccess::Read, out) == denied && !out; }},
+        {"OpenKey",
+         [&] { return a.OpenKey(RootKey::CurrentUser, "Software\\X", KeyAccess::Read, out) == denied && !out; }},
         {"OpenSubKey", [&] { return a.OpenSubKey(*all, "Sub", KeyAccess::Read, out) == denied && !out; }},
         {"CreateKey", [&] { return a.CreateKey(RootKey::CurrentUser, "Software\\New", out) == denied && !out; }},
         {"CreateSubKey W", [&] { return w.CreateSubKey(*allW, L"New", out) == denied && !out; }},
@@ -163,19 +164,26 @@ TEST_F(FakePlatformTest, EveryFailingCallFailsNaturallyAndChangesNothing) {
         {"ReplaceFile", [&] { return fs.ReplaceFile("C:\\Dist\\A.txt", "C:\\Dist\\C.txt") == denied; }},
         {"CreateFolder", [&] { return fs.CreateFolder("C:\\New") == denied; }},
         {"RemoveFolder", [&] { return fs.RemoveFolder("C:\\Empty") == denied; }},
-        {"OpenForUpdate", [&] {
+        {"OpenForUpdate",
+         [&] {
              long error = 0;
              return !fs.OpenForUpdate("C:\\Dist\\A.txt", error) && error == denied;
          }},
         {"GetDosTime", [&] { return !handle->GetDosTime().has_value(); }},
-        {"SetDosTime", [&] { return !handle->SetDosTime(PackDosTime({2020, 1, 1, 0, 0, 0})); }},
+        {"SetDosTime",
+         [&] {
+             return !handle->SetDosTime(PackDosTime({2020, 1, 1, 0, 0, 0}));
+         }},
         {"ReadFile", [&] { return fs.ReadFile("C:\\Dist\\A.txt", bytes) == denied && bytes.empty(); }},
         {"WriteFile", [&] { return fs.WriteFile("C:\\Dist\\A.txt", "new") == denied; }},
         {"RecycleFile", [&] { return !sh.RecycleFile("C:\\Dist\\A.txt"); }},
         {"FindTopWindow", [&] { return !sh.FindTopWindow("Delphi XE7"); }},
         {"RunningProgramPaths", [&] { return sh.RunningProgramPaths().empty(); }},
         {"StartProgram", [&] { return !sh.StartProgram("notepad.exe x.txt"); }},
-        {"CreateShortcut", [&] { return !sh.CreateShortcut({"C:\\Dist\\L.lnk", "C:\\X.exe", "", "", ""}); }},
+        {"CreateShortcut",
+         [&] {
+             return !sh.CreateShortcut({"C:\\Dist\\L.lnk", "C:\\X.exe", "", "", ""});
+         }},
         {"WindowsDir", [&] { return sh.WindowsDir().empty(); }},
         {"SystemDir", [&] { return sh.SystemDir().empty(); }},
         {"GetEnv", [&] { return sh.GetEnv("APPDATA").empty(); }},
@@ -184,10 +192,19 @@ TEST_F(FakePlatformTest, EveryFailingCallFailsNaturallyAndChangesNothing) {
         {"ToWide", [&] { return sh.ToWide("abc").empty(); }},
         {"ToAnsi", [&] { return sh.ToAnsi(L"abc").empty(); }},
         {"ErrorText", [&] { return sh.ErrorText(2).empty(); }},
-        {"ShowMessage Ok", [&] { return P().ui.ShowMessage("t", "c", MessageIcon::None, MessageButtons::Ok) == MessageAnswer::Ok; }},
-        {"ShowMessage OkCancel", [&] { return P().ui.ShowMessage("t", "c", MessageIcon::None, MessageButtons::OkCancel) == MessageAnswer::Cancel; }},
-        {"ShowMessage YesNo", [&] { return P().ui.ShowMessage("t", "c", MessageIcon::None, MessageButtons::YesNo) == MessageAnswer::No; }},
-        {"ShowMessage YesNoCancel", [&] { return P().ui.ShowMessage("t", "c", MessageIcon::None, MessageButtons::YesNoCancel) == MessageAnswer::Cancel; }},
+        {"ShowMessage Ok",
+         [&] { return P().ui.ShowMessage("t", "c", MessageIcon::None, MessageButtons::Ok) == MessageAnswer::Ok; }},
+        {"ShowMessage OkCancel",
+         [&] {
+             return P().ui.ShowMessage("t", "c", MessageIcon::None, MessageButtons::OkCancel) == MessageAnswer::Cancel;
+         }},
+        {"ShowMessage YesNo",
+         [&] { return P().ui.ShowMessage("t", "c", MessageIcon::None, MessageButtons::YesNo) == MessageAnswer::No; }},
+        {"ShowMessage YesNoCancel",
+         [&] {
+             return P().ui.ShowMessage("t", "c", MessageIcon::None, MessageButtons::YesNoCancel) ==
+                    MessageAnswer::Cancel;
+         }},
         {"BrowseForFolder", [&] { return !P().ui.BrowseForFolder("C:\\").has_value(); }},
     };
     for (const Case& c : cases) EXPECT_TRUE(c.failedNaturally()) << c.label;
@@ -242,20 +259,22 @@ TEST_F(FakePlatformTest, FileExportShowsAttributesTimesAndContent) {
     files.AddFolder("C:\\Dist");
     files.AddFile("C:\\Dist\\b.txt", "line\r\n", platform::kAttrArchive | platform::kAttrReadOnly,
                   PackDosTime({2001, 1, 1, 0, 0, 0}));
-    files.AddFile("C:\\Dist\\A.bin", std::string(100, 'x'), platform::kAttrHidden, PackDosTime({2020, 12, 31, 23, 59, 58}));
+    files.AddFile("C:\\Dist\\A.bin", std::string(100, 'x'), platform::kAttrHidden,
+                  PackDosTime({2020, 12, 31, 23, 59, 58}));
     files.SetLocked("C:\\Dist\\A.bin", true);
-    EXPECT_EQ(files.Export(),
-              "C:\\Dist\\  ----  2024-02-29 10:20:30\n"
-              "C:\\Dist\\A.bin  -H--  2020-12-31 23:59:58  100 bytes  fnv:" +
-                  [] {
-                      std::uint32_t h = 2166136261u;
-                      for (int i = 0; i < 100; ++i) h = (h ^ 'x') * 16777619u;
-                      char buf[16];
-                      std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(h));
-                      return std::string(buf);
-                  }() +
-                  "  locked\n"
-                  "C:\\Dist\\b.txt  R--A  2001-01-01 00:00:00  6 bytes  \"line\\x0d\\x0a\"\n");
+    EXPECT_EQ(
+        files.Export(),
+        "C:\\Dist\\  ----  2024-02-29 10:20:30\n"
+        "C:\\Dist\\A.bin  -H--  2020-12-31 23:59:58  100 bytes  fnv:" +
+            [] {
+                std::uint32_t h = 2166136261u;
+                for (int i = 0; i < 100; ++i) h = (h ^ 'x') * 16777619u;
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(h));
+                return std::string(buf);
+            }() +
+            "  locked\n"
+            "C:\\Dist\\b.txt  R--A  2001-01-01 00:00:00  6 bytes  \"line\\x0d\\x0a\"\n");
     const std::string before = files.Export();
     files.SetDosTime("C:\\Dist\\b.txt", PackDosTime({2001, 1, 1, 0, 0, 2}));
     EXPECT_NE(files.Export(), before);
@@ -267,7 +286,8 @@ TEST_F(FakePlatformTest, EightBitStringsAreStoredAsUtf16WithoutAddingATerminator
     RegKey key;
     ASSERT_EQ(P().registryA.CreateKey(RootKey::CurrentUser, "Software\\S", key), 0);
     ASSERT_EQ(P().registryA.SetValue(*key, "V\xE4", platform::kRegSz, "ab\x80"), 0);
-    const auto raw = fake.Registry().GetValue(RootKey::CurrentUser, "Software\\S", "v\xC4");  // Latin-1 letters fold too
+    const auto raw =
+        fake.Registry().GetValue(RootKey::CurrentUser, "Software\\S", "v\xC4");  // Latin-1 letters fold too
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->data, std::string("a\0b\0\xAC\x20", 6));
     EXPECT_EQ(fake.Registry().ValueNames(RootKey::CurrentUser, "Software\\S"), std::vector<std::string>{"V\xE4"});
@@ -426,7 +446,7 @@ TEST(FakeCodePage, Windows1252BothWays) {
         char16_t unit;
     };
     const Pair pairs[] = {
-        {0x41, u'A'},     {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D}, {0x92, 0x2019},
+        {0x41, u'A'},   {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D}, {0x92, 0x2019},
         {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xC4, 0x00C4}, {0xFF, 0x00FF}, {0x00, 0x0000},
     };
     for (const Pair& p : pairs) {
@@ -438,7 +458,10 @@ TEST(FakeCodePage, Windows1252BothWays) {
     EXPECT_EQ(cp1252::Encode(cp1252::Decode(all)), all);
     EXPECT_EQ(cp1252::FromUnicode(0x0391), '?');  // Greek Alpha has no byte
     EXPECT_EQ(cp1252::FromUnicode(0x0080), '?');  // the C1 control 0x80 is not the euro byte
-    EXPECT_EQ(cp1252::FoldedKey("\xE4\x9A\xFF" "abc"), cp1252::FoldedKey("\xC4\x8A\x9F" "ABC"));
+    EXPECT_EQ(cp1252::FoldedKey("\xE4\x9A\xFF"
+                                "abc"),
+              cp1252::FoldedKey("\xC4\x8A\x9F"
+                                "ABC"));
 }
 
 }  // namespace

@@ -51,16 +51,17 @@ constexpr const char* kEnvOptions = "C:\\Users\\me\\AppData\\Roaming\\Embarcader
 struct SweepWorld : SetupFormWorld {
     SweepWorld() {
         fake.Shell().environment["APPDATA"] = "C:\\Users\\me\\AppData\\Roaming";
-        fake.Files().AddFile(kEnvOptions,
-                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-                             "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
-                             "  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n"
-                             "    <DelphiLibraryPath>$(BDSLIB)\\$(Platform)\\release;$(BDS)\\Imports</DelphiLibraryPath>\r\n"
-                             "  </PropertyGroup>\r\n"
-                             "  <PropertyGroup Condition=\"'$(Platform)'=='Win64'\">\r\n"
-                             "    <DelphiLibraryPath>$(BDSLIB)\\$(Platform)\\release</DelphiLibraryPath>\r\n"
-                             "  </PropertyGroup>\r\n"
-                             "</Project>\r\n");
+        fake.Files().AddFile(
+            kEnvOptions,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+            "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+            "  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n"
+            "    <DelphiLibraryPath>$(BDSLIB)\\$(Platform)\\release;$(BDS)\\Imports</DelphiLibraryPath>\r\n"
+            "  </PropertyGroup>\r\n"
+            "  <PropertyGroup Condition=\"'$(Platform)'=='Win64'\">\r\n"
+            "    <DelphiLibraryPath>$(BDSLIB)\\$(Platform)\\release</DelphiLibraryPath>\r\n"
+            "  </PropertyGroup>\r\n"
+            "</Project>\r\n");
     }
 };
 
@@ -91,7 +92,8 @@ std::string Snapshot(const SetupFormWorld& world) {
             inOwnKey = line.find("\\Marrowind") != std::string::npos;
             if (!inOwnKey) result += line + "\n";
         } else if (inOwnKey) {
-            const bool emptiedFolder = line.rfind("\"Installed", 0) == 0 && line.find("=REG_SZ:\"\"") != std::string::npos;
+            const bool emptiedFolder =
+                line.rfind("\"Installed", 0) == 0 && line.find("=REG_SZ:\"\"") != std::string::npos;
             if (line.rfind("\"Setup", 0) != 0 && !emptiedFolder) result += "own: " + line + "\n";
         } else {
             result += line + "\n";
@@ -116,7 +118,8 @@ SweepResult Sweep(Fault fault, Recovery recovery) {
     StartProgram(clean, {"/SILENT"}, true);
     const std::string installedEnvOptions = clean.fake.Files().Content(kEnvOptions).value_or("");
     StartProgram(clean, {"/REMOVE", "/SILENT"}, false);
-    EXPECT_NE(installedEnvOptions.find("C:\\Orvik"), std::string::npos) << "the installation keeps EnvOptions.proj in step";
+    EXPECT_NE(installedEnvOptions.find("C:\\Orvik"), std::string::npos)
+        << "the installation keeps EnvOptions.proj in step";
     result.calls = clean.fake.Faults().Calls();
     const std::vector<std::string> operations = clean.fake.Faults().Log();
     const std::vector<std::string> subjects = clean.fake.Faults().Subjects();
@@ -129,8 +132,10 @@ SweepResult Sweep(Fault fault, Recovery recovery) {
     }();
     for (std::uint64_t k = 1; k <= result.calls; ++k) {
         SweepWorld world;
-        if (fault == Fault::Fail) world.fake.Faults().FailCall(k);
-        else world.fake.Faults().StopAtCall(k);
+        if (fault == Fault::Fail)
+            world.fake.Faults().FailCall(k);
+        else
+            world.fake.Faults().StopAtCall(k);
         try {
             InstallAndRemove(world);
         } catch (const testing::SimulatedStop&) {
@@ -143,8 +148,8 @@ SweepResult Sweep(Fault fault, Recovery recovery) {
             ++result.leftSomething;
             if (result.examples.size() < 8) {
                 const size_t i = static_cast<size_t>(k - 1);
-                result.examples.push_back(std::to_string(k) + " " + (i < operations.size() ? operations[i] : "?") + " " +
-                                          (i < subjects.size() ? subjects[i] : ""));
+                result.examples.push_back(std::to_string(k) + " " + (i < operations.size() ? operations[i] : "?") +
+                                          " " + (i < subjects.size() ? subjects[i] : ""));
             }
         }
     }

@@ -57,8 +57,10 @@ TEST(IdeCatalog, LookupAndNames) {
         const char* language;
     };
     const Row rows[] = {
-        {3, "RAD Studio 2005", "Delphi 2005"},       {15, "RAD Studio XE7", "Delphi XE7"},
-        {19, "RAD Studio 10.2 Tokyo", "Delphi 12"},  {23, "RAD Studio 12 Athens", "Delphi 16"},
+        {3, "RAD Studio 2005", "Delphi 2005"},
+        {15, "RAD Studio XE7", "Delphi XE7"},
+        {19, "RAD Studio 10.2 Tokyo", "Delphi 12"},
+        {23, "RAD Studio 12 Athens", "Delphi 16"},
         {37, "RAD Studio 13 Florence", "Delphi 13 Florence"},
     };
     for (const Row& row : rows) {

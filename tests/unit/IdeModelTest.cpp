@@ -98,9 +98,9 @@ TEST_F(IdeModel, EveryNamedCode) {
         int version;
     };
     const std::vector<Row> rows = {
-        {2080, "XE", 8},  {2081, "XE2", 9}, {2082, "XE3", 10}, {2083, "XE4", 11}, {2084, "XE5", 12},
+        {2080, "XE", 8},   {2081, "XE2", 9},  {2082, "XE3", 10}, {2083, "XE4", 11}, {2084, "XE5", 12},
         {2086, "XE6", 14}, {2087, "XE7", 15}, {2088, "XE8", 16}, {2089, "10", 17},  {2090, "11", 18},
-        {2091, "12", 19}, {2092, "13", 20}, {2093, "14", 21}, {2094, "15", 22},  {2095, "16", 23},
+        {2091, "12", 19},  {2092, "13", 20},  {2093, "14", 21},  {2094, "15", 22},  {2095, "16", 23},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
@@ -154,14 +154,12 @@ TEST_F(IdeModel, ConfiguredLanguageFindsTheIde) {
          {6, "Delphi 2009", "6.0", "SOFTWARE\\CodeGear\\BDS\\6.0", true, "$(BDS)", "Edition"}},
         {{"Language=C++Builder 2010"},
          {7, "C++Builder 2010", "7.0", "SOFTWARE\\CodeGear\\BDS\\7.0", true, "$(BDS)", "Edition"}},
-        {{"Language=Delphi 2007"},
-         {5, "Delphi 2007", "5.0", "SOFTWARE\\Borland\\BDS\\5.0", true, "$(BDS)", "Edition"}},
+        {{"Language=Delphi 2007"}, {5, "Delphi 2007", "5.0", "SOFTWARE\\Borland\\BDS\\5.0", true, "$(BDS)", "Edition"}},
         {{"Language=Delphi 7"},
          {7, "Delphi 7", "7.0", "SOFTWARE\\Borland\\Delphi\\7.0", false, "$(DELPHI)", "Version"}},
         {{"Language=C++Builder 6"},
          {6, "C++Builder 6", "6.0", "SOFTWARE\\Borland\\C++Builder\\6.0", false, "$(BCB)", "Version"}},
-        {{"Language=C++Builder 3"},
-         {3, "C++Builder 3", "3.0", "SOFTWARE\\Borland\\C++Builder\\3.0", false, "", "SKU"}},
+        {{"Language=C++Builder 3"}, {3, "C++Builder 3", "3.0", "SOFTWARE\\Borland\\C++Builder\\3.0", false, "", "SKU"}},
         {{"Language=Delphi XE6"},
          {14, "Delphi XE6", "14.0", "SOFTWARE\\Embarcadero\\BDS\\14.0", true, "$(BDS)", "Edition"}},
         {{"Language=Delphi 10"},
@@ -172,8 +170,7 @@ TEST_F(IdeModel, ConfiguredLanguageFindsTheIde) {
          {15, "Delphi XE7", "15.0", "SOFTWARE\\Embarcadero\\BDS\\15.0", true, "$(BDS)", "Edition"}},
         {{"Language=Delphi 2009", "LanguageVersion=6"},
          {6, "Delphi 2009", "6.0", "SOFTWARE\\CodeGear\\BDS\\6.0", true, "$(BDS)", "Edition"}},
-        {{"LanguageVersion=2087"},
-         {15, "XE7", "15.0", "SOFTWARE\\Embarcadero\\BDS\\15.0", true, "$(BDS)", "Edition"}},
+        {{"LanguageVersion=2087"}, {15, "XE7", "15.0", "SOFTWARE\\Embarcadero\\BDS\\15.0", true, "$(BDS)", "Edition"}},
     };
     for (const Row& row : rows) {
         const StringList config(row.config);
@@ -338,9 +335,12 @@ TEST_F(IdeModel, DocumentFoldersOfEveryBdsVersion) {
         {
             const TComponentInstall ide = Make("Delphi", version, "Delphi X", true);
             ASSERT_EQ(ide.RegKey, regKey);
-            EXPECT_EQ(ide.ExpandPath("$(BDSCOMMONDIR)\\Bpl"), "C:\\Users\\Public\\Documents\\" + layout + "\\" + v + "\\Bpl");
-            EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)\\Imports"), "C:\\Users\\Ann\\Documents\\" + layout + "\\" + v + "\\Imports");
-            EXPECT_EQ(ide.ExpandPath("$(BDSPROJECTSDIR)\\Demos"), "C:\\Users\\Ann\\Documents\\" + layout + "\\Projects\\Demos");
+            EXPECT_EQ(ide.ExpandPath("$(BDSCOMMONDIR)\\Bpl"),
+                      "C:\\Users\\Public\\Documents\\" + layout + "\\" + v + "\\Bpl");
+            EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)\\Imports"),
+                      "C:\\Users\\Ann\\Documents\\" + layout + "\\" + v + "\\Imports");
+            EXPECT_EQ(ide.ExpandPath("$(BDSPROJECTSDIR)\\Demos"),
+                      "C:\\Users\\Ann\\Documents\\" + layout + "\\Projects\\Demos");
         }
         // Overrides as the IDE's options dialog stores them: with an environment
         // variable, with an IDE variable, and a plain folder with a trailing "\".
@@ -359,7 +359,8 @@ TEST_F(IdeModel, DocumentFoldersOfEveryBdsVersion) {
         fake.Registry().SetString(RootKey::CurrentUser, variables, "BDSUSERDIR", "$(BDSUSERDIR)\\Sub");
         {
             const TComponentInstall ide = Make("Delphi", version, "Delphi X", true);
-            EXPECT_EQ(ide.ExpandPath("$(BDSCOMMONDIR)\\Bpl"), "C:\\Users\\Public\\Documents\\" + layout + "\\" + v + "\\Bpl");
+            EXPECT_EQ(ide.ExpandPath("$(BDSCOMMONDIR)\\Bpl"),
+                      "C:\\Users\\Public\\Documents\\" + layout + "\\" + v + "\\Bpl");
             EXPECT_EQ(ide.ExpandPath("$(BDSUSERDIR)"), "C:\\Users\\Ann\\Documents\\" + layout + "\\" + v + "\\Sub");
         }
     }
@@ -373,8 +374,13 @@ TEST(MacroText, ExpandVariables) {
         return std::nullopt;
     };
     const std::pair<const char*, const char*> cases[] = {
-        {"%A%\\$(A)", "x\\x"}, {"%B%\\$(B)", "%B%\\$(B)"}, {"%SELF%", "%SELF%"},
-        {"100%", "100%"}, {"$(A", "$(A"}, {"%%A%", "%x"}, {"", ""},
+        {"%A%\\$(A)", "x\\x"},
+        {"%B%\\$(B)", "%B%\\$(B)"},
+        {"%SELF%", "%SELF%"},
+        {"100%", "100%"},
+        {"$(A", "$(A"},
+        {"%%A%", "%x"},
+        {"", ""},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(ExpandVariables(text, lookup), expected) << text;
 }

@@ -70,8 +70,8 @@ TEST(EnvOptionsGroups, OnlyGroupOpeningLinesNamePlatforms) {
     EXPECT_FALSE(GroupNamesPlatform(win64, "Win6"));
     EXPECT_FALSE(GroupNamesPlatform(win64, "win64"));  // as the IDE writes it: case matters
     EXPECT_FALSE(GroupNamesPlatform(win64, ""));
-    EXPECT_TRUE(GroupNamesPlatform("<PropertyGroup Condition=\"'$(Platform)'=='Win32' or '$(Platform)'=='Win64'\">",
-                                   "Win64"));
+    EXPECT_TRUE(
+        GroupNamesPlatform("<PropertyGroup Condition=\"'$(Platform)'=='Win32' or '$(Platform)'=='Win64'\">", "Win64"));
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -91,24 +91,18 @@ struct LinesCase {
 TEST(EnvOptionsLines, EditsExactlyTheElementsOfThePlatform) {
     const std::string lib = "C:\\Orvik\\Lib";
     const std::string lib64 = "C:\\Orvik\\Lib\\Win64";
-    const std::string win32Path = "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports;$(BDS)\\Imports;"
-                                  "$(BDSCOMMONDIR)\\Dcp;$(BDS)\\include;C:\\Comps\\Acme\\Lib;" + lib;
+    const std::string win32Path =
+        "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports;$(BDS)\\Imports;"
+        "$(BDSCOMMONDIR)\\Dcp;$(BDS)\\include;C:\\Comps\\Acme\\Lib;" +
+        lib;
     const std::vector<LinesCase> cases = {
         {"Delphi Win32 groups only, although element lines hold $(Platform)",
          {"DelphiLibraryPath", "Win32", win32Path, ""},
          {{"D:Win32", ";" + lib}}},
-        {"Win64 is not Win64x",
-         {"DelphiLibraryPath", "Win64", lib64, ""},
-         {{"D:Win64", ";" + lib64}}},
-        {"Win64x by its own name",
-         {"DelphiLibraryPath", "Win64x", lib64, ""},
-         {{"D:Win64x", ";" + lib64}}},
-        {"a platform the file has a group for",
-         {"DelphiLibraryPath", "Android", lib, ""},
-         {{"D:Android", ";" + lib}}},
-        {"C++ Win32 groups only",
-         {"CBuilderLibraryPath", "Win32", lib, ""},
-         {{"C:Win32", ";" + lib}}},
+        {"Win64 is not Win64x", {"DelphiLibraryPath", "Win64", lib64, ""}, {{"D:Win64", ";" + lib64}}},
+        {"Win64x by its own name", {"DelphiLibraryPath", "Win64x", lib64, ""}, {{"D:Win64x", ";" + lib64}}},
+        {"a platform the file has a group for", {"DelphiLibraryPath", "Android", lib, ""}, {{"D:Android", ";" + lib}}},
+        {"C++ Win32 groups only", {"CBuilderLibraryPath", "Win32", lib, ""}, {{"C:Win32", ";" + lib}}},
         {"no platform: every occurrence",
          {"CBuilderLibraryPath", "", lib, ""},
          {{"C:Win32", ";" + lib}, {"C:Win64", ";" + lib}, {"C:Win64x", ";" + lib}, {"C:OSX64", ";" + lib}}},
@@ -134,18 +128,23 @@ TEST(EnvOptionsLines, WhatCountsAsAnElement) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"before any group line", {"<DelphiLibraryPath>a</DelphiLibraryPath>", group},
+        {"before any group line",
+         {"<DelphiLibraryPath>a</DelphiLibraryPath>", group},
          {"<DelphiLibraryPath>a</DelphiLibraryPath>", group}},
-        {"empty element", {group, "<DelphiLibraryPath></DelphiLibraryPath>"},
+        {"empty element",
+         {group, "<DelphiLibraryPath></DelphiLibraryPath>"},
          {group, "<DelphiLibraryPath>C:\\L</DelphiLibraryPath>"}},
-        {"tags on two lines", {group, "<DelphiLibraryPath>a", "</DelphiLibraryPath>"},
+        {"tags on two lines",
+         {group, "<DelphiLibraryPath>a", "</DelphiLibraryPath>"},
          {group, "<DelphiLibraryPath>a", "</DelphiLibraryPath>"}},
         {"first element of the line only",
          {group, "<DelphiLibraryPath>a</DelphiLibraryPath><DelphiLibraryPath>b</DelphiLibraryPath>"},
          {group, "<DelphiLibraryPath>a;C:\\L</DelphiLibraryPath><DelphiLibraryPath>b</DelphiLibraryPath>"}},
-        {"closing tag first", {group, "</DelphiLibraryPath>x<DelphiLibraryPath>"},
+        {"closing tag first",
+         {group, "</DelphiLibraryPath>x<DelphiLibraryPath>"},
          {group, "</DelphiLibraryPath>x<DelphiLibraryPath>"}},
-        {"group and element on one line", {group + "<DelphiLibraryPath>a</DelphiLibraryPath></PropertyGroup>"},
+        {"group and element on one line",
+         {group + "<DelphiLibraryPath>a</DelphiLibraryPath></PropertyGroup>"},
          {group + "<DelphiLibraryPath>a;C:\\L</DelphiLibraryPath></PropertyGroup>"}},
         {"a group without platform does not switch",
          {group, "<PropertyGroup Condition=\"'$(Config)'=='Base'\">", "<DelphiLibraryPath>a</DelphiLibraryPath>"},
@@ -188,8 +187,7 @@ protected:
 
 TEST_F(EnvOptionsFile, FileNameBelowAppData) {
     EXPECT_EQ(EnvOptionsFileName("C:\\AD", "CodeGear", "7.0"), "C:\\AD\\CodeGear\\BDS\\7.0\\EnvOptions.proj");
-    EXPECT_EQ(EnvOptionsFileName("C:\\AD\\", "Embarcadero", "23.0"),
-              "C:\\AD\\Embarcadero\\BDS\\23.0\\EnvOptions.proj");
+    EXPECT_EQ(EnvOptionsFileName("C:\\AD\\", "Embarcadero", "23.0"), "C:\\AD\\Embarcadero\\BDS\\23.0\\EnvOptions.proj");
     EXPECT_EQ(EnvOptionsFileName("", "CodeGear", "7.0"), "");
 }
 
@@ -201,7 +199,8 @@ TEST_F(EnvOptionsFile, InstallThenRemovalRestoresEveryByteAndTheMark) {
 
     EXPECT_TRUE(Update("Win32", "$(BDS)\\Imports;" + lib));
     EXPECT_TRUE(Update("Win64", lib + "\\Win64"));
-    EXPECT_EQ(*fake.Files().Content(file), bom + RadStudioFile({{"D:Win32", ";" + lib}, {"D:Win64", ";" + lib + "\\Win64"}}));
+    EXPECT_EQ(*fake.Files().Content(file),
+              bom + RadStudioFile({{"D:Win32", ";" + lib}, {"D:Win64", ";" + lib + "\\Win64"}}));
 
     // Installing again changes nothing and writes nothing.
     fake.Faults().RecordLog(true);
@@ -291,7 +290,8 @@ TEST(TextFileLinesBytes, UnchangedLinesKeepTheirOwnEnds) {
         "a\nb\n",
         "a\rb\r",
         "a\r\nb\nc\rd",
-        "\xEF\xBB\xBF" "first\r\nsecond",
+        "\xEF\xBB\xBF"
+        "first\r\nsecond",
         "",
         "\r\n\r\n",
         "only",
@@ -300,7 +300,9 @@ TEST(TextFileLinesBytes, UnchangedLinesKeepTheirOwnEnds) {
 }
 
 TEST(TextFileLinesBytes, MarkIsNotPartOfTheFirstLine) {
-    const TextFileLines lines("\xEF\xBB\xBF" ":LINK a.hlp\r\n");
+    const TextFileLines lines(
+        "\xEF\xBB\xBF"
+        ":LINK a.hlp\r\n");
     EXPECT_EQ(lines.ByteOrderMark(), "\xEF\xBB\xBF");
     EXPECT_EQ(lines.Get(0), ":LINK a.hlp");
 }
@@ -332,7 +334,8 @@ TEST(SafeSaveFile, ReplacesThroughATemporaryFileBeside) {
     std::vector<std::string> subjects;
     const auto& log = fake.Faults().Log();
     for (size_t i = 0; i < log.size(); ++i)
-        if (log[i] == "WriteFile" || log[i] == "ReplaceFile") subjects.push_back(log[i] + " " + fake.Faults().Subjects()[i]);
+        if (log[i] == "WriteFile" || log[i] == "ReplaceFile")
+            subjects.push_back(log[i] + " " + fake.Faults().Subjects()[i]);
     EXPECT_EQ(subjects, (std::vector<std::string>{"WriteFile C:\\Help\\d7.ohl.orvik-new",
                                                   "ReplaceFile C:\\Help\\d7.ohl.orvik-new"}));
 }

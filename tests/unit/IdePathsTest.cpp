@@ -44,10 +44,10 @@ const Ide kCpp102{"C++Builder", 19, "C++Builder 10.2", true};
 const Ide kCpp103{"C++Builder", 20, "C++Builder 10.3", true};
 const Ide kDelphi12{"Delphi", 23, "Delphi 12", true};
 
-const char* const kPathKeys[] = {"\\Library", "\\Library\\Win32", "\\Library\\Win64",
+const char* const kPathKeys[] = {"\\Library",    "\\Library\\Win32",    "\\Library\\Win64",
                                  "\\C++\\Paths", "\\C++\\Paths\\Win32", "\\C++\\Paths\\Win64"};
-const char* const kPathNames[] = {"Search Path", "SearchPath", "LibraryPath", "LibraryPath_Clang32",
-                                  "IncludePath", "Browsing Path"};
+const char* const kPathNames[] = {"Search Path",         "SearchPath",  "LibraryPath",
+                                  "LibraryPath_Clang32", "IncludePath", "Browsing Path"};
 
 // Every place any IDE keeps a path, each value naming its own place ("key|name").
 void SeedPlaces(testing::FakePlatform& world, const TComponentInstall& ide) {
@@ -190,14 +190,31 @@ TEST_F(IdePaths, EnvOptionsOfEachKindAndVersion) {
         {"Delphi 2007 keeps none", kDelphi2007, "Borland\\BDS\\5.0", true, {}},
         {"Delphi 2009", kDelphi2009, "CodeGear\\BDS\\6.0", true, {{"W32", w32}}},
         {"C++Builder 2010", kCpp2010, "CodeGear\\BDS\\7.0", true, {{"C32", w32}}},
-        {"Delphi XE: every occurrence", kDelphiXE, "Embarcadero\\BDS\\8.0", false,
-         {{"D:Win32", w32}, {"D:Win64", w32}, {"D:Win64x", w32}, {"D:Android", w32}, {"D:OSX64", w32},
-          {"D:Linux64", w32}, {"D:iOSDevice64", w32}}},
-        {"C++Builder XE: every occurrence, then the Win64 groups", kCppXE, "Embarcadero\\BDS\\8.0", false,
+        {"Delphi XE: every occurrence",
+         kDelphiXE,
+         "Embarcadero\\BDS\\8.0",
+         false,
+         {{"D:Win32", w32},
+          {"D:Win64", w32},
+          {"D:Win64x", w32},
+          {"D:Android", w32},
+          {"D:OSX64", w32},
+          {"D:Linux64", w32},
+          {"D:iOSDevice64", w32}}},
+        {"C++Builder XE: every occurrence, then the Win64 groups",
+         kCppXE,
+         "Embarcadero\\BDS\\8.0",
+         false,
          {{"C:Win32", w32}, {"C:Win64", w32 + w64}, {"C:Win64x", w32}, {"C:OSX64", w32}}},
-        {"Delphi XE7: Win32 and Win64 groups", kDelphiXE7, "Embarcadero\\BDS\\15.0", false,
+        {"Delphi XE7: Win32 and Win64 groups",
+         kDelphiXE7,
+         "Embarcadero\\BDS\\15.0",
+         false,
          {{"D:Win32", w32}, {"D:Win64", w64}}},
-        {"C++Builder XE2: the Win32 list stays out of the Win64 groups", kCppXE2, "Embarcadero\\BDS\\9.0", false,
+        {"C++Builder XE2: the Win32 list stays out of the Win64 groups",
+         kCppXE2,
+         "Embarcadero\\BDS\\9.0",
+         false,
          {{"C:Win32", w32}, {"C:Win64", w64}}},
         {"C++Builder 10.3", kCpp103, "Embarcadero\\BDS\\20.0", false, {{"C:Win32", w32}, {"C:Win64", w64}}},
     };
@@ -247,18 +264,29 @@ TEST_F(IdePaths, InstallAndRemovalCyclesLeaveNoTrace) {
     };
     const std::string lib = "C:\\Orvik\\Lib";
     const std::vector<CycleCase> cases = {
-        {"Delphi XE7", kDelphiXE7, "\\Library\\Win32", "Search Path", "\\Library\\Win64", "Search Path",
-         "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports", "$(BDSLIB)\\$(Platform)\\release",
+        {"Delphi XE7",
+         kDelphiXE7,
+         "\\Library\\Win32",
+         "Search Path",
+         "\\Library\\Win64",
+         "Search Path",
+         "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports",
+         "$(BDSLIB)\\$(Platform)\\release",
          {{"D:Win32", ";" + lib}, {"D:Win64", ";" + lib + "\\Win64"}}},
-        {"C++Builder 10.3", kCpp103, "\\C++\\Paths\\Win32", "LibraryPath_Clang32", "\\C++\\Paths\\Win64",
-         "LibraryPath", "$(BDSLIB)\\$(Platform)\\release", "$(BDSLIB)\\$(Platform)\\release",
+        {"C++Builder 10.3",
+         kCpp103,
+         "\\C++\\Paths\\Win32",
+         "LibraryPath_Clang32",
+         "\\C++\\Paths\\Win64",
+         "LibraryPath",
+         "$(BDSLIB)\\$(Platform)\\release",
+         "$(BDSLIB)\\$(Platform)\\release",
          {{"C:Win32", ";" + lib}, {"C:Win64", ";" + lib + "\\Win64"}}},
     };
     for (const CycleCase& c : cases) {
         testing::FakePlatform world;
         world.Shell().environment["APPDATA"] = appData;
-        const TComponentInstall ide(world.Platform(), state, c.ide.language, c.ide.code, c.ide.text,
-                                    c.ide.given);
+        const TComponentInstall ide(world.Platform(), state, c.ide.language, c.ide.code, c.ide.text, c.ide.given);
         const std::string file = appData + "\\Embarcadero\\BDS\\" + ide.VersionKey + "\\EnvOptions.proj";
         // The elements also hold entries the user typed in the IDE; those stay.
         const std::string original = "\xEF\xBB\xBF" + RadStudioFile({});

@@ -283,9 +283,8 @@ TEST_F(IdeRegistry, HelpDirName) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"Delphi", 5, "delphi5"},   {"Delphi", 7, "delphi7"}, {"Delphi", 2, "delphi2"},
-        {"C++Builder", 5, "bcb5"},  {"C++Builder", 4, "bcb4"}, {"C++Builder", 3, "bcb"},
-        {"C++Builder", 1, "bcb"},   {"delphi", 6, "delphi6"},
+        {"Delphi", 5, "delphi5"},  {"Delphi", 7, "delphi7"}, {"Delphi", 2, "delphi2"}, {"C++Builder", 5, "bcb5"},
+        {"C++Builder", 4, "bcb4"}, {"C++Builder", 3, "bcb"}, {"C++Builder", 1, "bcb"}, {"delphi", 6, "delphi6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.code));

@@ -27,9 +27,8 @@ RunCost InstallCost(int bulk, int pathEntries) {
     SetupFormWorld world;
     for (int i = 0; i < bulk; ++i) {
         const std::string group = i % 2 != 0 ? "Units" : "Source";
-        world.fake.Files().AddFile("C:\\Dist\\" + group + "\\Bulk\\F" + std::to_string(i / 25) + "\\file" +
-                                       std::to_string(i) + ".dat",
-                                   "x");
+        world.fake.Files().AddFile(
+            "C:\\Dist\\" + group + "\\Bulk\\F" + std::to_string(i / 25) + "\\file" + std::to_string(i) + ".dat", "x");
     }
     std::string searchPath = "$(BDSLIB)\\$(Platform)\\release;$(BDS)\\Imports";
     for (int i = 0; i < pathEntries; ++i) searchPath += ";C:\\Vendor" + std::to_string(i) + "\\Lib";

@@ -32,7 +32,8 @@ protected:
         auto value = store().GetValue(RootKey::CurrentUser, kLog, name);
         if (!value || value->type != platform::kRegDword || value->data.size() != 4) return std::nullopt;
         std::uint32_t result = 0;
-        for (int i = 0; i < 4; ++i) result |= static_cast<std::uint32_t>(static_cast<unsigned char>(value->data[i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            result |= static_cast<std::uint32_t>(static_cast<unsigned char>(value->data[i])) << (8 * i);
         return result;
     }
 
@@ -62,7 +63,8 @@ TEST(InstallLogLocation, TheLogIsASubkeyOfTheChoicesSectionBelowTheRegistrySecti
         registry.SetProductName(c.registrySection);
         InstallLog log(registry, state, fake.Platform().files, "DelphiDelphi XE7");
         log.Log(LogEntry::File, "C:\\A\\x.pas");
-        EXPECT_EQ(fake.Registry().GetString(RootKey::CurrentUser, c.logKey, "File1"), "C:\\A\\x.pas") << c.registrySection;
+        EXPECT_EQ(fake.Registry().GetString(RootKey::CurrentUser, c.logKey, "File1"), "C:\\A\\x.pas")
+            << c.registrySection;
         EXPECT_EQ(registry.Section(), "DelphiDelphi XE7\\Log");
     }
 }
@@ -73,8 +75,9 @@ TEST_F(InstallLogTest, EachIdeVersionHasItsOwnLog) {
     EXPECT_TRUE(other.ReadLogEntries(LogEntry::File).empty());
     other.Log(LogEntry::File, "C:\\other.pas");
     EXPECT_EQ(log.ReadLogEntries(LogEntry::File), Strings{"C:\\seven.pas"});
-    EXPECT_EQ(store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi 7\\Log", "File2"),
-              "C:\\other.pas");
+    EXPECT_EQ(
+        store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi 7\\Log", "File2"),
+        "C:\\other.pas");
 }
 
 // ---- writing entries
@@ -197,7 +200,8 @@ TEST_F(InstallLogTest, EntriesOfOneSectionAreWrittenThroughOneOpenKey) {
     log.WriteSetting("InstalledDocPath", "C:\\Doc");
     log.Log(LogEntry::File, "C:\\T\\last.pas");
     EXPECT_EQ(log.ReadLogEntries(LogEntry::File).front(), "C:\\T\\last.pas");
-    EXPECT_EQ(store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7", "InstalledDocPath"),
+    EXPECT_EQ(store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7",
+                                "InstalledDocPath"),
               "C:\\Doc");
 }
 
@@ -261,7 +265,8 @@ TEST_F(InstallLogTest, MissingChoicesFallBackToTheirDefaults) {
     store().SetString(RootKey::CurrentUser, kChoices, "SetupUnitPath", "D:\\Mine");
     store().SetDword(RootKey::CurrentUser, kChoices, "SetupDoc", 0);
     RememberedChoices defaults;
-    for (size_t i = 0; i < defaults.groups.size(); ++i) defaults.groups[i].path = std::string("proposal ") + kTargetGroups[i].ChoiceName;
+    for (size_t i = 0; i < defaults.groups.size(); ++i)
+        defaults.groups[i].path = std::string("proposal ") + kTargetGroups[i].ChoiceName;
 
     const RememberedChoices read = log.ReadChoices(defaults);
     RememberedChoices expected = defaults;
@@ -277,8 +282,11 @@ TEST_F(InstallLogTest, AChoiceOfTheWrongTypeFallsBackAloneAndTheOthersAreStillRe
         const char* name;
         bool asText;  // stored as a text where a number is read, or the other way round
     };
-    const Case cases[] = {{"SetupPalette", false}, {"SetupPackage", true}, {"SetupDocPath", false},
-                          {"SetupHelp", true},     {"SetupUnitPath", false}};
+    const Case cases[] = {{"SetupPalette", false},
+                          {"SetupPackage", true},
+                          {"SetupDocPath", false},
+                          {"SetupHelp", true},
+                          {"SetupUnitPath", false}};
     RememberedChoices defaults;
     defaults.palette = "default page";
     for (size_t i = 0; i < defaults.groups.size(); ++i)
@@ -290,8 +298,10 @@ TEST_F(InstallLogTest, AChoiceOfTheWrongTypeFallsBackAloneAndTheOthersAreStillRe
         for (size_t i = 0; i < stored.groups.size(); ++i)
             stored.groups[i] = {false, std::string("D:\\") + kTargetGroups[i].ChoiceName};
         log.WriteChoices(stored);
-        if (c.asText) store().SetString(RootKey::CurrentUser, kChoices, c.name, "yes");
-        else store().SetDword(RootKey::CurrentUser, kChoices, c.name, 7);
+        if (c.asText)
+            store().SetString(RootKey::CurrentUser, kChoices, c.name, "yes");
+        else
+            store().SetDword(RootKey::CurrentUser, kChoices, c.name, 7);
 
         RememberedChoices expected = stored;
         const std::string name = c.name;

@@ -89,7 +89,8 @@ TEST(LegacyHelpLines, LinkLine) {
             {"heading form counts as present", ";Third-Party Help\r\n:Link orvik.hlp\r\n",
              ";Third-Party Help\r\n:Link orvik.hlp\r\n"},
             {"longer name is not the link", ":LINK xorvik.hlp\n", ":LINK xorvik.hlp\n:LINK orvik.hlp\n\n"},
-            {"untouched lines keep their bytes", "  ;keep  \n:LINK a.hlp", "  ;keep  \n:LINK a.hlp\n:LINK orvik.hlp\n\n"},
+            {"untouched lines keep their bytes", "  ;keep  \n:LINK a.hlp",
+             "  ;keep  \n:LINK a.hlp\n:LINK orvik.hlp\n\n"},
         },
         [](TextFileLines& lines) { return AddHelpLinkLines(lines, "orvik.hlp"); });
 }
@@ -199,22 +200,25 @@ TEST_F(LegacyHelpRegistration, Delphi5WithoutHeadingsFallsBackToThePlainLines) {
     const std::string ohl = ":Link del5.hlp\n:Link del5op.hlp\n";
     fake.Files().AddFile(help + "Delphi5.ohi", ohi);
     fake.Files().AddFile(help + "Delphi5.ohl", ohl);
-    EXPECT_TRUE(RegisterLegacyHelp(files, LegacyHelpFilesFor(false, true, 5, kRoot), "D:\\LIB\\HELP\\orvik.hlp",
-                                   "Orvik"));
-    EXPECT_EQ(Content("Delphi5.ohi"),
-              ":Index Delphi 5 Help=del5.hlp\n:Index Object Pascal=del5op.hlp\n:INDEX Orvik=D:\\LIB\\HELP\\orvik.hlp\n\n");
+    EXPECT_TRUE(
+        RegisterLegacyHelp(files, LegacyHelpFilesFor(false, true, 5, kRoot), "D:\\LIB\\HELP\\orvik.hlp", "Orvik"));
+    EXPECT_EQ(
+        Content("Delphi5.ohi"),
+        ":Index Delphi 5 Help=del5.hlp\n:Index Object Pascal=del5op.hlp\n:INDEX Orvik=D:\\LIB\\HELP\\orvik.hlp\n\n");
     EXPECT_EQ(Content("Delphi5.ohl"), ":Link del5.hlp\n:Link del5op.hlp\n:LINK D:\\LIB\\HELP\\orvik.hlp\n\n");
 }
 
 TEST_F(LegacyHelpRegistration, CppBuilder1EditsBcbhelpCfgAndBcbCnt) {
     fake.Files().AddFile(help + "bcbhelp.cfg", ":LINK bcb.hlp\r\n:LINK bcbvcl.hlp\r\n\r\n");
-    fake.Files().AddFile(help + "bcb.cnt", ":Base bcb.hlp\r\n:Title C++Builder Help\r\n:Index C++Builder=bcb.hlp\r\n"
-                                           "1 Contents\r\n2 Getting started=GettingStarted\r\n");
+    fake.Files().AddFile(help + "bcb.cnt",
+                         ":Base bcb.hlp\r\n:Title C++Builder Help\r\n:Index C++Builder=bcb.hlp\r\n"
+                         "1 Contents\r\n2 Getting started=GettingStarted\r\n");
     fake.Files().AddFile(help + "bcb1.gid", "cache");
     EXPECT_TRUE(RegisterLegacyHelp(files, LegacyHelpFilesFor(false, false, 1, kRoot), "orvik.hlp", "Orvik"));
     EXPECT_EQ(Content("bcbhelp.cfg"), ":LINK bcb.hlp\r\n:LINK bcbvcl.hlp\r\n:LINK orvik.hlp\r\n\r\n");
-    EXPECT_EQ(Content("bcb.cnt"), ":Base bcb.hlp\r\n:Title C++Builder Help\r\n:Index C++Builder=bcb.hlp\r\n"
-                                  ":INDEX Orvik=orvik.hlp\r\n1 Contents\r\n2 Getting started=GettingStarted\r\n\r\n");
+    EXPECT_EQ(Content("bcb.cnt"),
+              ":Base bcb.hlp\r\n:Title C++Builder Help\r\n:Index C++Builder=bcb.hlp\r\n"
+              ":INDEX Orvik=orvik.hlp\r\n1 Contents\r\n2 Getting started=GettingStarted\r\n\r\n");
     EXPECT_FALSE(fake.Files().Exists(help + "bcb1.gid"));
 }
 

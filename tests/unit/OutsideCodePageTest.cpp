@@ -98,13 +98,16 @@ TEST(OutsideCodePage, PathEntriesSurviveAnInstallationAndItsRemoval) {
     };
     const std::u16string units64 = kUnitsText + u"\\Win64";
     const std::vector<Case> cases = {
-        {"Delphi 7", Ide::Delphi7,
+        {"Delphi 7",
+         Ide::Delphi7,
          {{"\\Library", u"Search Path", kUnitsText}, {"\\Library", u"Browsing Path", kSourceText}}},
-        {"Delphi XE7", Ide::DelphiXE7,
+        {"Delphi XE7",
+         Ide::DelphiXE7,
          {{"\\Library\\Win32", u"Search Path", kUnitsText},
           {"\\Library\\Win64", u"Search Path", units64},
           {"\\Library", u"Browsing Path", kSourceText}}},
-        {"C++Builder XE7", Ide::CppBuilderXE7,
+        {"C++Builder XE7",
+         Ide::CppBuilderXE7,
          {{"\\C++\\Paths\\Win32", u"LibraryPath", kUnitsText},
           {"\\C++\\Paths\\Win64", u"LibraryPath", units64},
           {"\\C++\\Paths\\Win64", u"IncludePath", units64},
@@ -147,7 +150,8 @@ TEST(OutsideCodePage, EnvOptionsKeepsItsEntryAndGainsNoQuestionMarks) {
     world.fake.Shell().environment["APPDATA"] = appData;
     const std::string file = appData + "\\Embarcadero\\BDS\\15.0\\EnvOptions.proj";
     // The IDE keeps the entry in its registry value and in the file alike.
-    const std::string original = "\xEF\xBB\xBF" + testing::RadStudioFile({{"D:Win32", std::string(";") + kProjectsUtf8}});
+    const std::string original =
+        "\xEF\xBB\xBF" + testing::RadStudioFile({{"D:Win32", std::string(";") + kProjectsUtf8}});
     world.fake.Files().AddFile(file, original);
     WideValues values(world);
     values.Set("\\Library\\Win32", u"Search Path", *values.Text("\\Library\\Win32", u"Search Path") + u";" + kProjects);
@@ -215,8 +219,8 @@ TEST(OutsideCodePage, PalettePagesKeepTheirNamesAndTexts) {
     for (const auto& value : seeded) {
         bool kept = false;
         for (const auto& now : moved)
-            kept = kept || (now.name == value.name && now.value.type == value.value.type &&
-                            now.value.data == value.value.data);
+            kept = kept ||
+                   (now.name == value.name && now.value.type == value.value.type && now.value.data == value.value.data);
         EXPECT_TRUE(kept) << cp1252::Encode(cp1252::FromWide(value.name));
     }
     EXPECT_EQ(values.Text("\\Palette", u"Quarry"), u"Quarry.TQuarryAlpha;");
@@ -237,7 +241,9 @@ TEST(OutsideCodePage, TheWindowOffersWhatTheCodePageCanShow) {
     values.Set("\\Palette", u"\u041C\u043E\u0438", u"TMine;");
     TSetupForm& form = world.Form();
     EXPECT_EQ(form.UnitGroup().Edit.Items, (std::vector<std::string>{"C:\\Orvik", "$(DELPHI)\\Lib", kUnits}));
-    EXPECT_EQ(form.PaletteEdit.Items, (std::vector<std::string>{"", "Standard", "Donn\xE9" "es"}));
+    EXPECT_EQ(form.PaletteEdit.Items, (std::vector<std::string>{"", "Standard",
+                                                                "Donn\xE9"
+                                                                "es"}));
 }
 
 // Code page and UTF-8 through the (Windows-1252) shell: a text comes back in

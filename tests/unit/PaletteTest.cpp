@@ -61,7 +61,8 @@ protected:
     platform::RegistryW& registry = fake.Platform().registryW;
 
     void Seed(const std::vector<std::string>& names) {
-        for (const std::string& name : names) fake.Registry().SetString(RootKey::CurrentUser, kPalette, name, name + ".TX;");
+        for (const std::string& name : names)
+            fake.Registry().SetString(RootKey::CurrentUser, kPalette, name, name + ".TX;");
     }
     std::vector<std::string> Order() { return fake.Registry().ValueNames(RootKey::CurrentUser, kPalette); }
     std::string Dump() { return fake.Registry().Export(RootKey::CurrentUser, kPalette); }
@@ -165,9 +166,8 @@ TEST_F(PalettePlacement, ValueThatCannotBeReadLeavesTheKeyUntouched) {
     for (std::uint64_t failing = 1; failing <= 4; ++failing) {
         fake.Faults().Clear();
         std::uint64_t enumCalls = 0;
-        fake.Faults().FailWhen([&](const std::string& op, const std::string&) {
-            return op == "RegEnumValue" && ++enumCalls == failing;
-        });
+        fake.Faults().FailWhen(
+            [&](const std::string& op, const std::string&) { return op == "RegEnumValue" && ++enumCalls == failing; });
         EXPECT_FALSE(PlacePaletteValue(registry, kPaletteWide, "Quarry")) << failing;
         EXPECT_EQ(Dump(), before) << failing;
     }

@@ -13,8 +13,8 @@ namespace {
 
 TEST(ProgressMeter, GroupedNumbersSeparateThousands) {
     const std::vector<std::pair<std::uint64_t, const char*>> cases = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {12345, "12,345"}, {1000000, "1,000,000"},
-        {1536000000, "1,536,000,000"}};
+        {0, "0"},          {999, "999"},           {1000, "1,000"},
+        {12345, "12,345"}, {1000000, "1,000,000"}, {1536000000, "1,536,000,000"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(GroupedNumber(value), text) << value;
 }
 
@@ -64,9 +64,9 @@ TEST(ProgressMeter, PerMilleFollowsTheBytesOrElseTheFiles) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {{4, 1000}, {100, 150}, 250, "2 of 4"},      // bytes count, not files
-        {{4, 0}, {0, 0, 0}, 750, "3 of 4"},          // no bytes known: files count
-        {{0, 0}, {}, 0, "0 of 0"},                   // nothing to do
+        {{4, 1000}, {100, 150}, 250, "2 of 4"},       // bytes count, not files
+        {{4, 0}, {0, 0, 0}, 750, "3 of 4"},           // no bytes known: files count
+        {{0, 0}, {}, 0, "0 of 0"},                    // nothing to do
         {{2, 100}, {100, 100, 100}, 1000, "3 of 3"},  // more than planned: never past the end
     };
     for (const Case& c : cases) {

@@ -18,8 +18,9 @@ TBitmap24 RandomBitmap(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.SetPixel(x, y, TPixel{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                                         static_cast<std::uint8_t>(random())});
+            bitmap.SetPixel(x, y,
+                            TPixel{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                                   static_cast<std::uint8_t>(random())});
     return bitmap;
 }
 
@@ -29,8 +30,7 @@ void Put16(Bytes& data, std::size_t at, std::uint16_t v) {
 }
 
 void Put32(Bytes& data, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        data[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::uint32_t Get32(const Bytes& data, std::size_t at) {
@@ -38,8 +38,8 @@ std::uint32_t Get32(const Bytes& data, std::size_t at) {
 }
 
 // Offsets of the fields in a file (file header of 14 bytes first).
-constexpr std::size_t kOffBits = 10, kBiSize = 14, kBiWidth = 18, kBiHeight = 22, kBiPlanes = 26,
-                      kBiBitCount = 28, kBiCompression = 30, kBiClrUsed = 46, kPixels = 54;
+constexpr std::size_t kOffBits = 10, kBiSize = 14, kBiWidth = 18, kBiHeight = 22, kBiPlanes = 26, kBiBitCount = 28,
+                      kBiCompression = 30, kBiClrUsed = 46, kPixels = 54;
 
 TEST(ResampleBmp, WrittenFileLayout) {
     // 2 x 2: rows of 6 bytes padded to 8, stored bottom row first.
@@ -66,9 +66,7 @@ TEST(ResampleBmp, WrittenFileLayout) {
 }
 
 TEST(ResampleBmp, RoundTrip) {
-    const struct {
-        int w, h;
-    } sizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 1}, {1, 5}, {92, 362}};
+    const struct { int w, h; } sizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 1}, {1, 5}, {92, 362}};
     for (const auto& size : sizes) {
         const TBitmap24 original = RandomBitmap(size.w, size.h, 31u * size.w + size.h);
         const Bytes file = WriteBmpFile(original);
@@ -116,8 +114,8 @@ TEST(ResampleBmp, AcceptedVariants) {
     const struct {
         const char* what;
         const Bytes& data;
-    } rows[] = {{"top-down", topDown}, {"V5 header", v5}, {"gap and wrong file size", gap},
-                {"last row unpadded", unpadded}};
+    } rows[] = {
+        {"top-down", topDown}, {"V5 header", v5}, {"gap and wrong file size", gap}, {"last row unpadded", unpadded}};
     for (const auto& row : rows) {
         const TBmpReadResult read = ReadBmpFile(row.data);
         ASSERT_TRUE(read.Ok) << row.what << ": " << read.Error;
@@ -169,11 +167,17 @@ TEST(ResampleBmp, BrokenHeadersAreRefusedClearly) {
         {"huge width", with([](Bytes& d) { Put32(d, kBiWidth, 0x7FFFFFFF); }), kBmpTruncated},
         {"huge height", with([](Bytes& d) { Put32(d, kBiHeight, 0x7FFFFFFF); }), kBmpTruncated},
         {"huge top-down height", with([](Bytes& d) { Put32(d, kBiHeight, 0x80000001u); }), kBmpTruncated},
-        {"huge both", with([](Bytes& d) { Put32(d, kBiWidth, 100000); Put32(d, kBiHeight, 100000); }),
+        {"huge both", with([](Bytes& d) {
+             Put32(d, kBiWidth, 100000);
+             Put32(d, kBiHeight, 100000);
+         }),
          kBmpTruncated},
         {"pixels at 0", with([](Bytes& d) { Put32(d, kOffBits, 0); }), kBmpBadOffset},
         {"pixels inside the headers", with([](Bytes& d) { Put32(d, kOffBits, 53); }), kBmpBadOffset},
-        {"pixels inside a longer header", with([](Bytes& d) { Put32(d, kBiSize, 56); Put32(d, kOffBits, 60); }),
+        {"pixels inside a longer header", with([](Bytes& d) {
+             Put32(d, kBiSize, 56);
+             Put32(d, kOffBits, 60);
+         }),
          kBmpBadOffset},
         {"pixels past the end", with([](Bytes& d) { Put32(d, kOffBits, static_cast<std::uint32_t>(d.size() + 1)); }),
          kBmpBadOffset},
@@ -218,8 +222,7 @@ TEST(ResampleBmp, EveryCutAndRandomDamageEndsCleanly) {
     for (int trial = 0; trial < 5000; ++trial) {
         Bytes data = good;
         const int flips = 1 + static_cast<int>(random() % 4);
-        for (int f = 0; f < flips; ++f)
-            data[random() % kPixels] = static_cast<std::uint8_t>(random());
+        for (int f = 0; f < flips; ++f) data[random() % kPixels] = static_cast<std::uint8_t>(random());
         const TBmpReadResult read = ReadBmpFile(data);
         if (read.Ok) {
             EXPECT_LE(static_cast<std::size_t>(read.Bitmap.Width()) * 3 * read.Bitmap.Height(), data.size());

@@ -22,9 +22,9 @@ TBitmap24 RandomBitmap(int width, int height, unsigned seed) {
     std::uniform_int_distribution<int> byte(0, 255);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap.SetPixel(x, y, TPixel{static_cast<std::uint8_t>(byte(random)),
-                                         static_cast<std::uint8_t>(byte(random)),
-                                         static_cast<std::uint8_t>(byte(random))});
+            bitmap.SetPixel(x, y,
+                            TPixel{static_cast<std::uint8_t>(byte(random)), static_cast<std::uint8_t>(byte(random)),
+                                   static_cast<std::uint8_t>(byte(random))});
     return bitmap;
 }
 
@@ -91,8 +91,7 @@ void ExpectMatchesReference(const TBitmap24& src, int dstW, int dstH, const TFil
 
 std::vector<int> Pixels(const TContributionList& list) {
     std::vector<int> pixels;
-    for (const TContribution& c : list)
-        pixels.push_back(c.Pixel);
+    for (const TContribution& c : list) pixels.push_back(c.Pixel);
     return pixels;
 }
 
@@ -105,9 +104,8 @@ TEST(ResampleFilterTable, NamesSupportsAndOrder) {
         float support;
     };
     const Row expected[] = {
-        {"Box", BoxKernel, 0.5f},           {"Triangle", TriangleKernel, 1.0f},
-        {"Hermite", HermiteKernel, 1.0f},   {"Bell", BellKernel, 1.5f},
-        {"B-Spline", BSplineKernel, 2.0f},  {"Lanczos3", Lanczos3Kernel, 3.0f},
+        {"Box", BoxKernel, 0.5f},           {"Triangle", TriangleKernel, 1.0f}, {"Hermite", HermiteKernel, 1.0f},
+        {"Bell", BellKernel, 1.5f},         {"B-Spline", BSplineKernel, 2.0f},  {"Lanczos3", Lanczos3Kernel, 3.0f},
         {"Mitchell", MitchellKernel, 2.0f},
     };
     ASSERT_EQ(FilterTable.size(), std::size(expected));
@@ -167,8 +165,7 @@ TEST(ResampleKernels, ValuesWorkedOutByHand) {
         {"NormalizedSinc at 0", NormalizedSinc, 0.0f, 1.0},
         {"NormalizedSinc at 0.5", NormalizedSinc, 0.5f, 2.0 / pi},
     };
-    for (const Row& row : rows)
-        EXPECT_NEAR(row.kernel(row.x), row.expected, 2e-6) << row.what;
+    for (const Row& row : rows) EXPECT_NEAR(row.kernel(row.x), row.expected, 2e-6) << row.what;
     EXPECT_NEAR(Lanczos3Kernel(1.0f), 0.0f, 1e-6f);
     EXPECT_NEAR(Lanczos3Kernel(2.0f), 0.0f, 1e-6f);
     EXPECT_LT(MitchellKernel(1.5f), 0.0f);
@@ -183,12 +180,10 @@ TEST(ResampleContributions, AxisMappings) {
         float scale, offset;
     };
     const Row rows[] = {
-        {5, 9, 0.5f, 0.0f},       // first and last centres meet: 4/8
-        {9, 5, 2.0f, 0.0f},       // 8/4
-        {7, 7, 1.0f, 0.0f},
-        {4, 1, 4.0f, 0.0f},       // one-pixel source: Dst / Src
-        {1, 1, 1.0f, 0.0f},
-        {1, 9, 1.0f / 9.0f, 4.0f},  // one-pixel destination: over the source's middle
+        {5, 9, 0.5f, 0.0f},                             // first and last centres meet: 4/8
+        {9, 5, 2.0f, 0.0f},                             // 8/4
+        {7, 7, 1.0f, 0.0f}, {4, 1, 4.0f, 0.0f},         // one-pixel source: Dst / Src
+        {1, 1, 1.0f, 0.0f}, {1, 9, 1.0f / 9.0f, 4.0f},  // one-pixel destination: over the source's middle
     };
     for (const Row& row : rows) {
         const TAxisMapping m = AxisMapping(row.dst, row.src);
@@ -202,11 +197,8 @@ TEST(ResampleContributions, NineToFiveTriangleWeights) {
     // j = 2i +-1 -> k(0.5)/2 = 0.25, j = 2i -> k(0)/2 = 0.5, j = 2i +-2 -> k(1) = 0, dropped.
     // Edges: j = -1 mirrors to 1; j = 9 mirrors to 2*9 - 1 - 9 = 8.
     const std::vector<std::vector<TContribution>> expected = {
-        {{1, 0.25f}, {0, 0.5f}, {1, 0.25f}},
-        {{1, 0.25f}, {2, 0.5f}, {3, 0.25f}},
-        {{3, 0.25f}, {4, 0.5f}, {5, 0.25f}},
-        {{5, 0.25f}, {6, 0.5f}, {7, 0.25f}},
-        {{7, 0.25f}, {8, 0.5f}, {8, 0.25f}},
+        {{1, 0.25f}, {0, 0.5f}, {1, 0.25f}}, {{1, 0.25f}, {2, 0.5f}, {3, 0.25f}}, {{3, 0.25f}, {4, 0.5f}, {5, 0.25f}},
+        {{5, 0.25f}, {6, 0.5f}, {7, 0.25f}}, {{7, 0.25f}, {8, 0.5f}, {8, 0.25f}},
     };
     const TAxisMapping mapping = AxisMapping(5, 9);
     for (int i = 0; i < 5; ++i) {
@@ -264,7 +256,8 @@ TEST(ResampleContributions, StayInsideTheSourceAndWithinTheListCapacity) {
                 const float width = mapping.Scale < 1.0f ? filter.Support / mapping.Scale : filter.Support;
                 const auto capacity = static_cast<std::size_t>(2.0f * width + 1.0f);
                 for (int i = 0; i < dst; ++i) {
-                    const TContributionList list = BuildContributionList(i, mapping, src, filter.Kernel, filter.Support);
+                    const TContributionList list =
+                        BuildContributionList(i, mapping, src, filter.Kernel, filter.Support);
                     EXPECT_FALSE(list.empty());
                     EXPECT_LE(list.size(), capacity) << filter.Name << " " << src << " -> " << dst << " at " << i;
                     for (const TContribution& c : list) {
@@ -294,14 +287,28 @@ TEST(ResampleSumToByte, ClampsAndRoundsHalvesToEven) {
         int expected;
     };
     const Row rows[] = {
-        {0.0f, 0},       {0.49f, 0},     {0.5f, 0},       {1.5f, 2},     {2.5f, 2},
-        {3.5f, 4},       {127.49f, 127}, {127.51f, 128},  {254.5f, 254}, {253.5f, 254},
-        {255.0f, 255},   {255.2f, 255},  {300.0f, 255},   {1e30f, 255},  {-0.0f, 0},
-        {-0.4f, 0},      {-200.0f, 0},   {std::numeric_limits<float>::infinity(), 255},
-        {-std::numeric_limits<float>::infinity(), 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.0f, 0},
+        {0.49f, 0},
+        {0.5f, 0},
+        {1.5f, 2},
+        {2.5f, 2},
+        {3.5f, 4},
+        {127.49f, 127},
+        {127.51f, 128},
+        {254.5f, 254},
+        {253.5f, 254},
+        {255.0f, 255},
+        {255.2f, 255},
+        {300.0f, 255},
+        {1e30f, 255},
+        {-0.0f, 0},
+        {-0.4f, 0},
+        {-200.0f, 0},
+        {std::numeric_limits<float>::infinity(), 255},
+        {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(SumToByte(row.sum), row.expected) << row.sum;
+    for (const Row& row : rows) EXPECT_EQ(SumToByte(row.sum), row.expected) << row.sum;
 }
 
 // ---------------------------------------------------------------- Stretch
@@ -310,9 +317,7 @@ TEST(ResampleStretch, EqualSizesGiveTheSourceBack) {
     // Interpolating kernels are 1 at distance 0 and (up to rounding) 0 at the
     // other whole distances.
     const TFilter* interpolating[] = {&FilterTable[0], &FilterTable[1], &FilterTable[2], &FilterTable[5]};
-    const struct {
-        int w, h;
-    } sizes[] = {{37, 23}, {1, 1}, {5, 1}, {1, 6}, {2, 2}, {4, 9}};
+    const struct { int w, h; } sizes[] = {{37, 23}, {1, 1}, {5, 1}, {1, 6}, {2, 2}, {4, 9}};
     for (const TFilter* filter : interpolating)
         for (const auto& size : sizes) {
             const TBitmap24 src = RandomBitmap(size.w, size.h, 7u * size.w + size.h);
@@ -352,12 +357,10 @@ TEST(ResampleStretch, NineToFiveTriangleByHand) {
     // The same along columns: transpose the picture.
     TBitmap24 column(2, 9);
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 2; ++x)
-            column.SetPixel(x, y, src.Pixel(y, x));
+        for (int x = 0; x < 2; ++x) column.SetPixel(x, y, src.Pixel(y, x));
     const TBitmap24 down = Stretched(column, 2, 5, TriangleKernel, 1.0f);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 2; ++x)
-            EXPECT_EQ(down.Pixel(x, y), dst.Pixel(y, x)) << x << "," << y;
+        for (int x = 0; x < 2; ++x) EXPECT_EQ(down.Pixel(x, y), dst.Pixel(y, x)) << x << "," << y;
 }
 
 TEST(ResampleStretch, SumsOutsideTheByteRangeAreClamped) {
@@ -401,8 +404,7 @@ TEST(ResampleStretch, OnePixelSource) {
     for (const TFilter* filter : {&FilterTable[0], &FilterTable[1]}) {
         const TBitmap24 dst = Stretched(src, 5, 3, filter->Kernel, filter->Support);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x)
-                EXPECT_EQ(dst.Pixel(x, y), colour) << filter->Name << " " << x << "," << y;
+            for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.Pixel(x, y), colour) << filter->Name << " " << x << "," << y;
     }
     // Every kernel: every read lands on the one pixel (run under AddressSanitizer).
     for (const TFilter& filter : FilterTable)
@@ -425,8 +427,7 @@ TEST(ResampleStretch, SourcesShorterThanTheKernelsReachReadOnlyTheirOwnPixels) {
     const TBitmap24 pair = GreyRows({{10, 250}});
     const TBitmap24 wide = Stretched(pair, 4, 1, BoxKernel, 0.5f);
     const int blue[] = {10, 10, 250, 250};
-    for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(wide.Pixel(x, 0).B, blue[x]) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(wide.Pixel(x, 0).B, blue[x]) << x;
 }
 
 TEST(ResampleStretch, SingleRowsAndColumns) {
@@ -447,14 +448,12 @@ TEST(ResampleStretch, SingleRowsAndColumns) {
         const TBitmap24 wide = Stretched(row, 5, 1, TriangleKernel, 1.0f);
         // Scale 2: centres 0, 0.5, 1, 1.5, 2 -> 0, 50, 100, 150, 200.
         const int blue[] = {0, 50, 100, 150, 200};
-        for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(wide.Pixel(x, 0).B, blue[x]) << x;
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(wide.Pixel(x, 0).B, blue[x]) << x;
     }
     const struct {
         int srcW, srcH, dstW, dstH;
-    } cases[] = {{7, 1, 3, 1},  {1, 7, 1, 3},  {5, 1, 9, 4},  {1, 5, 4, 9}, {6, 4, 1, 1},
-                 {6, 4, 6, 1},  {6, 4, 1, 4},  {9, 1, 1, 1},  {1, 9, 1, 1}, {30, 1, 7, 1},
-                 {1, 30, 1, 7}, {12, 12, 1, 5}, {12, 12, 5, 1}};
+    } cases[] = {{7, 1, 3, 1}, {1, 7, 1, 3}, {5, 1, 9, 4},  {1, 5, 4, 9},  {6, 4, 1, 1},   {6, 4, 6, 1},  {6, 4, 1, 4},
+                 {9, 1, 1, 1}, {1, 9, 1, 1}, {30, 1, 7, 1}, {1, 30, 1, 7}, {12, 12, 1, 5}, {12, 12, 5, 1}};
     for (const auto& c : cases)
         for (const TFilter& filter : FilterTable) {
             ExpectMatchesReference(RandomBitmap(c.srcW, c.srcH, 11u * c.srcW + c.srcH), c.dstW, c.dstH, filter);
@@ -465,9 +464,8 @@ TEST(ResampleStretch, UpAndDownscalingMatchTheStraightforwardPasses) {
     // Heights around the fast pass's block of rows, widths around row padding.
     const struct {
         int srcW, srcH, dstW, dstH;
-    } cases[] = {{40, 30, 10, 7},  {10, 7, 40, 30},  {92, 362, 106, 396}, {92, 362, 40, 120},
-                 {17, 9, 33, 16},  {33, 16, 17, 9},  {5, 8, 13, 17},      {64, 3, 3, 64},
-                 {3, 64, 64, 3},   {8, 8, 8, 8}};
+    } cases[] = {{40, 30, 10, 7}, {10, 7, 40, 30}, {92, 362, 106, 396}, {92, 362, 40, 120}, {17, 9, 33, 16},
+                 {33, 16, 17, 9}, {5, 8, 13, 17},  {64, 3, 3, 64},      {3, 64, 64, 3},     {8, 8, 8, 8}};
     for (const auto& c : cases)
         for (const TFilter& filter : FilterTable) {
             ExpectMatchesReference(RandomBitmap(c.srcW, c.srcH, 13u * c.srcW + c.srcH), c.dstW, c.dstH, filter);
@@ -479,8 +477,7 @@ TEST(ResampleStretch, SmoothGradientsStaySmooth) {
     // checks the pixel placement, independently of the straightforward passes.
     TBitmap24 ramp(11, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 11; ++x)
-            ramp.SetPixel(x, y, TPixel{static_cast<std::uint8_t>(20 * x), 0, 0});
+        for (int x = 0; x < 11; ++x) ramp.SetPixel(x, y, TPixel{static_cast<std::uint8_t>(20 * x), 0, 0});
     for (int dstW : {21, 6}) {
         const TBitmap24 dst = Stretched(ramp, dstW, 3, TriangleKernel, 1.0f);
         // Interior pixels sit at source position i*10/(dstW-1) -> value 200 i/(dstW-1).
@@ -491,9 +488,7 @@ TEST(ResampleStretch, SmoothGradientsStaySmooth) {
 }
 
 TEST(ResampleStretch, SourceBitmapTooSmall) {
-    const struct {
-        int w, h;
-    } sizes[] = {{0, 0}, {0, 5}, {5, 0}};
+    const struct { int w, h; } sizes[] = {{0, 0}, {0, 5}, {5, 0}};
     for (const auto& size : sizes) {
         const TBitmap24 src(size.w, size.h);
         TBitmap24 dst = RandomBitmap(4, 3, 1);
@@ -549,8 +544,8 @@ TEST(ResampleFitSideImage, PanelFourLargerThanThePictureKeepsIt) {
 TEST(ResampleFitSideImage, FailuresLeaveThePictureAsItThenIs) {
     // Panels smaller than the border: nothing to fit into, nothing changes.
     const TBitmap24 original = RandomBitmap(9, 7, 11);
-    for (const auto& panel : {std::pair{3, 100}, std::pair{100, 3}, std::pair{-5, -5},
-                              std::pair{std::numeric_limits<int>::min(), 10}}) {
+    for (const auto& panel :
+         {std::pair{3, 100}, std::pair{100, 3}, std::pair{-5, -5}, std::pair{std::numeric_limits<int>::min(), 10}}) {
         TBitmap24 picture = original;
         EXPECT_FALSE(FitSideImage(picture, panel.first, panel.second));
         EXPECT_EQ(picture, original);

@@ -21,7 +21,7 @@ TEST(SameFolder, SpellingsOfOneFolderShareTheirKey) {
         {"C:\\..\\IDE", "C:\\IDE", true},  // never above the root
         {"\\\\?\\C:\\IDE\\Orvik", "C:\\IDE\\Orvik", true},
         {"\\\\?\\UNC\\server\\share\\Orvik", "\\\\SERVER\\Share\\orvik\\", true},
-        {"C:\\PROGRA~1\\Orvik", "C:\\Program Files\\Orvik", true},  // short name of an existing folder
+        {"C:\\PROGRA~1\\Orvik", "C:\\Program Files\\Orvik", true},              // short name of an existing folder
         {"C:\\PROGRA~1\\New\\Deeper", "C:\\Program Files\\New\\Deeper", true},  // only the start exists
         {"C:\\IDE\\Orvik", "C:\\IDE\\Orvik2", false},
         {"C:\\IDE\\Orvik", "D:\\IDE\\Orvik", false},
@@ -59,7 +59,8 @@ TEST(SameFolder, WithinMeansTheFolderItselfOrBelowIt) {
     fake.Files().AddFolder("D:\\Dist Files\\Units");
     fake.Files().SetShortName("D:\\Dist Files", "DIST~1");
     platform::FileSystem& files = fake.Platform().files;
-    for (const Case& c : cases) EXPECT_EQ(FolderWithin(files, c.path, c.folder), c.within) << c.path << " in " << c.folder;
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderWithin(files, c.path, c.folder), c.within) << c.path << " in " << c.folder;
 }
 
 TEST(SameFolder, OnlyShortLookingPartsAskTheFileSystem) {

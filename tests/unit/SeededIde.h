@@ -22,7 +22,8 @@ inline IdeFacts FactsOf(Ide ide) {
         case Ide::CppBuilderXE7:
             return {"C++Builder XE7", "C++Builder", 15, true, "SOFTWARE\\Embarcadero\\BDS\\15.0", "C:\\IDE\\"};
         case Ide::Delphi7: return {"Delphi 7", "Delphi", 7, false, "SOFTWARE\\Borland\\Delphi\\7.0", "C:\\D7"};
-        case Ide::CppBuilder1: return {"C++Builder 1", "C++Builder", 1, false, "SOFTWARE\\Borland\\C++Builder\\1.0", "C:\\CB1"};
+        case Ide::CppBuilder1:
+            return {"C++Builder 1", "C++Builder", 1, false, "SOFTWARE\\Borland\\C++Builder\\1.0", "C:\\CB1"};
     }
     return {};
 }

@@ -83,7 +83,8 @@ TEST(SettingsKeyPath, ComposesTheNonEmptyPartsEachAfterOneBackslash) {
         reg.SetCompanyName(c.company);
         reg.SetProductName(c.product);
         reg.SetSection(c.section);
-        EXPECT_EQ(reg.KeyPath(), c.expected) << c.rootSection << "|" << c.company << "|" << c.product << "|" << c.section;
+        EXPECT_EQ(reg.KeyPath(), c.expected)
+            << c.rootSection << "|" << c.company << "|" << c.product << "|" << c.section;
     }
 }
 
@@ -110,8 +111,7 @@ TEST(SettingsLifecycle, DefaultsAndTheCreateAndDestroyNotifications) {
         TRegistry reg(
             fake.Platform(),
             [&](TRegistry& sender) {
-                events.push_back("create " + sender.KeyPath() + " " +
-                                 std::to_string(static_cast<int>(sender.Root())));
+                events.push_back("create " + sender.KeyPath() + " " + std::to_string(static_cast<int>(sender.Root())));
             },
             [&](TRegistry& sender) { events.push_back("destroy " + sender.KeyPath()); });
         EXPECT_EQ(reg.Root(), TRootOption::hkCurrentUser);
@@ -270,7 +270,8 @@ TEST_F(SettingsStore, AFailedQueryOfAPresentValueRaisesFailedToGetData) {
     store().SetDword(RootKey::CurrentUser, kSection, "Count", 3);
     int queries = 0;
     // The existence check succeeds, the read itself is refused.
-    fake.Faults().FailWhen([&](const std::string& op, const std::string&) { return op == "RegQueryValue" && ++queries == 2; });
+    fake.Faults().FailWhen(
+        [&](const std::string& op, const std::string&) { return op == "RegQueryValue" && ++queries == 2; });
     try {
         reg.ReadValue("Count", TValue::Integer(0));
         FAIL() << "no error raised";
@@ -291,9 +292,13 @@ TEST_F(SettingsStore, TextsCrossTheRegistryBoundaryAsUtf16) {
     EXPECT_EQ(reg.ReadString("Name", ""), ansi);
     // Names and key parts are converted as well.
     reg.SetSection("Sektion \xC4");
-    reg.WriteValue("Gr\xF6\xDF" "e", TValue::Integer(1));
+    reg.WriteValue(
+        "Gr\xF6\xDF"
+        "e",
+        TValue::Integer(1));
     EXPECT_TRUE(store().HasValue(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\Sektion \xC4",
-                                 "Gr\xF6\xDF" "e"));
+                                 "Gr\xF6\xDF"
+                                 "e"));
 }
 
 TEST_F(SettingsStore, WriteValueCreatesEveryMissingKeyAndOverwritesInPlace) {
@@ -335,7 +340,8 @@ TEST_F(SettingsStore, AKeyThatCannotBeCreatedShowsTwoMessagesAndDropsTheWrite) {
 
 TEST_F(SettingsStore, ASecondAttemptThatSucceedsWritesAfterOneMessage) {
     int creates = 0;
-    fake.Faults().FailWhen([&](const std::string& op, const std::string&) { return op == "RegCreateKey" && ++creates == 1; });
+    fake.Faults().FailWhen(
+        [&](const std::string& op, const std::string&) { return op == "RegCreateKey" && ++creates == 1; });
     reg.WriteValue("DirCount", TValue::Integer(4));
     ASSERT_EQ(fake.Ui().messages.size(), 1u);
     EXPECT_EQ(fake.Ui().messages[0].text, "Open section DirCount failed, retrying");
@@ -377,7 +383,8 @@ TEST_F(SettingsStore, ClearSectionEmptiesTheKeyAndLeavesItsSiblingsAlone) {
 
 TEST_F(SettingsStore, ClearSectionDeletesDepthFirstLastSubkeyFirst) {
     const std::string base = "software\\Marrowind\\Orvik\\Install\\X";
-    for (const char* sub : {"A\\A1", "A\\A2", "B", "C\\C1\\C11"}) store().CreateKey(RootKey::CurrentUser, base + "\\" + sub);
+    for (const char* sub : {"A\\A1", "A\\A2", "B", "C\\C1\\C11"})
+        store().CreateKey(RootKey::CurrentUser, base + "\\" + sub);
     fake.Faults().RecordLog(true);
     reg.ClearSection("X");
 
@@ -396,7 +403,8 @@ TEST_F(SettingsStore, ClearSectionOfAMissingKeyCreatesItEmptyAndIgnoresFailures)
     reg.ClearSection("Fresh");
     EXPECT_TRUE(store().HasKey(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\Fresh"));
 
-    fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "RegDeleteKey" || op == "RegCreateKey"; });
+    fake.Faults().FailWhen(
+        [](const std::string& op, const std::string&) { return op == "RegDeleteKey" || op == "RegCreateKey"; });
     store().SetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\Stuck", "v", "x");
     reg.ClearSection("Stuck");  // neither deleting nor creating works: no error, no message
     EXPECT_TRUE(fake.Ui().messages.empty());
@@ -459,8 +467,8 @@ TEST_F(SettingsStore, ChangingRootClosesTheKeyAndRedirectsAccess) {
 
 TEST(SettingsRoots, EachRootOptionSelectsItsPredefinedKey) {
     const std::pair<TRootOption, RootKey> cases[] = {
-        {TRootOption::hkClassesRoot, RootKey::ClassesRoot},   {TRootOption::hkCurrentUser, RootKey::CurrentUser},
-        {TRootOption::hkLocalMachine, RootKey::LocalMachine}, {TRootOption::hkUsers, RootKey::Users},
+        {TRootOption::hkClassesRoot, RootKey::ClassesRoot},     {TRootOption::hkCurrentUser, RootKey::CurrentUser},
+        {TRootOption::hkLocalMachine, RootKey::LocalMachine},   {TRootOption::hkUsers, RootKey::Users},
         {TRootOption::hkCurrentConfig, RootKey::CurrentConfig}, {TRootOption::hkDynData, RootKey::DynData},
     };
     for (const auto& [option, root] : cases) {
@@ -483,9 +491,11 @@ TEST_F(SettingsStore, WriteUninstallEntryWritesNameAndCommandIntoTheEntrysKey) {
 
     EXPECT_TRUE(reg.WriteUninstallEntry("Orvik for Delphi XE7", "D:\\dist\\Setup.exe /Remove", ""));
 
-    EXPECT_EQ(store().ValueNames(RootKey::LocalMachine, entry), (std::vector<std::string>{"DisplayName", "UninstallString"}));
+    EXPECT_EQ(store().ValueNames(RootKey::LocalMachine, entry),
+              (std::vector<std::string>{"DisplayName", "UninstallString"}));
     EXPECT_EQ(store().GetString(RootKey::LocalMachine, entry, "DisplayName"), "Orvik for Delphi XE7");
-    EXPECT_EQ(store().GetValue(RootKey::LocalMachine, entry, "UninstallString")->data, Sz(u"D:\\dist\\Setup.exe /Remove"));
+    EXPECT_EQ(store().GetValue(RootKey::LocalMachine, entry, "UninstallString")->data,
+              Sz(u"D:\\dist\\Setup.exe /Remove"));
     EXPECT_TRUE(store().ValueNames(RootKey::LocalMachine, kUninstall).empty());
     // Root and access as before; the next write lands in the user's section again.
     EXPECT_EQ(reg.Root(), TRootOption::hkCurrentUser);
@@ -518,14 +528,15 @@ TEST_F(SettingsStore, WriteUninstallEntryWritesTheDeploymentValuesWithTheirTypes
     details.NoModify = true;
     details.NoRepair = true;
     EXPECT_TRUE(reg.WriteUninstallEntry("Orvik", "cmd", "3.2", details));
-    EXPECT_EQ(store().ValueNames(RootKey::LocalMachine, entry),
-              (std::vector<std::string>{"DisplayName", "UninstallString", "DisplayVersion", "Publisher", "DisplayIcon",
-                                        "InstallLocation", "QuietUninstallString", "EstimatedSize", "NoModify",
-                                        "NoRepair"}));
+    EXPECT_EQ(
+        store().ValueNames(RootKey::LocalMachine, entry),
+        (std::vector<std::string>{"DisplayName", "UninstallString", "DisplayVersion", "Publisher", "DisplayIcon",
+                                  "InstallLocation", "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"}));
     EXPECT_EQ(store().GetValue(RootKey::LocalMachine, entry, "Publisher")->data, Sz(u"Marrowind"));
     EXPECT_EQ(store().GetString(RootKey::LocalMachine, entry, "QuietUninstallString"),
               "\"D:\\dist\\Setup.exe\" /Remove /SILENT");
-    for (const auto& [name, value] : {std::pair<const char*, std::uint32_t>{"EstimatedSize", 1234}, {"NoModify", 1}, {"NoRepair", 1}}) {
+    for (const auto& [name, value] :
+         {std::pair<const char*, std::uint32_t>{"EstimatedSize", 1234}, {"NoModify", 1}, {"NoRepair", 1}}) {
         const auto stored = store().GetValue(RootKey::LocalMachine, entry, name);
         ASSERT_TRUE(stored) << name;
         EXPECT_EQ(stored->type, platform::kRegDword) << name;
@@ -534,7 +545,8 @@ TEST_F(SettingsStore, WriteUninstallEntryWritesTheDeploymentValuesWithTheirTypes
     // Without details only the specified values: nothing empty, no size, no flags.
     store().DeleteTree(RootKey::LocalMachine, entry);
     EXPECT_TRUE(reg.WriteUninstallEntry("Orvik", "cmd", "", UninstallDetails{}));
-    EXPECT_EQ(store().ValueNames(RootKey::LocalMachine, entry), (std::vector<std::string>{"DisplayName", "UninstallString"}));
+    EXPECT_EQ(store().ValueNames(RootKey::LocalMachine, entry),
+              (std::vector<std::string>{"DisplayName", "UninstallString"}));
     // The removal takes them away with the entry.
     reg.DeleteUninstallEntry("Orvik");
     EXPECT_FALSE(store().HasKey(RootKey::LocalMachine, entry));

@@ -19,13 +19,13 @@ const char* const kScriptStart =
 
 struct OfferCase {
     const char* name;
-    bool shipped;                      // tessel\tessel.dll beside the program
-    std::string copyLine;              // the script's COPYFILE line
+    bool shipped;                       // tessel\tessel.dll beside the program
+    std::string copyLine;               // the script's COPYFILE line
     std::deque<MessageAnswer> answers;  // the offer, then PLUGIN's box
     TExitCode exitCode;
-    bool ended;                        // the program ends at once
-    bool copied;                       // the add-on's DLL landed in Program Files
-    const char* closingText;           // the add-on's paragraph on the finish page, or nullptr for none
+    bool ended;               // the program ends at once
+    bool copied;              // the add-on's DLL landed in Program Files
+    const char* closingText;  // the add-on's paragraph on the finish page, or nullptr for none
 };
 
 // Shown by name in test listings.
@@ -68,12 +68,30 @@ TEST_P(SetupFormAddOnOffer, OutcomeReachesTheProgram) {
 const OfferCase kOfferCases[] = {
     {"NothingShipped", false, "COPYFILE=tessel.dll", {}, TExitCode::Success, false, false, nullptr},
     {"Declined", true, "COPYFILE=tessel.dll", {MessageAnswer::No}, TExitCode::Success, false, false, nullptr},
-    {"Installed", true, "COPYFILE=tessel.dll", {MessageAnswer::Yes, MessageAnswer::Ok}, TExitCode::Success, false,
-     true, "Tessel was installed."},
-    {"FailedCopyGivesItsOwnExitCode", true, "COPYFILE=missing.dll", {MessageAnswer::Yes, MessageAnswer::Ok},
-     TExitCode::AddOnFailed, false, false, "Tessel could not be installed."},
-    {"CancelAtPluginEndsTheProgram", true, "COPYFILE=tessel.dll", {MessageAnswer::Yes, MessageAnswer::Cancel},
-     TExitCode::Success, true, false, nullptr},
+    {"Installed",
+     true,
+     "COPYFILE=tessel.dll",
+     {MessageAnswer::Yes, MessageAnswer::Ok},
+     TExitCode::Success,
+     false,
+     true,
+     "Tessel was installed."},
+    {"FailedCopyGivesItsOwnExitCode",
+     true,
+     "COPYFILE=missing.dll",
+     {MessageAnswer::Yes, MessageAnswer::Ok},
+     TExitCode::AddOnFailed,
+     false,
+     false,
+     "Tessel could not be installed."},
+    {"CancelAtPluginEndsTheProgram",
+     true,
+     "COPYFILE=tessel.dll",
+     {MessageAnswer::Yes, MessageAnswer::Cancel},
+     TExitCode::Success,
+     true,
+     false,
+     nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupFormAddOnOffer, ::testing::ValuesIn(kOfferCases),

@@ -29,7 +29,7 @@ TEST(SetupFormFreeSpace, AShortDriveIsNamedWithItsShortfallAndNothingChanges) {
         const char* name;
         std::uint64_t freeC;
         std::uint64_t freeD;
-        bool docOnD;  // the Documentation group's folder on drive D:
+        bool docOnD;                     // the Documentation group's folder on drive D:
         std::vector<const char*> lines;  // of the message; none when the run goes on
     };
     const std::uint64_t big = 3 * kMegabyte;  // Units\Big.dcu
@@ -37,7 +37,10 @@ TEST(SetupFormFreeSpace, AShortDriveIsNamedWithItsShortfallAndNothingChanges) {
         {"C short", kMegabyte, 0, false, {"Drive C: needs 3.1 MB, has 1.0 MB free: 2.1 MB short."}},
         {"C exactly enough", big + kSmallFiles, 0, false, {}},
         {"D short, C fine", big + kSmallFiles, 2, true, {"Drive D: needs 0.1 MB, has 0.0 MB free: 0.1 MB short."}},
-        {"both short", 10, 0, true,
+        {"both short",
+         10,
+         0,
+         true,
          {"Drive C: needs 3.1 MB, has 0.0 MB free: 3.1 MB short.",
           "Drive D: needs 0.1 MB, has 0.0 MB free: 0.1 MB short."}},
     };

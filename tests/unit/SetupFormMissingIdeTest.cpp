@@ -22,8 +22,8 @@ TEST(SetupFormMissingIde, NamesWhatWasLookedForAndWhatIsInstalled) {
          {"Language=Delphi 12"},
          {"Setup cannot find Delphi 12 on this computer. Nothing has been installed.",
           "\"Language\" = \"Delphi 12\" without \"LanguageVersion\"", "BDS version 19.0 (RAD Studio 10.2 Tokyo)",
-          "HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\19.0", "RAD Studio XE7 in C:\\IDE\\ (\"LanguageVersion\" = 15)",
-          "\"LanguageVersion\" names a BDS version exactly"}},
+          "HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\19.0",
+          "RAD Studio XE7 in C:\\IDE\\ (\"LanguageVersion\" = 15)", "\"LanguageVersion\" names a BDS version exactly"}},
         {"a version text that decodes to nothing",
          {"Language=C++Builder 10.4"},
          {"\"Language\" = \"C++Builder 10.4\"", "no IDE version at all",
@@ -47,7 +47,8 @@ TEST(SetupFormMissingIde, NamesWhatWasLookedForAndWhatIsInstalled) {
         EXPECT_EQ(form.ExitCode, TExitCode::IdeNotInstalled);
         ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
         const std::string& text = world.fake.Ui().messages[0].text;
-        for (const std::string& part : c.expected) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
         EXPECT_EQ(world.fake.Ui().messages[0].icon, platform::MessageIcon::Error);
         EXPECT_EQ(Everything(world.fake), before);
         // The program ends: Install does nothing.
@@ -64,7 +65,8 @@ TEST(SetupFormMissingIde, ARootFolderThatIsGoneIsNoInstalledIde) {
     EXPECT_TRUE(form.Terminated);
     EXPECT_EQ(form.ExitCode, TExitCode::IdeNotInstalled);
     ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
-    EXPECT_NE(world.fake.Ui().messages[0].text.find("Its root folder \"C:\\IDE\\\" does not exist."), std::string::npos);
+    EXPECT_NE(world.fake.Ui().messages[0].text.find("Its root folder \"C:\\IDE\\\" does not exist."),
+              std::string::npos);
 }
 
 TEST(SetupFormMissingIde, NoIdeAtAllIsSaid) {
@@ -72,8 +74,9 @@ TEST(SetupFormMissingIde, NoIdeAtAllIsSaid) {
     world.fake.Registry().DeleteTree(RootKey::LocalMachine, kXe7Key);
     world.Form();
     ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
-    EXPECT_NE(world.fake.Ui().messages[0].text.find("No Delphi, C++Builder or RAD Studio is installed on this computer."),
-              std::string::npos);
+    EXPECT_NE(
+        world.fake.Ui().messages[0].text.find("No Delphi, C++Builder or RAD Studio is installed on this computer."),
+        std::string::npos);
 }
 
 // The library can still be removed after its IDE was: the log holds full paths.
@@ -107,8 +110,13 @@ TEST(SetupFormTargets, AFolderThatIsNotACompletePathChangesNothing) {
         bool refused;
     };
     const Case cases[] = {
-        {"Lib", true},          {"\\include\\vcl", true}, {"C:Orvik", true},   {"$(BDSCOMMONDIR)", false},
-        {"C:\\Orvik\\Units", false}, {"\\\\server\\share\\Orvik", false}, {"\\\\server", true},
+        {"Lib", true},
+        {"\\include\\vcl", true},
+        {"C:Orvik", true},
+        {"$(BDSCOMMONDIR)", false},
+        {"C:\\Orvik\\Units", false},
+        {"\\\\server\\share\\Orvik", false},
+        {"\\\\server", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -140,8 +148,8 @@ TEST(SetupFormTargets, AFolderInsideItsSourceOrHoldingItChangesNothing) {
         {"C:\\DIST~1\\Units\\XE7", "lies inside the folder its files are copied from"},
         {"C:\\Dist", "holds the folder its files are copied from"},
         {"C:\\", "holds the folder its files are copied from"},
-        {"C:\\Dist\\Units", ""},  // the files are there already: nothing to copy
-        {"C:\\Dist\\UnitsXE7", ""},   // beside the source, not inside it
+        {"C:\\Dist\\Units", ""},     // the files are there already: nothing to copy
+        {"C:\\Dist\\UnitsXE7", ""},  // beside the source, not inside it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);

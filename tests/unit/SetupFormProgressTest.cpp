@@ -137,7 +137,8 @@ TEST(SetupFormProgress, ALargeFileKeepsTheWindowAliveAndMovesTheBarWhileItIsCopi
 
     std::vector<int> positions;  // the bar while the count stood before the large file
     for (const Seen& s : run.seen)
-        if (s.statusLine == "Copying files... 5 of 7 (Documentation)" && s.barVisible) positions.push_back(s.barPosition);
+        if (s.statusLine == "Copying files... 5 of 7 (Documentation)" && s.barVisible)
+            positions.push_back(s.barPosition);
     ASSERT_GE(positions.size(), 6u);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     EXPECT_GT(positions.back(), positions.front() + TProgressBar::kMax / 2);

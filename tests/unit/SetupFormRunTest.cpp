@@ -148,7 +148,8 @@ TEST(SetupFormRun, TheProgramsAndFeaturesEntryIsThereBeforeTheFirstChange) {
     std::vector<std::string> missingAt;
     world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
         const bool change = (op == "RegSetValue" && subject == "Dir1") || op == "CreateFolder" || op == "CopyFile";
-        if (change && !world.fake.Registry().HasKey(RootKey::LocalMachine, entryKey)) missingAt.push_back(op + " " + subject);
+        if (change && !world.fake.Registry().HasKey(RootKey::LocalMachine, entryKey))
+            missingAt.push_back(op + " " + subject);
         return false;
     });
     form.RunInstall();

@@ -27,8 +27,7 @@ TEST(SetupFormStartUp, ProposalsForABdsIde) {
     // BDS: the palette page is fixed.
     EXPECT_EQ(form.PaletteEdit.Text, "Data Access");
     EXPECT_FALSE(form.PaletteEdit.Enabled);
-    EXPECT_EQ(form.PaletteEdit.Items,
-              (std::vector<std::string>{"", "Standard", "Data Access", "Orvik", "Extra"}));
+    EXPECT_EQ(form.PaletteEdit.Items, (std::vector<std::string>{"", "Standard", "Data Access", "Orvik", "Extra"}));
     EXPECT_EQ(form.PackageGroup().Edit.Items,
               (std::vector<std::string>{"$(BDSCOMMONDIR)\\Bpl", "C:\\Orvik", "$(BDS)\\bin", "C:\\Windows\\system32"}));
     EXPECT_EQ(form.PackageGroup().Edit.Text, "$(BDSCOMMONDIR)\\Bpl");
@@ -95,10 +94,7 @@ TEST(SetupFormStartUp, PackageOutputFoldersComeFromWhereTheIdeKeepsThem) {
              w.fake.Files().AddFolder("C:\\Old\\Dcp");
          },
          "C:\\Old\\Bpl", "C:\\Old\\Dcp"},
-        {"a folder that does not exist is none",
-         [&](SetupFormWorld& w) {
-             w.fake.Files().Remove(docs + "Dcp");
-         },
+        {"a folder that does not exist is none", [&](SetupFormWorld& w) { w.fake.Files().Remove(docs + "Dcp"); },
          docs + "Bpl", ""},
     };
     for (const Case& c : cases) {
@@ -110,8 +106,8 @@ TEST(SetupFormStartUp, PackageOutputFoldersComeFromWhereTheIdeKeepsThem) {
     }
     // An IDE before version 9 reads only "\Library".
     SetupFormWorld d7(Ide::Delphi7);
-    d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library\\Win32",
-                                 "Package DPL Output", "C:\\D7\\Lib");
+    d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library\\Win32", "Package DPL Output",
+                                 "C:\\D7\\Lib");
     d7.fake.Registry().SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library", "Package DPL Output",
                                  "$(DELPHI)\\Projects\\Bpl");
     d7.fake.Files().AddFolder("C:\\D7\\Projects\\Bpl");
@@ -198,15 +194,15 @@ TEST(SetupFormInstall, KilobytesOfTheInstalledFilesAreRoundedUpAndKeptWithinADwo
 TEST(SetupFormInstall, TheEntrysSizeIsTheBytesTheRunCopied) {
     SetupFormWorld world;
     world.fake.Files().AddFile("C:\\Dist\\Units\\Big.dcu", std::string(3000, 'u'));
-    world.fake.Files().AddFile("C:\\Dist\\Package\\OrvikD.bpi", std::string(2000, 'p'));  // to the Dcp folder
+    world.fake.Files().AddFile("C:\\Dist\\Package\\OrvikD.bpi", std::string(2000, 'p'));    // to the Dcp folder
     world.fake.Files().AddFile("C:\\Dist\\Source\\.svn\\entries", std::string(9000, 's'));  // never copied
     TSetupForm& form = world.Form();
     form.OKBtnClick();
     ASSERT_EQ(form.ExitCode, TExitCode::Success);
     // 3000 + 2000 and the world's 18 bytes: 5018 bytes, 5 KB rounded up.
     EXPECT_EQ(world.state.CopiedBytes, 5018u);
-    const auto size = world.fake.Registry().GetValue(RootKey::LocalMachine,
-                                                     std::string(kUninstall) + "\\Orvik for Delphi XE7", "EstimatedSize");
+    const auto size = world.fake.Registry().GetValue(
+        RootKey::LocalMachine, std::string(kUninstall) + "\\Orvik for Delphi XE7", "EstimatedSize");
     ASSERT_TRUE(size);
     EXPECT_EQ(size->data, std::string("\x05\0\0\0", 4));
 }
@@ -255,9 +251,13 @@ TEST(SetupFormInstall, RunWritesFilesLogChoicesEntryAndParagraphsInOrder) {
                                               "UninstallString"),
               "\"C:\\Dist\\Setup.exe\" /Remove");
     const std::string finish = form.FinishText;
-    const std::vector<std::string> order = {"Installing Orvik for Delphi XE7", "All files copied successfully",
-                                            "Package OrvikD.bpl Installed", "No Help installed", "Thanks",
-                                            "Second", "NOTE:\r\nYou can uninstall"};
+    const std::vector<std::string> order = {"Installing Orvik for Delphi XE7",
+                                            "All files copied successfully",
+                                            "Package OrvikD.bpl Installed",
+                                            "No Help installed",
+                                            "Thanks",
+                                            "Second",
+                                            "NOTE:\r\nYou can uninstall"};
     size_t at = 0;
     for (const auto& piece : order) {
         const size_t found = finish.find(piece, at);
@@ -276,13 +276,13 @@ TEST(SetupFormInstall, FailedCopyInUnitsStopsLaterCopiesButNotLaterFolders) {
     form.OKBtnClick();
     EXPECT_EQ(form.ExitCode, TExitCode::FilesNotCopied);
     EXPECT_NE(form.FinishText.find("Not all files copied !!"), std::string::npos);
-    EXPECT_TRUE(world.fake.Files().IsFolder("C:\\Orvik\\Source"));       // still created and logged
+    EXPECT_TRUE(world.fake.Files().IsFolder("C:\\Orvik\\Source"));        // still created and logged
     EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Source\\A.pas"));  // but nothing copied into it
     EXPECT_EQ(world.Choice("InstalledDocPath"), "C:\\Orvik\\Doc");
     // The later groups' path registrations still happen.
-    EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library",
-                                              "Browsing Path"),
-              "$(BDS)\\source\\rtl;C:\\Orvik\\Source");
+    EXPECT_EQ(
+        world.fake.Registry().GetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library", "Browsing Path"),
+        "$(BDS)\\source\\rtl;C:\\Orvik\\Source");
     EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, "BrowsePath"), "C:\\Orvik\\Source");
 }
 
@@ -326,7 +326,8 @@ TEST(SetupFormRemove, RemoveModeYesUndoesTheInstallationAndNoKeepsIt) {
     EXPECT_EQ(removed->ExitCode, TExitCode::Success);
     EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Units\\A.dcu"));
     EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Units"));
-    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, std::string(kUninstall) + "\\Orvik for Delphi XE7"));
+    EXPECT_FALSE(
+        world.fake.Registry().HasKey(RootKey::LocalMachine, std::string(kUninstall) + "\\Orvik for Delphi XE7"));
     EXPECT_TRUE(world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog).empty());
     ASSERT_EQ(world.fake.Ui().messages.size(), 2u);
     EXPECT_EQ(world.fake.Ui().messages[1].caption, "Info");

@@ -18,7 +18,8 @@ TEST(SetupFormWin64, Win64PackagesGoToTheIdesWin64FoldersAndAreRemovedAgain) {
                   "$(BDSCOMMONDIR)\\Bpl\\Win64");
     reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win64", "Package DCP Output",
                   "$(BDSCOMMONDIR)\\Dcp\\Win64");
-    reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd.bpl", "Std");
+    reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd.bpl",
+                  "Std");
     files.AddFolder(docs + "Bpl\\Win64");
     files.AddFolder(docs + "Dcp\\Win64");
     files.AddFile("C:\\IDE\\bin64\\bds.exe", "MZ");

@@ -56,8 +56,8 @@ public:
                           "$(BDSCOMMONDIR)\\Dcp");
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library", "Browsing Path",
                           "$(BDS)\\source\\rtl");
-            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Known Packages",
-                          "$(BDS)\\bin\\dclstd210.bpl", "Standard");
+            reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Known Packages", "$(BDS)\\bin\\dclstd210.bpl",
+                          "Standard");
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", "Standard", "TButton;TEdit");
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", ".Hidden", "TX");
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", "Data Access", "TDataSource");
@@ -65,11 +65,21 @@ public:
             // The IDE's own output folders are never empty: it keeps its packages there.
             files.AddFile("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl\\dclOther.bpl", "other");
             files.AddFile("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Dcp\\dclOther.dcp", "other");
-            config = {std::string("Language=") + FactsOf(ide).language, "LanguageVersion=15", "Component=Orvik", "ComponentVersion=3.2",
-                      "PrimaryDirectory=C:\\Orvik\\", "DocType=PDF", "AdditionalPalette=Orvik;Extra",
-                      "RegistrySection=Orvik\\Install", "Message=Thanks", "Message2=Second",
-                      "[REGISTER]", "COMPONENT=Orvik.TOrvikGrid", "PACKAGE=OrvikD.bpl Orvik design",
-                      "[DELETE]", "PACKAGE=OrvikOld"};
+            config = {std::string("Language=") + FactsOf(ide).language,
+                      "LanguageVersion=15",
+                      "Component=Orvik",
+                      "ComponentVersion=3.2",
+                      "PrimaryDirectory=C:\\Orvik\\",
+                      "DocType=PDF",
+                      "AdditionalPalette=Orvik;Extra",
+                      "RegistrySection=Orvik\\Install",
+                      "Message=Thanks",
+                      "Message2=Second",
+                      "[REGISTER]",
+                      "COMPONENT=Orvik.TOrvikGrid",
+                      "PACKAGE=OrvikD.bpl Orvik design",
+                      "[DELETE]",
+                      "PACKAGE=OrvikOld"};
         } else {
             reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Library", "Search Path", "$(DELPHI)\\Lib");
             reg.SetString(RootKey::CurrentUser, std::string(kD7Key) + "\\Palette", "Standard", "TButton");

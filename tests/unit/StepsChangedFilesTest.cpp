@@ -33,17 +33,22 @@ const Case kCases[] = {
     {"a changed header", "C:\\Lib\\Orvik.hpp", k1437, platform::kAttrArchive, false, false, Outcome::Recycled},
     {"a changed C++ source", "C:\\Lib\\Orvik.cpp", k1437, platform::kAttrArchive, false, false, Outcome::Recycled},
     {"a changed project", "C:\\Lib\\Demo.cbproj", k1437, platform::kAttrArchive, false, false, Outcome::Recycled},
-    {"a changed package source", "C:\\Lib\\dclOrvik.dpk", k1437, platform::kAttrArchive, false, false, Outcome::Recycled},
+    {"a changed package source", "C:\\Lib\\dclOrvik.dpk", k1437, platform::kAttrArchive, false, false,
+     Outcome::Recycled},
     {"a changed Pascal source", "C:\\Lib\\Orvik.pas", k1437, platform::kAttrArchive, false, false, Outcome::Recycled},
     // Read from the directory entry: a read-only file reads like any other.
     {"a changed read-only file", "C:\\Lib\\Orvik.dfm", k1437, platform::kAttrReadOnly, false, false, Outcome::Recycled},
-    {"an unchanged read-only file", "C:\\Lib\\Orvik.res", kMidnight, platform::kAttrReadOnly, false, false, Outcome::Stays},
+    {"an unchanged read-only file", "C:\\Lib\\Orvik.res", kMidnight, platform::kAttrReadOnly, false, false,
+     Outcome::Stays},
     // Held open elsewhere: neither recycled nor copied aside; it stays where it is, named.
     {"a changed file held open", "C:\\Lib\\Open.pas", k1437, platform::kAttrArchive, true, false, Outcome::KeptInPlace},
-    {"an unchanged file held open", "C:\\Lib\\Open.dcu", kMidnight, platform::kAttrArchive, true, false, Outcome::Stays},
+    {"an unchanged file held open", "C:\\Lib\\Open.dcu", kMidnight, platform::kAttrArchive, true, false,
+     Outcome::Stays},
     // No recycle bin on the volume: the shell deletes for good; the copy put aside keeps the changes.
-    {"a changed file without a bin", "C:\\Lib\\Orvik.h", k1437, platform::kAttrArchive, false, true, Outcome::KeptAside},
-    {"an unchanged file without a bin", "C:\\Lib\\Orvik.obj", kMidnight, platform::kAttrArchive, false, true, Outcome::Deleted},
+    {"a changed file without a bin", "C:\\Lib\\Orvik.h", k1437, platform::kAttrArchive, false, true,
+     Outcome::KeptAside},
+    {"an unchanged file without a bin", "C:\\Lib\\Orvik.obj", kMidnight, platform::kAttrArchive, false, true,
+     Outcome::Deleted},
 };
 
 TEST(StepsChangedFiles, EveryInstalledFileIsJudgedByItsMarkAndNoChangedOneIsLost) {

@@ -18,7 +18,7 @@ TEST(StepsCopyAttributes, EveryCopyHasTheSourcesAttributesWithoutReadOnlyAndNoSe
     const Case cases[] = {
         {kAttrArchive, kAttrArchive},
         {kAttrArchive | kAttrHidden | kAttrSystem, kAttrArchive | kAttrHidden | kAttrSystem},
-        {kAttrNormal, kAttrNormal},                      // the copy's archive mark goes
+        {kAttrNormal, kAttrNormal},  // the copy's archive mark goes
         {kAttrHidden, kAttrHidden},
         {kAttrReadOnly | kAttrArchive, kAttrArchive},
         {kAttrReadOnly, kAttrNormal},

@@ -89,10 +89,14 @@ TEST_F(StepsCopy, CopiesTheTreeLoggingEveryFolderAndFileInTheOrderMet) {
     ASSERT_TRUE(Copy());
     EXPECT_EQ(world.LogNames(), (Strings{"Dir1", "File1", "File2", "Dir2", "Dir3", "File3", "Dir4", "File4", "File5"}));
     const std::pair<const char*, const char*> entries[] = {
-        {"Dir1", "C:\\Lib\\Orvik"},          {"File1", "C:\\Lib\\Orvik\\A.dcu"},
-        {"File2", "C:\\Lib\\Orvik\\B.dfm"},  {"Dir2", "C:\\Lib\\Orvik\\Empty"},
-        {"Dir3", "C:\\Lib\\Orvik\\Sub"},     {"File3", "C:\\Lib\\Orvik\\Sub\\C.dcu"},
-        {"Dir4", "C:\\Lib\\Orvik\\Sub\\Deep"}, {"File4", "C:\\Lib\\Orvik\\Sub\\Deep\\D.dcu"},
+        {"Dir1", "C:\\Lib\\Orvik"},
+        {"File1", "C:\\Lib\\Orvik\\A.dcu"},
+        {"File2", "C:\\Lib\\Orvik\\B.dfm"},
+        {"Dir2", "C:\\Lib\\Orvik\\Empty"},
+        {"Dir3", "C:\\Lib\\Orvik\\Sub"},
+        {"File3", "C:\\Lib\\Orvik\\Sub\\C.dcu"},
+        {"Dir4", "C:\\Lib\\Orvik\\Sub\\Deep"},
+        {"File4", "C:\\Lib\\Orvik\\Sub\\Deep\\D.dcu"},
         {"File5", "C:\\Lib\\Orvik\\Z.dcu"},
     };
     for (const auto& [name, value] : entries) EXPECT_EQ(world.LogText(name), value) << name;
@@ -162,7 +166,7 @@ TEST(StepsCopyNothing, SameFolderMissingOrEmptySourceCopyNothingAndSucceed) {
         const char* target;
     };
     const Case cases[] = {
-        {"D:\\Dist\\Units", "d:\\dist\\UNITS"},  // the same folder in another letter case
+        {"D:\\Dist\\Units", "d:\\dist\\UNITS"},      // the same folder in another letter case
         {"D:\\Dist\\Units", "D:\\Dist\\\\Units\\"},  // doubled and trailing separators
         {"D:\\Dist\\Units", "d:/dist/units"},
         {"D:\\Dist\\Units", "D:\\DIST~1\\Units"},  // the short name of the distribution's folder

@@ -22,7 +22,9 @@ struct IdePaths {
 
 const IdePaths kIdes[] = {
     {Ide::DelphiXE7, {"\\Library\\Win32", "Search Path"}, {"\\Library\\Win64", "Search Path"}, {"", ""}},
-    {Ide::CppBuilderXE7, {"\\C++\\Paths\\Win32", "LibraryPath"}, {"\\C++\\Paths\\Win64", "LibraryPath"},
+    {Ide::CppBuilderXE7,
+     {"\\C++\\Paths\\Win32", "LibraryPath"},
+     {"\\C++\\Paths\\Win64", "LibraryPath"},
      {"\\C++\\Paths\\Win64", "IncludePath"}},
     {Ide::Delphi7, {"\\Library", "Search Path"}, {"", ""}, {"", ""}},
 };
@@ -48,7 +50,8 @@ TEST(StepsAddSearchPath, AddsTheFolderToEveryPathTheIdeKeepsAndRecordsIt) {
         EXPECT_EQ(world.LogText("SearchPath"), "C:\\Lib\\Orvik");
         // The include entry is recorded only where the IDE keeps it.
         EXPECT_EQ(world.LogText("IncludePath64"), *c.include.key ? "C:\\Lib\\Orvik\\Win64" : "");
-        EXPECT_EQ(world.fake.Registry().HasValue(RootKey::CurrentUser, world.LogKey(), "IncludePath64"), *c.include.key != 0);
+        EXPECT_EQ(world.fake.Registry().HasValue(RootKey::CurrentUser, world.LogKey(), "IncludePath64"),
+                  *c.include.key != 0);
     }
 }
 
@@ -78,7 +81,8 @@ TEST(StepsAddSearchPath, ListsAreComparedAsTheyStandAndWrittenBackTrimmed) {
         // A trailing backslash makes another entry.
         {"C:\\Lib\\Orvik\\", "C:\\LIB\\ORVIK\\WIN64", false, "C:\\Lib\\Orvik\\;C:\\Lib\\Orvik", "C:\\LIB\\ORVIK\\WIN64",
          "C:\\Lib\\Orvik", ""},
-        {"a; b;;c", " i ;;", false, "a;b;c;C:\\Lib\\Orvik", "i;C:\\Lib\\Orvik\\Win64", "C:\\Lib\\Orvik", "C:\\Lib\\Orvik\\Win64"},
+        {"a; b;;c", " i ;;", false, "a;b;c;C:\\Lib\\Orvik", "i;C:\\Lib\\Orvik\\Win64", "C:\\Lib\\Orvik",
+         "C:\\Lib\\Orvik\\Win64"},
         {"", "", false, "C:\\Lib\\Orvik", "C:\\Lib\\Orvik\\Win64", "C:\\Lib\\Orvik", "C:\\Lib\\Orvik\\Win64"},
     };
     for (const Case& c : cases) {
@@ -122,8 +126,10 @@ TEST(StepsAddBrowsingPath, AddsAndRecordsTheFolderUnlessThePathHoldsIt) {
         const char* log;
     };
     const Case cases[] = {
-        {"$(BDS)\\source", "C:\\Lib\\Orvik\\Source\\", false, "$(BDS)\\source;C:\\Lib\\Orvik\\Source", "C:\\Lib\\Orvik\\Source"},
-        {"$(BDS)\\source;c:\\lib\\orvik\\source", "C:\\Lib\\Orvik\\Source", true, "$(BDS)\\source;c:\\lib\\orvik\\source", ""},
+        {"$(BDS)\\source", "C:\\Lib\\Orvik\\Source\\", false, "$(BDS)\\source;C:\\Lib\\Orvik\\Source",
+         "C:\\Lib\\Orvik\\Source"},
+        {"$(BDS)\\source;c:\\lib\\orvik\\source", "C:\\Lib\\Orvik\\Source", true,
+         "$(BDS)\\source;c:\\lib\\orvik\\source", ""},
         {"", "C:\\Src", false, "C:\\Src", "C:\\Src"},
         {" a ;;b", "C:\\Src", false, "a;b;C:\\Src", "C:\\Src"},
     };

@@ -65,18 +65,20 @@ protected:
 
 TEST_F(StepsRegisterXE7, RegistersLogsAndReportsEachLineInOrder) {
     RegisterListed(*world.session);
-    EXPECT_EQ(world.paragraphs, (Strings{
-                                    "Package Lib70.bpl Installed",
-                                    "Failed to install package Missing.bpl Something",
-                                    "Helpfile ORVIK.HLP copied to D:\\Lib\\Help\\ (Delphi XE7 has no help index to register it in)",
-                                    "Failed to register helpfile GONE.HLP !!",
-                                    "Package NoBlank.bpl Installed",
-                                    "Package Orvik.dcp Installed",
-                                }));
+    EXPECT_EQ(world.paragraphs,
+              (Strings{
+                  "Package Lib70.bpl Installed",
+                  "Failed to install package Missing.bpl Something",
+                  "Helpfile ORVIK.HLP copied to D:\\Lib\\Help\\ (Delphi XE7 has no help index to register it in)",
+                  "Failed to register helpfile GONE.HLP !!",
+                  "Package NoBlank.bpl Installed",
+                  "Package Orvik.dcp Installed",
+              }));
     // The package below the IDE's root folder is registered and logged with the root macro.
     EXPECT_EQ(world.Text("\\Known Packages", "$(BDS)\\bin\\Lib70.bpl"), "Data Access Components");
     // Without a blank the whole value is the file name and the description is empty.
-    EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"), "$(BDS)\\bin\\NoBlank.bpl"));
+    EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"),
+                                               "$(BDS)\\bin\\NoBlank.bpl"));
     EXPECT_EQ(world.Text("\\Known Packages", "$(BDS)\\bin\\NoBlank.bpl"), "");
     // Logged exactly as registered.
     EXPECT_EQ(world.Text("\\Known Packages", world.LogText("Package3")), "Compiled");
@@ -100,7 +102,8 @@ TEST_F(StepsRegisterXE7, AnIdeNeverStartedGetsNothingLoggedAndATellingReason) {
     world.fake.Registry().DeleteTree(RootKey::CurrentUser, world.Key("\\Palette"));
     RegisterListed(*world.session);
     ASSERT_EQ(world.paragraphs.size(), 6u);
-    const std::string reason = "\r\nStart Delphi XE7 once, then run Setup again: its \"Known Packages\" key does not exist yet.";
+    const std::string reason =
+        "\r\nStart Delphi XE7 once, then run Setup again: its \"Known Packages\" key does not exist yet.";
     EXPECT_EQ(world.paragraphs[0], "Failed to install package Lib70.bpl Data Access Components" + reason);
     EXPECT_EQ(world.paragraphs[1], "Failed to install package Missing.bpl Something");  // the file is missing
     EXPECT_EQ(world.paragraphs[4], "Failed to install package NoBlank.bpl" + reason);
@@ -115,7 +118,8 @@ TEST_F(StepsRegisterXE7, AWriteRefusedOtherwiseIsAFailureToo) {
     });
     RegisterListed(*world.session);
     EXPECT_EQ(world.paragraphs[0],
-              "Failed to install package Lib70.bpl Data Access Components\r\nThe IDE's package settings could not be written.");
+              "Failed to install package Lib70.bpl Data Access Components\r\nThe IDE's package settings could not be "
+              "written.");
     EXPECT_EQ(world.LogNames(), (Strings{"Component1", "Component2"}));
 }
 
@@ -188,8 +192,8 @@ TEST(StepsRegisterListed, TwoFailedPackagesGiveTwoParagraphsAndNoNoPackagesLine)
     StepsWorld world;
     world.SetSections({"[REGISTER]", "PACKAGE=A.bpl First", "PACKAGE=B.bpl Second"});
     RegisterListed(*world.session);
-    EXPECT_EQ(world.paragraphs,
-              (Strings{"Failed to install package A.bpl First", "Failed to install package B.bpl Second", "No Help installed"}));
+    EXPECT_EQ(world.paragraphs, (Strings{"Failed to install package A.bpl First",
+                                         "Failed to install package B.bpl Second", "No Help installed"}));
 }
 
 TEST(StepsRegisterHelp, Delphi7RegistersInItsOpenHelpFilesByBareNameInsideTheIdesHelpFolder) {
@@ -213,7 +217,9 @@ TEST(StepsRegisterHelp, Delphi7RegistersInItsOpenHelpFilesByBareNameInsideTheIde
         EXPECT_EQ(world.paragraphs, (Strings{"Helpfile ORVIK.HLP registered", "No Packages installed"}));
         EXPECT_EQ(world.fake.Files().Content("C:\\D7\\Help\\d7.ohl"),
                   std::string(";Third-Party Help\r\n:Link ") + c.registeredAs + "\r\n:Link other.hlp\r\n");
-        EXPECT_NE(world.fake.Files().Content("C:\\D7\\Help\\d7.ohi")->find(std::string(":Index Orvik Library=") + c.registeredAs),
+        EXPECT_NE(world.fake.Files()
+                      .Content("C:\\D7\\Help\\d7.ohi")
+                      ->find(std::string(":Index Orvik Library=") + c.registeredAs),
                   std::string::npos);
         EXPECT_EQ(world.LogNames(), (Strings{"Help1"}));
         EXPECT_EQ(world.LogText("Help1"), "ORVIK.HLP");
@@ -228,9 +234,10 @@ TEST(StepsRegisterHelp, OpenHelpFilesMissingMeanAFailureAndNoLogEntry) {
     world.fake.Files().AddFile("C:\\D7\\Help\\ORVIK.HLP", "help");
     world.SetSections({"[REGISTER]", "HELP=ORVIK.HLP"});
     RegisterListed(*world.session);
-    EXPECT_EQ(world.paragraphs,
-              (Strings{"Failed to register helpfile ORVIK.HLP !!\r\nThe IDE's help index C:\\D7\\Help\\d7.ohl was not found.",
-                       "No Packages installed"}));
+    EXPECT_EQ(
+        world.paragraphs,
+        (Strings{"Failed to register helpfile ORVIK.HLP !!\r\nThe IDE's help index C:\\D7\\Help\\d7.ohl was not found.",
+                 "No Packages installed"}));
     EXPECT_TRUE(world.LogNames().empty());
 }
 

@@ -29,7 +29,8 @@ TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedFilesDeletesTheRest) 
     };
     const Case cases[] = {
         {"d:\\dist\\Units\\A.pas", platform::kAttrArchive, k1015, false, true, Outcome::Spared},  // below SetupDir
-        {"E:\\OldDist\\Units\\B.dcu", platform::kAttrArchive, kMidnight, false, true, Outcome::Spared},  // below SourceDir
+        {"E:\\OldDist\\Units\\B.dcu", platform::kAttrArchive, kMidnight, false, true,
+         Outcome::Spared},  // below SourceDir
         {"C:\\Lib\\u.pas", platform::kAttrArchive, kMidnight, false, true, Outcome::Deleted},
         {"C:\\Lib\\v.pas", platform::kAttrArchive, k1015, false, true, Outcome::Recycled},
         {"C:\\Lib\\w.DFM", platform::kAttrArchive, k1015, false, true, Outcome::Recycled},
@@ -41,7 +42,8 @@ TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedFilesDeletesTheRest) 
         {"C:\\Lib\\f.pas", platform::kAttrArchive, k1015, true, false, Outcome::KeptAside},
         // Read-only: its time is read from the directory entry all the same.
         {"C:\\Lib\\r.pas", platform::kAttrReadOnly, k1015, false, true, Outcome::Recycled},
-        {"C:\\Lib\\s.pas", platform::kAttrReadOnly, kMidnight, false, false, Outcome::Stays},  // Windows refuses the delete
+        {"C:\\Lib\\s.pas", platform::kAttrReadOnly, kMidnight, false, false,
+         Outcome::Stays},  // Windows refuses the delete
     };
     for (const Case& c : cases) {
         StepsWorld world;
@@ -56,8 +58,8 @@ TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedFilesDeletesTheRest) 
         EXPECT_EQ(world.fake.Shell().recycledFiles, recycled ? Strings{c.path} : Strings{}) << c.path;
         EXPECT_EQ(RecycledCount(*world.session), recycled ? 1 : 0) << c.path;
         const std::string kept = std::string("C:\\Lib\\") + kKeptFolderName + "\\" + ExtractFileName(c.path);
-        EXPECT_EQ(world.fake.Files().Content(kept), c.outcome == Outcome::KeptAside ? std::optional<std::string>("data")
-                                                                                     : std::nullopt)
+        EXPECT_EQ(world.fake.Files().Content(kept),
+                  c.outcome == Outcome::KeptAside ? std::optional<std::string>("data") : std::nullopt)
             << c.path;
         EXPECT_EQ(world.state.KeptFiles, c.outcome == Outcome::KeptAside ? Strings{kept} : Strings{}) << c.path;
     }
@@ -105,7 +107,8 @@ TEST(StepsRemoveFromList, BlanksTheEntriesNamingTheClassAndRejoinsTheRest) {
         {" a ; ;b", "TX", "a;b", false},
         {"TX; TX ;Lib.TX", "tx", "", true},
         // A class logged with its unit matches that whole entry only.
-        {"Quarry.TQuarryAlpha;Other.TQuarryAlpha;TQuarryAlpha", "Quarry.TQuarryAlpha", "Other.TQuarryAlpha;TQuarryAlpha", true},
+        {"Quarry.TQuarryAlpha;Other.TQuarryAlpha;TQuarryAlpha", "Quarry.TQuarryAlpha",
+         "Other.TQuarryAlpha;TQuarryAlpha", true},
         {"", "TX", "", false},
         {"TX;;", "", "TX", false},
     };
@@ -206,8 +209,8 @@ protected:
 TEST_F(StepsDeleteLibraryFiles, RemovesPlainFilesDirectlyInEachLibraryFolder) {
     DeleteLibraryFiles(*world.session, "Orvik*.dcu");
     testing::FakeFileTree& files = world.fake.Files();
-    for (const char* gone : {"C:\\D7\\Lib\\OrvikA.dcu", "C:\\D7\\lib\\obj\\OrvikO.dcu", "C:\\D7\\include\\vcl\\OrvikI.dcu",
-                             "C:\\Extra\\OrvikE.dcu", "C:\\Bpl\\OrvikP.dcu"})
+    for (const char* gone : {"C:\\D7\\Lib\\OrvikA.dcu", "C:\\D7\\lib\\obj\\OrvikO.dcu",
+                             "C:\\D7\\include\\vcl\\OrvikI.dcu", "C:\\Extra\\OrvikE.dcu", "C:\\Bpl\\OrvikP.dcu"})
         EXPECT_FALSE(files.Exists(gone)) << gone;
     for (const char* kept : {"C:\\D7\\Lib\\OrvikH.dcu", "C:\\D7\\Lib\\OrvikS.dcu", "C:\\D7\\Lib\\Other.dcu",
                              "C:\\D7\\Lib\\Sub\\OrvikB.dcu", "C:\\D7\\Lib\\OrvikDir.dcu", "C:\\D7\\OrvikRoot.dcu",
@@ -239,8 +242,8 @@ TEST(StepsDeleteLibraryFilesToday, SearchesThePerPlatformPathsAndTheVclHeaderFol
                              "C:\\IDE\\include\\windows\\vcl\\OrvikOld.hpp", "C:\\Win32Lib\\Other.dcu"})
         files.AddFile(path, "x");
     DeleteLibraryFiles(*world.session, "OrvikOld.*");
-    for (const char* gone : {"C:\\Win32Lib\\OrvikOld.dcu", "C:\\Win64Lib\\OrvikOld.dcu",
-                             "C:\\IDE\\include\\windows\\vcl\\OrvikOld.hpp"})
+    for (const char* gone :
+         {"C:\\Win32Lib\\OrvikOld.dcu", "C:\\Win64Lib\\OrvikOld.dcu", "C:\\IDE\\include\\windows\\vcl\\OrvikOld.hpp"})
         EXPECT_FALSE(files.Exists(gone)) << gone;
     EXPECT_TRUE(files.Exists("C:\\Win32Lib\\Other.dcu"));
 }
@@ -278,7 +281,8 @@ TEST(StepsRemoveHelpLines, TheFileIsSavedOnlyWhenALineWent) {
     StepsWorld world;
     testing::FakeFileTree& files = world.fake.Files();
     platform::FileSystem& fs = world.fake.Platform().files;
-    const std::string original = ";Third-Party Help\r\n:Link ORVIK.HLP\n:Link XORVIK.HLP\r\n:Index Orvik=orvik.hlp\r\nlast";
+    const std::string original =
+        ";Third-Party Help\r\n:Link ORVIK.HLP\n:Link XORVIK.HLP\r\n:Index Orvik=orvik.hlp\r\nlast";
     files.AddFile("C:\\H\\x.ohl", original, platform::kAttrArchive, k1015);
 
     EXPECT_FALSE(RemoveHelpLines(fs, "C:\\H\\x.ohl", "OTHER.HLP"));
@@ -308,7 +312,8 @@ TEST(StepsDeleteListed, CarriesOutEveryDeleteLineByItsKey) {
     EXPECT_FALSE(world.fake.Files().Exists("C:\\D7\\Help\\OLD.HLP"));
     EXPECT_EQ(world.fake.Files().Content("C:\\D7\\Help\\d7.ohl"), ";Third-Party Help\r\n");
     EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu");
-    EXPECT_FALSE(world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"), "C:\\X\\OldLib70.bpl"));
+    EXPECT_FALSE(
+        world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"), "C:\\X\\OldLib70.bpl"));
     EXPECT_TRUE(world.paragraphs.empty());
     EXPECT_TRUE(world.LogNames().empty());
 }

@@ -20,7 +20,8 @@ namespace {
 const std::uint32_t k1437 = PackDosTime({2024, 3, 5, 14, 37, 22});
 const std::uint32_t k1015 = PackDosTime({2024, 3, 5, 10, 15, 0});
 const std::uint32_t kMarked = PackDosTime({2024, 3, 5, 0, 0, 0});  // as installed, unchanged
-constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik Library for C++Builder XE7";
+constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik Library for C++Builder XE7";
 
 void SeedDistribution(StepsWorld& world) {
     testing::FakeFileTree& files = world.fake.Files();
@@ -100,8 +101,8 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     EXPECT_EQ(Pages(world), pagesBefore);
 
     // Files: every installed one gone; changed sources in the recycle bin; the user's file keeps its folder.
-    EXPECT_EQ(world.fake.Shell().recycledFiles, (Strings{"C:\\Lib\\Source\\Sub\\Deep.pas", "C:\\Lib\\Source\\Orvik.pas",
-                                                   "C:\\Lib\\Units\\Orvik.dcu"}));
+    EXPECT_EQ(world.fake.Shell().recycledFiles,
+              (Strings{"C:\\Lib\\Source\\Sub\\Deep.pas", "C:\\Lib\\Source\\Orvik.pas", "C:\\Lib\\Units\\Orvik.dcu"}));
     EXPECT_EQ(world.state.RecycledCount, 3);
     EXPECT_TRUE(world.state.KeptFiles.empty());
     for (const char* gone : {"C:\\IDE\\bin\\dclOrvik.bpl", "C:\\Dcp\\Orvik.bpi", "C:\\Lib\\Package", "C:\\Lib\\Units",
@@ -109,7 +110,8 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
         EXPECT_FALSE(files.Exists(gone)) << gone;
     EXPECT_TRUE(files.Exists("C:\\Lib\\Source\\Notes.txt"));
     EXPECT_TRUE(files.Exists("C:\\IDE\\bin") && files.Exists("C:\\Dcp"));  // not ours
-    for (const char* kept : {"D:\\Dist\\Package\\dclOrvik.bpl", "D:\\Dist\\Source\\Orvik.pas", "D:\\Dist\\Units\\Sub\\OrvikSub.dcu"})
+    for (const char* kept :
+         {"D:\\Dist\\Package\\dclOrvik.bpl", "D:\\Dist\\Source\\Orvik.pas", "D:\\Dist\\Units\\Sub\\OrvikSub.dcu"})
         EXPECT_TRUE(files.Exists(kept)) << kept;
 
     // The log is empty, the installed paths cleared, the Programs and Features entry gone.
@@ -150,7 +152,8 @@ TEST(StepsRemoveInstalled, AnInstallationStoppedInTheMiddleOfACopyIsUndoneToo) {
     TRegistry registry(world.fake.Platform());
     registry.SetCompanyName("Marrowind");
     registry.SetProductName("Orvik\\Install");
-    InstallLog log(registry, state, world.fake.Platform().files, world.install->LanguageName + world.install->VersionName);
+    InstallLog log(registry, state, world.fake.Platform().files,
+                   world.install->LanguageName + world.install->VersionName);
     SetupSession session(world.fake.Platform(), state, *world.install, registry, log, world.config);
     session.SetupDir = "D:\\Dist\\";
     RemoveInstalled(session);
@@ -188,9 +191,8 @@ TEST(StepsRemoveInstalled, ALogListingThatFailsPartWayKeepsTheLogAndTheEntryForT
     world.fake.Registry().SetString(RootKey::LocalMachine, kUninstallKey, "DisplayName", "Orvik");
     // The first listing of the log's values stops after a few names.
     int listed = 0;
-    world.fake.Faults().FailWhen([&](const std::string& op, const std::string&) {
-        return op == "RegEnumValue" && ++listed == 3;
-    });
+    world.fake.Faults().FailWhen(
+        [&](const std::string& op, const std::string&) { return op == "RegEnumValue" && ++listed == 3; });
     EXPECT_FALSE(RemoveInstalled(*world.session));
     world.fake.Faults().Clear();
     EXPECT_FALSE(world.LogNames().empty());
@@ -219,11 +221,17 @@ TEST(StepsRemoveInstalled, KeepsInTheLogJustWhatWasNotUndoneAndTheNextRemovalFin
         Strings kept;  // the entries left in the log, sorted
     };
     const Case cases[] = {
-        {"a file that cannot be deleted, with the folder it keeps", "DeleteFile", "C:\\Lib\\Units\\Sub\\OrvikSub.dcu",
+        {"a file that cannot be deleted, with the folder it keeps",
+         "DeleteFile",
+         "C:\\Lib\\Units\\Sub\\OrvikSub.dcu",
          {"C:\\Lib", "C:\\Lib\\Units", "C:\\Lib\\Units\\Sub", "C:\\Lib\\Units\\Sub\\OrvikSub.dcu"}},
-        {"an empty folder that cannot be removed, with the folders that hold it", "RemoveFolder",
-         "C:\\Lib\\Source\\Sub", {"C:\\Lib", "C:\\Lib\\Source", "C:\\Lib\\Source\\Sub"}},
-        {"a package value that cannot be deleted", "RegDeleteValue", "$(BDS)\\bin\\dclOrvik.bpl",
+        {"an empty folder that cannot be removed, with the folders that hold it",
+         "RemoveFolder",
+         "C:\\Lib\\Source\\Sub",
+         {"C:\\Lib", "C:\\Lib\\Source", "C:\\Lib\\Source\\Sub"}},
+        {"a package value that cannot be deleted",
+         "RegDeleteValue",
+         "$(BDS)\\bin\\dclOrvik.bpl",
          {"$(BDS)\\bin\\dclOrvik.bpl"}},
         {"a palette page that cannot be written back", "RegSetValue", "Orvik", {"TQuarryAlpha"}},
     };
@@ -286,7 +294,8 @@ std::size_t RegistryCallsOfRemoval(int count, int keepEvery) {
     const auto calls = static_cast<std::size_t>(std::count_if(
         operations.begin(), operations.end(), [](const std::string& op) { return op.rfind("Reg", 0) == 0; }));
     world.fake.Faults().Clear();
-    EXPECT_EQ(world.log->ReadLogEntries(LogEntry::File).size(), keepEvery == 0 ? 0u : static_cast<std::size_t>(count / keepEvery));
+    EXPECT_EQ(world.log->ReadLogEntries(LogEntry::File).size(),
+              keepEvery == 0 ? 0u : static_cast<std::size_t>(count / keepEvery));
     return calls;
 }
 
@@ -349,9 +358,12 @@ TEST(StepsRemoveInstalled, TakesTheRecordedEntriesOutOfEnvOptionsWhateverTheRegi
     const std::string appData = "C:\\Users\\Ann\\AppData\\Roaming";
     const std::string file = appData + "\\Embarcadero\\BDS\\15.0\\EnvOptions.proj";
     const auto envOptions = [](const std::string& win32, const std::string& win64) {
-        return "<Project>\r\n  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n    <DelphiLibraryPath>" + win32 +
-               "</DelphiLibraryPath>\r\n  </PropertyGroup>\r\n  <PropertyGroup Condition=\"'$(Platform)'=='Win64'\">\r\n"
-               "    <DelphiLibraryPath>" + win64 + "</DelphiLibraryPath>\r\n  </PropertyGroup>\r\n</Project>\r\n";
+        return "<Project>\r\n  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n    <DelphiLibraryPath>" +
+               win32 +
+               "</DelphiLibraryPath>\r\n  </PropertyGroup>\r\n  <PropertyGroup "
+               "Condition=\"'$(Platform)'=='Win64'\">\r\n"
+               "    <DelphiLibraryPath>" +
+               win64 + "</DelphiLibraryPath>\r\n  </PropertyGroup>\r\n</Project>\r\n";
     };
     StepsWorld world(Ide::DelphiXE7);
     world.fake.Shell().environment["APPDATA"] = appData;
@@ -435,8 +447,8 @@ TEST(StepsRemoveHelp, Delphi7RegistrationIsUndoneInTheFilesItEdited) {
     RemoveInstalled(*world.session);
     EXPECT_EQ(files.Content("C:\\D7\\Help\\d7.ohl"), ohl);
     EXPECT_EQ(files.Content("C:\\D7\\Help\\d7.ohi"), ohi);
-    for (const char* gone : {"C:\\D7\\Help\\ORVIK.HLP", "C:\\D7\\Help\\ORVIK.CNT", "C:\\D7\\Help\\ORVIK.GID",
-                             "C:\\D7\\Help\\d7.gid"})
+    for (const char* gone :
+         {"C:\\D7\\Help\\ORVIK.HLP", "C:\\D7\\Help\\ORVIK.CNT", "C:\\D7\\Help\\ORVIK.GID", "C:\\D7\\Help\\d7.gid"})
         EXPECT_FALSE(files.Exists(gone)) << gone;
     EXPECT_TRUE(files.Exists("C:\\D7\\Help\\XORVIK.HLP"));
     EXPECT_EQ(files.Content("C:\\D7\\Help\\other.ohl"), ":LINK ORVIK.HLP\r\n");

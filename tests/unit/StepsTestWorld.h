@@ -29,8 +29,8 @@ class StepsWorld {
 public:
     explicit StepsWorld(Ide ide = Ide::DelphiXE7) : facts(FactsOf(ide)), kind(ide) {
         Seed();
-        install = std::make_unique<TComponentInstall>(fake.Platform(), state, facts.firstWord,
-                                                      facts.versionCode, facts.language, facts.versionGiven);
+        install = std::make_unique<TComponentInstall>(fake.Platform(), state, facts.firstWord, facts.versionCode,
+                                                      facts.language, facts.versionGiven);
         registry = std::make_unique<TRegistry>(fake.Platform());
         registry->SetCompanyName("Marrowind");
         registry->SetProductName("Orvik\\Install");
@@ -60,13 +60,19 @@ public:
         for (size_t at = dump.find("\\0\""); at != std::string::npos; at = dump.find("\\0\"", at)) dump.erase(at, 2);
         return dump;
     }
-    std::string LogKey() const { return "software\\Marrowind\\Orvik\\Install\\" + install->LanguageName + install->VersionName + "\\Log"; }
-    std::string ChoicesKey() const { return "software\\Marrowind\\Orvik\\Install\\" + install->LanguageName + install->VersionName; }
+    std::string LogKey() const {
+        return "software\\Marrowind\\Orvik\\Install\\" + install->LanguageName + install->VersionName + "\\Log";
+    }
+    std::string ChoicesKey() const {
+        return "software\\Marrowind\\Orvik\\Install\\" + install->LanguageName + install->VersionName;
+    }
     std::string LogText(const std::string& name) const {
         return fake.Registry().GetString(RootKey::CurrentUser, LogKey(), name);
     }
     Strings LogNames() const { return fake.Registry().ValueNames(RootKey::CurrentUser, LogKey()); }
-    std::string HelpDir() const { return std::string(facts.rootDir) + (std::string(facts.rootDir).back() == '\\' ? "" : "\\") + "Help\\"; }
+    std::string HelpDir() const {
+        return std::string(facts.rootDir) + (std::string(facts.rootDir).back() == '\\' ? "" : "\\") + "Help\\";
+    }
 
     // Replaces the configuration's lines after its first three.
     void SetSections(const Strings& lines) {

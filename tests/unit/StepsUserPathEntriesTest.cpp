@@ -21,9 +21,9 @@ struct PathValues {
 struct RoundTrip {
     const char* name;
     PathValues before;
-    const char* folder;         // the Units folder as typed
-    const char* sourceFolder;   // the Source folder as typed
-    PathValues installed;       // after the installation, before the removal
+    const char* folder;        // the Units folder as typed
+    const char* sourceFolder;  // the Source folder as typed
+    PathValues installed;      // after the installation, before the removal
 };
 
 void Seed(StepsWorld& world, const PathValues& values) {
@@ -49,20 +49,29 @@ void ExpectPaths(StepsWorld& world, const PathValues& values) {
 TEST(StepsUserPathEntries, AnInstallationAndItsRemovalLeaveTheUsersEntriesAsTheyWere) {
     const RoundTrip cases[] = {
         {"the Win64 form is the user's own",
-         {"X", "C:\\Lib\\Orvik\\Win64;Y", "I", "B"}, "C:\\Lib\\Orvik", "C:\\Src",
+         {"X", "C:\\Lib\\Orvik\\Win64;Y", "I", "B"},
+         "C:\\Lib\\Orvik",
+         "C:\\Src",
          {"X;C:\\Lib\\Orvik", "C:\\Lib\\Orvik\\Win64;Y", "I;C:\\Lib\\Orvik\\Win64", "B;C:\\Src"}},
         {"the Win32 entry is the user's own, the Win64 one is added",
-         {"c:\\lib\\orvik;X", "Y", "C:\\LIB\\ORVIK\\WIN64", "B"}, "C:\\Lib\\Orvik", "C:\\Src",
+         {"c:\\lib\\orvik;X", "Y", "C:\\LIB\\ORVIK\\WIN64", "B"},
+         "C:\\Lib\\Orvik",
+         "C:\\Src",
          {"c:\\lib\\orvik;X", "Y;C:\\Lib\\Orvik\\Win64", "C:\\LIB\\ORVIK\\WIN64", "B;C:\\Src"}},
         {"a folder typed with blanks around it is the user's entry",
-         {"C:\\Lib\\Orvik", "C:\\Lib\\Orvik\\Win64", "C:\\Lib\\Orvik\\Win64", "C:\\Src"}, " C:\\Lib\\Orvik\\ ",
+         {"C:\\Lib\\Orvik", "C:\\Lib\\Orvik\\Win64", "C:\\Lib\\Orvik\\Win64", "C:\\Src"},
+         " C:\\Lib\\Orvik\\ ",
          "C:\\Src ",
          {"C:\\Lib\\Orvik", "C:\\Lib\\Orvik\\Win64", "C:\\Lib\\Orvik\\Win64", "C:\\Src"}},
         {"a folder typed with a trailing blank is added trimmed and taken out again",
-         {"X", "Y", "I", "B"}, "C:\\Lib\\Orvik ", "C:\\Src\\ ",
+         {"X", "Y", "I", "B"},
+         "C:\\Lib\\Orvik ",
+         "C:\\Src\\ ",
          {"X;C:\\Lib\\Orvik", "Y;C:\\Lib\\Orvik\\Win64", "I;C:\\Lib\\Orvik\\Win64", "B;C:\\Src"}},
         {"a folder holding \";\" goes on no list",
-         {"C:\\Lib", "C:\\Lib\\Win64", "I", "C:\\Lib"}, "C:\\Lib;Orvik", "C:\\Lib;Src",
+         {"C:\\Lib", "C:\\Lib\\Win64", "I", "C:\\Lib"},
+         "C:\\Lib;Orvik",
+         "C:\\Lib;Src",
          {"C:\\Lib", "C:\\Lib\\Win64", "I", "C:\\Lib"}},
     };
     for (const Ide ide : {Ide::DelphiXE7, Ide::CppBuilderXE7}) {

@@ -41,9 +41,12 @@ TEST(StepsWin64Packages, EachBinaryGoesToItsPlatformsFolder) {
         {"OrvikR.bpi", "C:\\Public\\Studio\\15.0\\Dcp\\OrvikR.bpi", "C:\\Public\\Studio\\15.0\\Dcp\\OrvikR.bpi"},
         {"OrvikR.lib", "C:\\Public\\Studio\\15.0\\Dcp\\OrvikR.lib", "C:\\Public\\Studio\\15.0\\Dcp\\OrvikR.lib"},
         {"Readme.txt", "C:\\Orvik\\Packages\\Readme.txt", "C:\\Orvik\\Packages\\Readme.txt"},
-        {"Win64\\OrvikR.bpl", "C:\\Public\\Studio\\15.0\\Bpl\\Win64\\OrvikR.bpl", "C:\\Orvik\\Packages\\Win64\\OrvikR.bpl"},
-        {"Win64\\OrvikR.dcp", "C:\\Public\\Studio\\15.0\\Dcp\\Win64\\OrvikR.dcp", "C:\\Orvik\\Packages\\Win64\\OrvikR.dcp"},
-        {"Win64\\OrvikR.bpi", "C:\\Public\\Studio\\15.0\\Dcp\\Win64\\OrvikR.bpi", "C:\\Orvik\\Packages\\Win64\\OrvikR.bpi"},
+        {"Win64\\OrvikR.bpl", "C:\\Public\\Studio\\15.0\\Bpl\\Win64\\OrvikR.bpl",
+         "C:\\Orvik\\Packages\\Win64\\OrvikR.bpl"},
+        {"Win64\\OrvikR.dcp", "C:\\Public\\Studio\\15.0\\Dcp\\Win64\\OrvikR.dcp",
+         "C:\\Orvik\\Packages\\Win64\\OrvikR.dcp"},
+        {"Win64\\OrvikR.bpi", "C:\\Public\\Studio\\15.0\\Dcp\\Win64\\OrvikR.bpi",
+         "C:\\Orvik\\Packages\\Win64\\OrvikR.bpi"},
         {"Win64\\OrvikR.a", "C:\\Public\\Studio\\15.0\\Dcp\\Win64\\OrvikR.a", "C:\\Orvik\\Packages\\Win64\\OrvikR.a"},
         {"Win64\\Readme.txt", "C:\\Orvik\\Packages\\Win64\\Readme.txt", "C:\\Orvik\\Packages\\Win64\\Readme.txt"},
     };
@@ -73,7 +76,8 @@ TEST(StepsWin64Packages, EachBinaryGoesToItsPlatformsFolder) {
         }
         // The removal takes every copied file out again.
         RemoveInstalled(*world.session);
-        for (const Placement& row : table) EXPECT_FALSE(world.fake.Files().Exists(folders ? row.withFolders : row.withoutFolders));
+        for (const Placement& row : table)
+            EXPECT_FALSE(world.fake.Files().Exists(folders ? row.withFolders : row.withoutFolders));
         EXPECT_TRUE(world.fake.Files().IsFolder(kBpl64));  // the IDE's own folder stays
     }
 }

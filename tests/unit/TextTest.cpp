@@ -17,8 +17,8 @@ struct SplitCase {
 TEST(TextSplit, TextBeforeAndAfterTable) {
     const SplitCase cases[] = {
         {"Delphi XE7", " ", "Delphi", "XE7"},
-        {"XE7", " ", "XE7", ""},                                 // no separator: whole text, nothing after
-        {"  padded  ", "x", "  padded  ", ""},                   // before is unchanged (not trimmed) when absent
+        {"XE7", " ", "XE7", ""},                // no separator: whole text, nothing after
+        {"  padded  ", "x", "  padded  ", ""},  // before is unchanged (not trimmed) when absent
         {"PKG.bpl   Orvik runtime  ", " ", "PKG.bpl", "Orvik runtime"},
         {"a=b=c", "=", "a", "b=c"},
         {"=value", "=", "", "value"},
@@ -100,18 +100,35 @@ TEST(TextInt, ConversionTable) {
         bool ok;
         int value;
     } cases[] = {
-        {"15", true, 15},       {" 15", true, 15},     {"15 ", false, 0},     {"$F", true, 15},
-        {"x1F", true, 31},      {"0x10", true, 16},    {"-7", true, -7},      {"+7", true, 7},
-        {"-$10", true, -16},    {"", false, 0},        {"  ", false, 0},      {"1.5", false, 0},
-        {"$", false, 0},        {"0x", false, 0},      {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1},   {"$FFFFFFFF", true, -1},
-        {"$100000000", false, 0}, {"99999999999999999999", false, 0},       {"0", true, 0},
+        {"15", true, 15},
+        {" 15", true, 15},
+        {"15 ", false, 0},
+        {"$F", true, 15},
+        {"x1F", true, 31},
+        {"0x10", true, 16},
+        {"-7", true, -7},
+        {"+7", true, 7},
+        {"-$10", true, -16},
+        {"", false, 0},
+        {"  ", false, 0},
+        {"1.5", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
+        {"$FFFFFFFF", true, -1},
+        {"$100000000", false, 0},
+        {"99999999999999999999", false, 0},
+        {"0", true, 0},
     };
     for (const auto& c : cases) {
         int value = 12345;
         EXPECT_EQ(TryStrToInt(c.text, value), c.ok) << '"' << c.text << '"';
-        if (c.ok) EXPECT_EQ(value, c.value) << c.text;
-        else EXPECT_EQ(value, 12345) << "untouched on failure: " << c.text;
+        if (c.ok)
+            EXPECT_EQ(value, c.value) << c.text;
+        else
+            EXPECT_EQ(value, 12345) << "untouched on failure: " << c.text;
     }
 }
 
@@ -122,12 +139,12 @@ TEST(TextUtf8, FromUtf16Table) {
     } cases[] = {
         {L"", ""},
         {L"C:\\Orvik", "C:\\Orvik"},
-        {std::wstring{L'J', 0xE9}, "J\xC3\xA9"},                              // two bytes
-        {std::wstring{0x20AC}, "\xE2\x82\xAC"},                               // three bytes
-        {std::wstring{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},                  // a surrogate pair: four bytes
-        {std::wstring{0xD83D, L'x'}, "\xEF\xBF\xBDx"},                        // unpaired high surrogate
-        {std::wstring{0xDE00}, "\xEF\xBF\xBD"},                               // unpaired low surrogate
-        {std::wstring{L'a', 0xD83D}, "a\xEF\xBF\xBD"},                        // high surrogate at the end
+        {std::wstring{L'J', 0xE9}, "J\xC3\xA9"},             // two bytes
+        {std::wstring{0x20AC}, "\xE2\x82\xAC"},              // three bytes
+        {std::wstring{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},  // a surrogate pair: four bytes
+        {std::wstring{0xD83D, L'x'}, "\xEF\xBF\xBDx"},       // unpaired high surrogate
+        {std::wstring{0xDE00}, "\xEF\xBF\xBD"},              // unpaired low surrogate
+        {std::wstring{L'a', 0xD83D}, "a\xEF\xBF\xBD"},       // high surrogate at the end
     };
     for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
     EXPECT_TRUE(IsAscii("C:\\Orvik;$(BDS)"));
@@ -142,17 +159,17 @@ TEST(TextUtf8, ToUtf16Table) {
     } cases[] = {
         {"", L""},
         {"C:\\Orvik;$(BDS)", L"C:\\Orvik;$(BDS)"},
-        {"J\xC3\xA9", std::wstring{L'J', 0xE9}},                           // two bytes
-        {"\xD0\x96", std::wstring{0x0416}},                                  // Cyrillic Zhe
-        {"\xE2\x82\xAC", std::wstring{0x20AC}},                             // three bytes
-        {"\xF0\x9F\x98\x80", std::wstring{0xD83D, 0xDE00}},                // four bytes: a surrogate pair
-        {"\xE9t\xE9", std::wstring{kBad, L't', kBad}},                       // code-page bytes are no UTF-8
-        {"\xC3", std::wstring{kBad}},                                         // cut short at the end
-        {"\xE2\x82x", std::wstring{kBad, kBad, L'x'}},                       // cut short before a letter
-        {"\xC0\xAF", std::wstring{kBad, kBad}},                              // overlong "/"
-        {"\xED\xA0\x80", std::wstring{kBad, kBad, kBad}},                   // an encoded surrogate
-        {"\xF4\x90\x80\x80", std::wstring{kBad, kBad, kBad, kBad}},        // past U+10FFFF
-        {"\x80;", std::wstring{kBad, L';'}},                                  // a lone continuation byte
+        {"J\xC3\xA9", std::wstring{L'J', 0xE9}},                     // two bytes
+        {"\xD0\x96", std::wstring{0x0416}},                          // Cyrillic Zhe
+        {"\xE2\x82\xAC", std::wstring{0x20AC}},                      // three bytes
+        {"\xF0\x9F\x98\x80", std::wstring{0xD83D, 0xDE00}},          // four bytes: a surrogate pair
+        {"\xE9t\xE9", std::wstring{kBad, L't', kBad}},               // code-page bytes are no UTF-8
+        {"\xC3", std::wstring{kBad}},                                // cut short at the end
+        {"\xE2\x82x", std::wstring{kBad, kBad, L'x'}},               // cut short before a letter
+        {"\xC0\xAF", std::wstring{kBad, kBad}},                      // overlong "/"
+        {"\xED\xA0\x80", std::wstring{kBad, kBad, kBad}},            // an encoded surrogate
+        {"\xF4\x90\x80\x80", std::wstring{kBad, kBad, kBad, kBad}},  // past U+10FFFF
+        {"\x80;", std::wstring{kBad, L';'}},                         // a lone continuation byte
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
     // Every well-formed text comes back as it went.
@@ -169,15 +186,15 @@ TEST(StringListLoad, LineEndsTable) {
         std::vector<std::string> lines;
     } cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},                 // last line without a line end
-        {"a\rb\r", {"a", "b"}},               // CR only
-        {"a\r\n\r\nb", {"a", "", "b"}},       // empty lines stay
+        {"a\nb", {"a", "b"}},            // last line without a line end
+        {"a\rb\r", {"a", "b"}},          // CR only
+        {"a\r\n\r\nb", {"a", "", "b"}},  // empty lines stay
         {"\n\n", {"", ""}},
         {"", {}},
         {"\xEF\xBB\xBFKey=1\n", {"\xEF\xBB\xBFKey=1"}},  // a byte-order mark stays part of the first line
-        {"  x  \n", {"  x  "}},               // nothing trimmed
+        {"  x  \n", {"  x  "}},                          // nothing trimmed
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
-        {"a\n\rb", {"a", "", "b"}},           // LF then CR: two line ends
+        {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
     };
     for (const auto& c : cases) {
         StringList list;
@@ -199,7 +216,7 @@ TEST(StringListLookup, NameValueRules) {
     StringList list({"Component = Spaced", "[REGISTER]", "COMPONENT=Unit.TThing", "Component=Second",
                      "DocType= ", "Empty=", "Eq=a=b"});
     EXPECT_EQ(list.Value("Component"), "Unit.TThing");  // the section line shadows the later global key
-    EXPECT_EQ(list.Value("component "), " Spaced");  // the text before "=" is compared unchanged, blank included
+    EXPECT_EQ(list.Value("component "), " Spaced");     // the text before "=" is compared unchanged, blank included
     EXPECT_EQ(list.Value("DocType"), " ");
     EXPECT_EQ(list.Value("Empty"), "");
     EXPECT_EQ(list.Value("Missing"), "");
@@ -230,7 +247,10 @@ TEST(SemicolonList, SplitAndJoinTable) {
 
 TEST(DosTime, PackUnpackRoundTripTable) {
     const DosDateTime cases[] = {
-        {1980, 1, 1, 0, 0, 0}, {2024, 2, 29, 14, 37, 22}, {2107, 12, 31, 23, 59, 58}, {2001, 9, 9, 1, 46, 40},
+        {1980, 1, 1, 0, 0, 0},
+        {2024, 2, 29, 14, 37, 22},
+        {2107, 12, 31, 23, 59, 58},
+        {2001, 9, 9, 1, 46, 40},
     };
     for (const auto& c : cases) {
         const std::uint32_t packed = PackDosTime(c);
@@ -252,21 +272,40 @@ TEST(DosTime, PackUnpackRoundTripTable) {
 
 TEST(Text, IsAbsolutePath) {
     const std::pair<const char*, bool> cases[] = {
-        {"C:\\", true},          {"c:/x", true},          {"C:\\Orvik\\Lib", true}, {"\\\\server\\share", true},
-        {"\\\\server\\share\\x", true}, {"\\\\?\\C:\\x", true}, {"\\\\?\\UNC\\srv\\sh", true},
-        {"", false},              {"Lib", false},          {"\\Lib", false},          {"C:", false},
-        {"C:Lib", false},         {"1:\\x", false},        {"\\\\server", false},     {"\\\\server\\", false},
-        {"\\\\\\share", false},     {"$(BDS)\\Lib", false},  {"\\\\?\\Lib", false},
+        {"C:\\", true},
+        {"c:/x", true},
+        {"C:\\Orvik\\Lib", true},
+        {"\\\\server\\share", true},
+        {"\\\\server\\share\\x", true},
+        {"\\\\?\\C:\\x", true},
+        {"\\\\?\\UNC\\srv\\sh", true},
+        {"", false},
+        {"Lib", false},
+        {"\\Lib", false},
+        {"C:", false},
+        {"C:Lib", false},
+        {"1:\\x", false},
+        {"\\\\server", false},
+        {"\\\\server\\", false},
+        {"\\\\\\share", false},
+        {"$(BDS)\\Lib", false},
+        {"\\\\?\\Lib", false},
     };
     for (const auto& [path, absolute] : cases) EXPECT_EQ(IsAbsolutePath(path), absolute) << path;
 }
 
 TEST(Text, VolumeRootOfCompletePathsOnly) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"C:\\IDE\\lib", "C:\\"},       {"d:/Orvik", "d:\\"},   {"C:\\", "C:\\"},
-        {"\\\\srv\\share\\lib\\x", "\\\\srv\\share\\"},      {"\\\\srv\\share", "\\\\srv\\share\\"},
-        {"Lib", ""},                    {"\\Lib", ""},          {"C:Lib", ""},
-        {"", ""},                       {"\\\\srv", ""},
+        {"C:\\IDE\\lib", "C:\\"},
+        {"d:/Orvik", "d:\\"},
+        {"C:\\", "C:\\"},
+        {"\\\\srv\\share\\lib\\x", "\\\\srv\\share\\"},
+        {"\\\\srv\\share", "\\\\srv\\share\\"},
+        {"Lib", ""},
+        {"\\Lib", ""},
+        {"C:Lib", ""},
+        {"", ""},
+        {"\\\\srv", ""},
     };
     for (const auto& [path, root] : cases) EXPECT_EQ(VolumeRoot(path), root) << path;
 }

@@ -55,13 +55,14 @@ TEST(UnreadableIdePath, AnEntryWrittenButNotReadBackStaysRecordedAndTheRemovalTa
     struct Case {
         const char* what;
         Ide ide;
-        const char* value;   // the path value read back after the write
+        const char* value;  // the path value read back after the write
         const char* key;
         const char* record;  // the log value that records the entry
         const char* entry;
     };
     const Case cases[] = {
-        {"Win64 library path", Ide::DelphiXE7, "Search Path", "\\Library\\Win64", "SearchPath64", "C:\\Lib\\Orvik\\Win64"},
+        {"Win64 library path", Ide::DelphiXE7, "Search Path", "\\Library\\Win64", "SearchPath64",
+         "C:\\Lib\\Orvik\\Win64"},
         {"C++ Win64 include path", Ide::CppBuilderXE7, "IncludePath", "\\C++\\Paths\\Win64", "IncludePath64",
          "C:\\Lib\\Orvik\\Win64"},
     };
@@ -73,8 +74,8 @@ TEST(UnreadableIdePath, AnEntryWrittenButNotReadBackStaysRecordedAndTheRemovalTa
         int reads = 0;
         const std::string value = c.value, key = c.key;
         world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
-            return op == "RegQueryValue" && subject == value && world.fake.Registry().GetString(
-                                                                      RootKey::CurrentUser, world.Key(key), value) != before &&
+            return op == "RegQueryValue" && subject == value &&
+                   world.fake.Registry().GetString(RootKey::CurrentUser, world.Key(key), value) != before &&
                    ++reads == 1;
         });
         AddSearchPath(*world.session, "C:\\Lib\\Orvik");
@@ -138,8 +139,9 @@ TEST(UnreadableLogRecord, KeepsTheWholeLogForTheNextRun) {
     // The log is read by listing its values with their data: the listing ends
     // with an error after the first value (SearchPath).
     int listed = 0;
-    world.fake.Faults().FailWhen(
-        [&listed](const std::string& operation, const std::string&) { return operation == "RegEnumValue" && ++listed == 2; });
+    world.fake.Faults().FailWhen([&listed](const std::string& operation, const std::string&) {
+        return operation == "RegEnumValue" && ++listed == 2;
+    });
     EXPECT_FALSE(RemoveInstalled(*world.session));
     world.fake.Faults().Clear();
     EXPECT_EQ(world.Text("\\Library\\Win32", "Search Path"), installed32)

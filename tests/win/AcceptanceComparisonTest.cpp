@@ -102,8 +102,8 @@ States CleanRemoval() {
     s.before.files = {"BDSCOMMONDIR\\Bpl\\", "BDSCOMMONDIR\\Bpl\\IdeTools210.bpl|18"};
     s.after = s.before;
     s.after.registry.erase(s.after.registry.begin() + 2);  // the old package, on purpose
-    for (const char* line : {"", " : \"InstalledDocPath\" = REG_SZ \"\"", " : \"SetupUnitPath\" = REG_SZ \"C:\\\\X\"",
-                             "\\Log"}) {
+    for (const char* line :
+         {"", " : \"InstalledDocPath\" = REG_SZ \"\"", " : \"SetupUnitPath\" = REG_SZ \"C:\\\\X\"", "\\Log"}) {
         s.after.registry.push_back(kChoices + line);
     }
     std::sort(s.after.registry.begin(), s.after.registry.end());
@@ -127,18 +127,18 @@ const Fault kFaults[] = {
      "new: "},
     {"LogValueLeft", [](States& s) { s.after.registry.push_back(kChoices + "\\Log : \"File1\" = REG_SZ \"x\""); },
      "File1"},
-    {"LogKeyMissing",
-     [](States& s) { std::erase(s.after.registry, kChoices + "\\Log"); },
+    {"LogKeyMissing", [](States& s) { std::erase(s.after.registry, kChoices + "\\Log"); },
      "missing: the emptied log key"},
     {"InstalledFolderKept",
      [](States& s) {
          for (std::string& line : s.after.registry) {
-             if (line.find("InstalledDocPath") != std::string::npos) line = kChoices + " : \"InstalledDocPath\" = REG_SZ \"C:\\\\Doc\"";
+             if (line.find("InstalledDocPath") != std::string::npos)
+                 line = kChoices + " : \"InstalledDocPath\" = REG_SZ \"C:\\\\Doc\"";
          }
      },
      "InstalledDocPath"},
-    {"UninstallEntryLeft",
-     [](States& s) { s.after.registry.push_back(std::string("HKLM\\") + kUninstallKey); }, "Uninstall"},
+    {"UninstallEntryLeft", [](States& s) { s.after.registry.push_back(std::string("HKLM\\") + kUninstallKey); },
+     "Uninstall"},
     {"EnvOptionsChanged", [](States& s) { s.after.envOptions += "\r\n"; }, "EnvOptions.proj differs"},
     {"IdeFileDeleted", [](States& s) { s.after.files.pop_back(); }, "file gone: BDSCOMMONDIR\\Bpl\\IdeTools210.bpl"},
     {"FolderLeft", [](States& s) { s.after.files.insert(s.after.files.begin(), "Installed\\Units\\"); },

@@ -81,8 +81,7 @@ std::string ReadText(HKEY root, const std::string& path, const std::string& name
     if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return "<no key>";
     DWORD type = 0;
     DWORD size = 0;
-    if (::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_SZ)
+    if (::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
         return "<no value>";
     std::string text(size, '\0');
     if (::RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
@@ -206,7 +205,8 @@ protected:
             !key)
             return {};
         std::vector<std::string> entries;
-        for (const NumberedText& value : ReadNumbered(real_.AnsiRegistry(), *key, prefix)) entries.push_back(value.text);
+        for (const NumberedText& value : ReadNumbered(real_.AnsiRegistry(), *key, prefix))
+            entries.push_back(value.text);
         return entries;
     }
 

@@ -29,7 +29,7 @@ BdsWorld::~BdsWorld() {
         DeleteTree(HKEY_CURRENT_USER, UserKey());
         DeleteTree(HKEY_LOCAL_MACHINE, MachineKey());
     }
-    files_.clear();  // before the folders they lie in
+    files_.clear();                                 // before the folders they lie in
     while (!folders_.empty()) folders_.pop_back();  // innermost (made last) first
 }
 
@@ -79,7 +79,8 @@ void BdsWorld::AddPackageFolders(const std::string& folder) {
     folders_.push_back(std::make_unique<ScopedFolder>(folder));
     packageFolders_.push_back(folder);
     for (const char* sub : {"\\Bpl\\Win64", "\\Dcp\\Win64"}) MakeFolders(folder + sub);
-    for (const std::string& file : {"\\Bpl\\IdeTools" + packageSuffix_ + ".bpl", "\\Dcp\\IdeTools" + packageSuffix_ + ".dcp"}) {
+    for (const std::string& file :
+         {"\\Bpl\\IdeTools" + packageSuffix_ + ".bpl", "\\Dcp\\IdeTools" + packageSuffix_ + ".dcp"}) {
         files_.push_back(std::make_unique<ScopedFile>(folder + file));
         ASSERT_TRUE(WriteBytes(folder + file, "MZ the IDE's own\r\n"));
     }
@@ -123,8 +124,8 @@ void BdsWorldSetup::Prepare(const std::string& versionKey, const std::string& pa
                             const std::string& language, const std::string& languageVersion) {
     fixtures_ = FixturesFolder();
     ASSERT_FALSE(fixtures_.empty()) << "tests\\e2e\\fixtures not found above " << ProgramFolder();
-    world_ = std::make_unique<BdsWorld>(versionKey, packageSuffix,
-                                        scratch_.Path() + "\\Embarcadero\\Studio\\" + versionKey);
+    world_ =
+        std::make_unique<BdsWorld>(versionKey, packageSuffix, scratch_.Path() + "\\Embarcadero\\Studio\\" + versionKey);
     if (!world_->PrefixIsFree()) {
         world_.reset();
         GTEST_SKIP() << "this Wine prefix holds a BDS " << versionKey << " of its own; run the tests in a fresh prefix";

@@ -38,8 +38,9 @@ FILETIME Utc(int year, int month, int day, int hour) {
 }
 
 bool SetUtcWriteTime(const std::string& path, const FILETIME& utc) {
-    platform::win32::UniqueFile file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    platform::win32::UniqueFile file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     return file && ::SetFileTime(file.Get(), nullptr, nullptr, &utc) != FALSE;
 }
 
@@ -51,8 +52,8 @@ std::optional<FILETIME> UtcWriteTime(const std::string& path) {
 
 struct Season {
     const char* name;
-    FILETIME utc;        // the moment
-    DosDateTime local;   // as a clock in Berlin showed it
+    FILETIME utc;       // the moment
+    DosDateTime local;  // as a clock in Berlin showed it
 };
 
 TEST(Win32FileTimes, LocalTimeFollowsTheRulesOfTheFilesOwnDate) {

@@ -67,8 +67,9 @@ TEST_F(CheckModeTest, InstalledIdeIsNamedWithItsFolderAndTheDistributionPasses) 
     ShipHelpFile();
     const CapturedRun run = RunCaptured(SetupExe(), "/CHECK");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(Contains(run.output, "Setup.ini:2: note: the IDE: RAD Studio XE7, BDS 15, registry key "
-                                     "SOFTWARE\\Embarcadero\\BDS\\15.0"))
+    EXPECT_TRUE(Contains(run.output,
+                         "Setup.ini:2: note: the IDE: RAD Studio XE7, BDS 15, registry key "
+                         "SOFTWARE\\Embarcadero\\BDS\\15.0"))
         << run.output;
     EXPECT_TRUE(Contains(run.output, "note: installed on this machine in " + AddBackslash(ide_))) << run.output;
     EXPECT_TRUE(Contains(run.output, "note: installed here: RAD Studio XE7 (SOFTWARE\\Embarcadero\\BDS\\15.0) in "))
@@ -87,16 +88,19 @@ TEST_F(CheckModeTest, MissingIdeAndAMissingHelpFileOfAnotherFolderAsJson) {
     const std::string other = scratch_.Path() + "\\Other Dist";
     MakeFolders(other);
     for (const char* name : {"Package", "Units", "Help"}) MakeFolders(other + "\\" + name);
-    ASSERT_TRUE(::CopyFileA((dist_ + "\\Package\\OrvikD210.bpl").c_str(), (other + "\\Package\\OrvikD210.bpl").c_str(), FALSE));
+    ASSERT_TRUE(
+        ::CopyFileA((dist_ + "\\Package\\OrvikD210.bpl").c_str(), (other + "\\Package\\OrvikD210.bpl").c_str(), FALSE));
     ASSERT_TRUE(WriteBytes(other + "\\Setup.ini", ini));
 
     const CapturedRun run = RunCaptured(SetupExe(), "/check /JSON \"" + other + "\"");
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(Contains(run.output, "\"severity\":\"warning\",\"text\":\"not installed on this machine: "
-                                     "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Embarcadero\\\\BDS\\\\16.0 has no RootDir"))
+    EXPECT_TRUE(Contains(run.output,
+                         "\"severity\":\"warning\",\"text\":\"not installed on this machine: "
+                         "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Embarcadero\\\\BDS\\\\16.0 has no RootDir"))
         << run.output;
     EXPECT_TRUE(Contains(run.output, "installed here: RAD Studio XE7")) << run.output;
-    EXPECT_TRUE(Contains(run.output, "\"text\":\"HELP Orvik.hlp is not in the distribution's Help folder")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"text\":\"HELP Orvik.hlp is not in the distribution's Help folder"))
+        << run.output;
     EXPECT_TRUE(Contains(run.output, "\"errors\":1,")) << run.output;
 }
 

@@ -48,7 +48,8 @@ DialogDriver::DialogDriver(std::vector<DialogStep> steps) : steps_(std::move(ste
                     previous = search.found;
                     acted = true;
                 }
-                if (!acted && search.found == previous && previous != nullptr && !::IsWindow(previous)) previous = nullptr;
+                if (!acted && search.found == previous && previous != nullptr && !::IsWindow(previous))
+                    previous = nullptr;
             }
             if (!acted) {
                 // Never leave the thread under test in a dialog nobody answers.

@@ -112,9 +112,9 @@ TEST_F(IdePathsWine, EnvOptionsInTheApplicationDataFolder) {
         std::string win64Mark;
     };
     const std::vector<Case> cases = {
-        {"Delphi XE7", "Delphi", 15, "Delphi XE7", "\\Library\\Win32", "Search Path", "\\Library\\Win64",
-         "Search Path", "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports", "$(BDSLIB)\\$(Platform)\\release",
-         "D:Win32", "D:Win64"},
+        {"Delphi XE7", "Delphi", 15, "Delphi XE7", "\\Library\\Win32", "Search Path", "\\Library\\Win64", "Search Path",
+         "$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports", "$(BDSLIB)\\$(Platform)\\release", "D:Win32",
+         "D:Win64"},
         {"C++Builder 10.3", "C++Builder", 20, "C++Builder 10.3", "\\C++\\Paths\\Win32", "LibraryPath_Clang32",
          "\\C++\\Paths\\Win64", "LibraryPath", "$(BDSLIB)\\$(Platform)\\release", "$(BDSLIB)\\$(Platform)\\release",
          "C:Win32", "C:Win64"},
@@ -306,10 +306,12 @@ TEST_F(IdePathsWine, PaletteKeyReorderedInPlace) {
     std::vector<std::string> order;
     for (const RawValue& value : after) order.push_back(value.name);
     if (wintest::RunningUnderWine()) {
-        EXPECT_EQ(order, (std::vector<std::string>{"Additional", "Data Controls", "Quarry", "Standard", "Win32", "Zeta"}))
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{"Additional", "Data Controls", "Quarry", "Standard", "Win32", "Zeta"}))
             << "Wine lists values sorted by name";
     } else {
-        EXPECT_EQ(order, (std::vector<std::string>{"Standard", "Data Controls", "Additional", "Win32", "Zeta", "Quarry"}))
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{"Standard", "Data Controls", "Additional", "Win32", "Zeta", "Quarry"}))
             << "Windows lists values in creation order";
     }
 }

@@ -80,8 +80,7 @@ protected:
         SeedString(HKEY_LOCAL_MACHINE, key, "Edition", "Architect");
         const std::string user = "Software\\Embarcadero\\BDS\\15.0";
         SeedString(HKEY_CURRENT_USER, user + "\\Library\\Win32", "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl");
-        SeedString(HKEY_CURRENT_USER, user + "\\Library\\Win64", "Package DPL Output",
-                   "$(BDSCOMMONDIR)\\Bpl\\Win64");
+        SeedString(HKEY_CURRENT_USER, user + "\\Library\\Win64", "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl\\Win64");
         // Wine lists values sorted by name, Windows in creation order: seeded
         // in name order so both list them alike.
         SeedString(HKEY_CURRENT_USER, user + "\\Personalities", "", "Delphi.Personality");
@@ -121,8 +120,8 @@ TEST_F(IdeWine, Delphi7) {
 
 TEST_F(IdeWine, Delphi2009) {
     SeedDelphi2009();
-    for (const auto& lines : std::vector<std::vector<std::string>>{
-             {"Language=Delphi 2009"}, {"Language=Delphi 2009", "LanguageVersion=6"}}) {
+    for (const auto& lines : std::vector<std::vector<std::string>>{{"Language=Delphi 2009"},
+                                                                   {"Language=Delphi 2009", "LanguageVersion=6"}}) {
         SCOPED_TRACE(StringList(lines).Text());
         const TComponentInstall ide = FromConfig(platform_.Get(), state_, lines);
         EXPECT_EQ(ide.RegKey, "SOFTWARE\\CodeGear\\BDS\\6.0");
@@ -144,8 +143,8 @@ TEST_F(IdeWine, Delphi2009) {
 
 TEST_F(IdeWine, DelphiXE7) {
     SeedDelphiXE7();
-    for (const auto& lines : std::vector<std::vector<std::string>>{
-             {"Language=Delphi XE7"}, {"Language=Delphi XE7", "LanguageVersion=15"}}) {
+    for (const auto& lines : std::vector<std::vector<std::string>>{{"Language=Delphi XE7"},
+                                                                   {"Language=Delphi XE7", "LanguageVersion=15"}}) {
         SCOPED_TRACE(StringList(lines).Text());
         const TComponentInstall ide = FromConfig(platform_.Get(), state_, lines);
         EXPECT_EQ(ide.RegKey, "SOFTWARE\\Embarcadero\\BDS\\15.0");
@@ -184,8 +183,7 @@ TEST_F(IdeWine, TheIdesFolderVariablesOfTheUserWinWithTheirVariablesExpanded) {
     SeedString(HKEY_CURRENT_USER, variables, "BDSPROJECTSDIR", "$(BDSUSERDIR)\\My Projects");
     const std::string publicFolder = wintest::EnvironmentValue("PUBLIC");
     ASSERT_FALSE(publicFolder.empty()) << "no PUBLIC in this process's environment";
-    const TComponentInstall ide(platform_.Get(), state_, "Delphi", 15, "Delphi XE7", true,
-                                &platform_.Get().shell);
+    const TComponentInstall ide(platform_.Get(), state_, "Delphi", 15, "Delphi XE7", true, &platform_.Get().shell);
     EXPECT_EQ(ide.ExpandPath(ide.DplOutput32), publicFolder + "\\Studio Shared\\15.0\\Bpl");
     EXPECT_EQ(ide.ExpandPath("$(BDSPROJECTSDIR)\\Orvik Demos"),
               userDocuments_ + "Embarcadero\\Studio\\15.0\\My Projects\\Orvik Demos");

@@ -76,41 +76,44 @@ TEST_F(LongRunWindowTest, TheWindowAnswersAndShowsProgressWhileALargeDistributio
     std::vector<int> positions;
     bool moved = false;
     bool clickedAgain = false;
-    const bool finished = WaitUntil([&] {
-        const ULONGLONG start = ::GetTickCount64();
-        DWORD_PTR result = 0;
-        const LRESULT answered =
-            ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerWithinMs, &result);
-        const DWORD took = static_cast<DWORD>(::GetTickCount64() - start);
-        EXPECT_NE(answered, 0) << "the window did not answer within " << kAnswerWithinMs << " ms";
-        slowest = std::max(slowest, took);
-        ++answers;
-        if (::IsWindowVisible(finish)) return true;
-        const std::string text = TextOf(status);
-        if (text.rfind("Copying files... ", 0) == 0) {
-            ++copyingAnswers;
-            if (countsSeen.empty() || countsSeen.back() != text) countsSeen.push_back(text);
-            if (::IsWindowVisible(bar)) positions.push_back(static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0)));
-            EXPECT_FALSE(::IsWindowEnabled(install)) << "Install can be pressed during the run";
-            if (!clickedAgain) {
-                Click(install);  // a second press while the first run goes
-                clickedAgain = true;
+    const bool finished = WaitUntil(
+        [&] {
+            const ULONGLONG start = ::GetTickCount64();
+            DWORD_PTR result = 0;
+            const LRESULT answered =
+                ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerWithinMs, &result);
+            const DWORD took = static_cast<DWORD>(::GetTickCount64() - start);
+            EXPECT_NE(answered, 0) << "the window did not answer within " << kAnswerWithinMs << " ms";
+            slowest = std::max(slowest, took);
+            ++answers;
+            if (::IsWindowVisible(finish)) return true;
+            const std::string text = TextOf(status);
+            if (text.rfind("Copying files... ", 0) == 0) {
+                ++copyingAnswers;
+                if (countsSeen.empty() || countsSeen.back() != text) countsSeen.push_back(text);
+                if (::IsWindowVisible(bar))
+                    positions.push_back(static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0)));
+                EXPECT_FALSE(::IsWindowEnabled(install)) << "Install can be pressed during the run";
+                if (!clickedAgain) {
+                    Click(install);  // a second press while the first run goes
+                    clickedAgain = true;
+                }
+                if (!moved) {
+                    // Moved by another program: the window follows while it copies.
+                    RECT before{};
+                    ::GetWindowRect(window, &before);
+                    ::SetWindowPos(window, nullptr, before.left + 40, before.top + 30, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    RECT after{};
+                    ::GetWindowRect(window, &after);
+                    EXPECT_EQ(after.left, before.left + 40);
+                    moved = true;
+                }
             }
-            if (!moved) {
-                // Moved by another program: the window follows while it copies.
-                RECT before{};
-                ::GetWindowRect(window, &before);
-                ::SetWindowPos(window, nullptr, before.left + 40, before.top + 30, 0, 0,
-                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                RECT after{};
-                ::GetWindowRect(window, &after);
-                EXPECT_EQ(after.left, before.left + 40);
-                moved = true;
-            }
-        }
-        ::Sleep(50);
-        return false;
-    }, 300000);
+            ::Sleep(50);
+            return false;
+        },
+        300000);
     ASSERT_TRUE(finished) << "no finish page";
     EXPECT_LT(slowest, kAnswerWithinMs);
     // Several looks during the copy, each with the counts that went on rising.
@@ -149,8 +152,8 @@ TEST_F(LongRunWindowTest, TheWindowAnswersAndShowsProgressWhileALargeDistributio
 class SparseFile {
 public:
     SparseFile(const std::string& path, ULONGLONG size) {
-        file_.Reset(::CreateFileW(pw::AnsiToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr));
+        file_.Reset(::CreateFileW(pw::AnsiToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_ARCHIVE, nullptr));
         if (!file_.Valid()) return;
         DWORD returned = 0;
         ::DeviceIoControl(file_.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
@@ -180,7 +183,8 @@ TEST_F(LongRunWindowTest, ADriveWithoutRoomForTheFilesStopsTheUnattendedRunBefor
     const std::string written = ReadText(log);
     const std::string drive = RemoveBackslash(VolumeRoot(TargetOf(1)));
     EXPECT_NE(written.find("message: Setup: There is not enough free space for the files of Orvik for Delphi XE7. | "
-                           "Drive " + drive + " needs "),
+                           "Drive " +
+                           drive + " needs "),
               std::string::npos)
         << written;
     EXPECT_NE(written.find("Nothing has been changed."), std::string::npos) << written;

@@ -32,22 +32,40 @@ struct MissingCase {
 };
 
 const MissingCase kMissing[] = {
-    {"AnotherXeThanTheOneInstalled", "Delphi XE8", "", "15.0", "210", false,
+    {"AnotherXeThanTheOneInstalled",
+     "Delphi XE8",
+     "",
+     "15.0",
+     "210",
+     false,
      {"Setup cannot find Delphi XE8 on this computer. Nothing has been installed.",
-      "Setup reads this as BDS version 16.0 (RAD Studio XE8)",
-      "HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\16.0", "Installed on this computer:",
-      "RAD Studio XE7 in {root} (\"LanguageVersion\" = 15)"}},
+      "Setup reads this as BDS version 16.0 (RAD Studio XE8)", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\16.0",
+      "Installed on this computer:", "RAD Studio XE7 in {root} (\"LanguageVersion\" = 15)"}},
     // "12" counts releases from 10 Seattle on: 10.2 Tokyo, not 12 Athens.
-    {"Delphi12BesideAthens", "Delphi 12", "", "23.0", "290", false,
+    {"Delphi12BesideAthens",
+     "Delphi 12",
+     "",
+     "23.0",
+     "290",
+     false,
      {"Setup cannot find Delphi 12 on this computer.", "\"Language\" = \"Delphi 12\" without \"LanguageVersion\"",
       "Setup reads this as BDS version 19.0 (RAD Studio 10.2 Tokyo)",
       "HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\19.0",
-      "RAD Studio 12 Athens in {root} (\"LanguageVersion\" = 23)",
-      "\"LanguageVersion\" names a BDS version exactly"}},
-    {"RootFolderRemoved", "Delphi XE7", "15", "15.0", "210", true,
+      "RAD Studio 12 Athens in {root} (\"LanguageVersion\" = 23)", "\"LanguageVersion\" names a BDS version exactly"}},
+    {"RootFolderRemoved",
+     "Delphi XE7",
+     "15",
+     "15.0",
+     "210",
+     true,
      {"Setup cannot find Delphi XE7", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\15.0",
       "Its root folder \"{root}\" does not exist."}},
-    {"VersionThatDecodesToNothing", "C++Builder 10.4", "", "23.0", "290", false,
+    {"VersionThatDecodesToNothing",
+     "C++Builder 10.4",
+     "",
+     "23.0",
+     "290",
+     false,
      {"Setup cannot find C++Builder 10.4", "no IDE version at all",
       "RAD Studio 12 Athens in {root} (\"LanguageVersion\" = 23)"}},
 };
@@ -67,9 +85,9 @@ protected:
     // The IDE's keys and folders, the program's own keys and the distribution's files.
     std::vector<std::string> Everything() const {
         std::vector<std::string> lines = world_->State();
-        for (const auto& [root, name, path] : {std::tuple{HKEY_CURRENT_USER, "HKCU", "Software\\Marrowind"},
-                                               std::tuple{HKEY_LOCAL_MACHINE, "HKLM",
-                                                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"}}) {
+        for (const auto& [root, name, path] :
+             {std::tuple{HKEY_CURRENT_USER, "HKCU", "Software\\Marrowind"},
+              std::tuple{HKEY_LOCAL_MACHINE, "HKLM", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"}}) {
             const std::vector<std::string> keys = SnapshotKey(root, name, path);
             lines.insert(lines.end(), keys.begin(), keys.end());
         }
@@ -114,10 +132,12 @@ TEST_P(MissingIdeSetup, UnattendedTheLogSaysSoAndTheExitCodeIs7) {
     SetupProcess setup(dist_ + "\\Setup.exe", "/SILENT /LOG=\"" + log + "\"", dist_);
     ASSERT_TRUE(setup.Started());
     bool windowSeen = false;
-    EXPECT_TRUE(WaitUntil([&] {
-        windowSeen = windowSeen || !setup.VisibleWindows().empty();
-        return !setup.Running();
-    }, 60000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            windowSeen = windowSeen || !setup.VisibleWindows().empty();
+            return !setup.Running();
+        },
+        60000));
     EXPECT_FALSE(windowSeen);
     EXPECT_EQ(setup.WaitForExit(), kIdeNotInstalled);
     const std::string written = ReadText(log);
@@ -128,7 +148,9 @@ TEST_P(MissingIdeSetup, UnattendedTheLogSaysSoAndTheExitCodeIs7) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ides, MissingIdeSetup, ::testing::ValuesIn(kMissing),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MissingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace orvik::wintest

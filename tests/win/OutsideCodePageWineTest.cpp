@@ -46,8 +46,7 @@ void SeedWide(const std::wstring& path, const std::wstring& name, const std::wst
 // A value's text through RegQueryValueExW, up to its first zero; nothing when missing.
 std::optional<std::wstring> QueryWide(const std::wstring& path, const std::wstring& name) {
     pw::UniqueHKey key;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, key.Receive()) !=
-        ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, key.Receive()) != ERROR_SUCCESS)
         return std::nullopt;
     DWORD type = 0;
     DWORD size = 0;
@@ -110,8 +109,9 @@ TEST_F(OutsideCodePageWine, TheUsersEntriesSurviveAnInstallationAndItsRemoval) {
     const std::string file = AddBackslash(appData) + "Embarcadero\\BDS\\15.0\\EnvOptions.proj";
     wintest::ScopedFile guard(file);
     const std::string projectsLib = Utf16ToUtf8(kProjects) + "\\Lib";
-    const std::string originalFile = "\xEF\xBB\xBF" + testing::RadStudioFile({{"D:Win32", ";" + projectsLib},
-                                                                             {"D:Win64", ";" + projectsLib + "\\Win64"}});
+    const std::string originalFile =
+        "\xEF\xBB\xBF" +
+        testing::RadStudioFile({{"D:Win32", ";" + projectsLib}, {"D:Win64", ";" + projectsLib + "\\Win64"}});
     ASSERT_TRUE(wintest::WriteBytes(file, originalFile));
 
     // A package in a folder with an e grave.
@@ -138,9 +138,10 @@ TEST_F(OutsideCodePageWine, TheUsersEntriesSurviveAnInstallationAndItsRemoval) {
     EXPECT_EQ(QueryWide(kIdeKey + L"\\Known Packages", ourPackage), L"Orvik Comp\u00F6nents");
     EXPECT_EQ(QueryWide(kIdeKey + L"\\Palette", L"Quarry"), L"Quarry.TQuarryAlpha;");
     const std::string unitsUtf8 = Utf16ToUtf8(unitsText);
-    EXPECT_EQ(ReadBytes(file),
-              "\xEF\xBB\xBF" + testing::RadStudioFile({{"D:Win32", ";" + projectsLib + ";" + unitsUtf8},
-                                                       {"D:Win64", ";" + projectsLib + "\\Win64;" + unitsUtf8 + "\\Win64"}}));
+    EXPECT_EQ(
+        ReadBytes(file),
+        "\xEF\xBB\xBF" + testing::RadStudioFile({{"D:Win32", ";" + projectsLib + ";" + unitsUtf8},
+                                                 {"D:Win64", ";" + projectsLib + "\\Win64;" + unitsUtf8 + "\\Win64"}}));
 
     RemoveInstalled(*session);
     for (const Value& value : values)

@@ -46,7 +46,8 @@ TEST(Win32ShortNames, TheLayerGivesTheLongNameOfWhatExists) {
 
     pw::Win32Platform platform;
     platform::FileSystem& files = platform.Get().files;
-    EXPECT_TRUE(SamePath(files.LongPathName(shortFile), folder + "\\Library Unit.dcu")) << files.LongPathName(shortFile);
+    EXPECT_TRUE(SamePath(files.LongPathName(shortFile), folder + "\\Library Unit.dcu"))
+        << files.LongPathName(shortFile);
     EXPECT_EQ(files.LongPathName(folder + "\\Missing.dcu"), "");
     EXPECT_TRUE(SameFolder(files, shortFile, folder + "\\\\Library Unit.dcu"));
     EXPECT_TRUE(FolderWithin(files, ShortNameOf(folder) + "\\New\\Sub", folder));

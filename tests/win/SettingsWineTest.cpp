@@ -50,8 +50,8 @@ RawValue QueryRaw(HKEY root, const std::wstring& path, const std::wstring& name,
         return result;
     }
     result.data.resize(size);
-    if (::RegQueryValueExW(key.Get(), name.c_str(), nullptr, &result.type,
-                           reinterpret_cast<BYTE*>(result.data.data()), &size) != ERROR_SUCCESS) {
+    if (::RegQueryValueExW(key.Get(), name.c_str(), nullptr, &result.type, reinterpret_cast<BYTE*>(result.data.data()),
+                           &size) != ERROR_SUCCESS) {
         return result;
     }
     result.data.resize(size);
@@ -113,8 +113,7 @@ std::string DoubleBytes(double value) {
 // The real registry services with a recording user interface.
 class SettingsWine : public ::testing::Test {
 protected:
-    SettingsWine()
-        : bundle{win.AnsiRegistry(), win.WideRegistry(), win.Files(), win.ShellServices(), ui}, reg(bundle) {
+    SettingsWine() : bundle{win.AnsiRegistry(), win.WideRegistry(), win.Files(), win.ShellServices(), ui}, reg(bundle) {
         reg.SetCompanyName("Marrowind");
         reg.SetProductName("Orvik\\Install");
         reg.SetSection("DelphiDelphi XE7");
@@ -148,14 +147,14 @@ TEST_F(SettingsWine, EveryValueKindRoundTripsWithItsRegistryType) {
          Dword(0x80000000u)},
         {"Int64", TValue::Int64(-1), TValue::Int64(0), TValue::Integer(-1), REG_DWORD, Dword(0xFFFFFFFFu)},
         {"Single", TValue::Single(0.5f), TValue::Single(0), TValue::Double(0.5), REG_BINARY, DoubleBytes(0.5)},
-        {"Double", TValue::Double(3.141592653589793), TValue::Double(0), TValue::Double(3.141592653589793),
-         REG_BINARY, DoubleBytes(3.141592653589793)},
+        {"Double", TValue::Double(3.141592653589793), TValue::Double(0), TValue::Double(3.141592653589793), REG_BINARY,
+         DoubleBytes(3.141592653589793)},
         {"Currency", TValue::Currency(1234.5678), TValue::Currency(0), TValue::Double(1234.5678), REG_BINARY,
          DoubleBytes(1234.5678)},
         {"DateTime", TValue::DateTime(45667.604166666664), TValue::DateTime(0), TValue::DateTime(45667.604166666664),
          REG_BINARY, DoubleBytes(45667.604166666664)},
-        {"Text", TValue::Text("C:\\Program Files\\Orvik"), TValue::Text(""), TValue::WideText(L"C:\\Program Files\\Orvik"),
-         REG_SZ, Sz(L"C:\\Program Files\\Orvik")},
+        {"Text", TValue::Text("C:\\Program Files\\Orvik"), TValue::Text(""),
+         TValue::WideText(L"C:\\Program Files\\Orvik"), REG_SZ, Sz(L"C:\\Program Files\\Orvik")},
         {"EmptyText", TValue::Text(""), TValue::Text("dflt"), TValue::WideText(L""), REG_SZ, Sz(L"")},
         {"WideText", TValue::WideText(L"\x3042\x20AC\x00DF"), TValue::WideText(L""),
          TValue::WideText(L"\x3042\x20AC\x00DF"), REG_SZ, Sz(L"\x3042\x20AC\x00DF")},
@@ -313,7 +312,8 @@ protected:
 };
 
 TEST_F(UninstallEntryMachineView, IsWrittenAndDeletedInThe32BitView) {
-    if (!KeyExists(HKEY_LOCAL_MACHINE, kUninstallW, KEY_WOW64_32KEY)) GTEST_SKIP() << "no Uninstall key in the 32-bit view";
+    if (!KeyExists(HKEY_LOCAL_MACHINE, kUninstallW, KEY_WOW64_32KEY))
+        GTEST_SKIP() << "no Uninstall key in the 32-bit view";
     const std::wstring entry = std::wstring(kUninstallW) + L"\\" + kEntryW;
     if (!reg.WriteUninstallEntry(kEntry, "C:\\dist\\Setup.exe /Remove", "3.0")) {
         // Wine's prefix always lets its user write there: a failure is the store's.
@@ -328,10 +328,10 @@ TEST_F(UninstallEntryMachineView, IsWrittenAndDeletedInThe32BitView) {
     if (sizeof(void*) == 8 || (::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64)) {
         // On a 64-bit system the 32-bit view is Wow6432Node: the 64-bit view has no such entry.
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, entry, KEY_WOW64_64KEY));
-        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE,
-                              std::wstring(L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") +
-                                  kEntryW,
-                              KEY_WOW64_64KEY));
+        EXPECT_TRUE(
+            KeyExists(HKEY_LOCAL_MACHINE,
+                      std::wstring(L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kEntryW,
+                      KEY_WOW64_64KEY));
     }
     EXPECT_EQ(reg.Root(), TRootOption::hkCurrentUser);
 

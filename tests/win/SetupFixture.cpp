@@ -186,10 +186,13 @@ void LayOutDistribution(const std::string& dist, const std::string& fixtures, co
     const std::vector<std::pair<std::string, std::string>> files = {
         {"Package\\OrvikR" + packageSuffix + ".bpl", "MZ runtime"},
         {"Package\\OrvikD" + packageSuffix + ".bpl", "MZ design"},
-        {"Units\\Orvik.Grid.dcu", "dcu"},         {"Units\\Win64\\Orvik.Grid.dcu", "dcu64"},
-        {"Include\\Orvik.Grid.hpp", "// hpp"},    {"Source\\Orvik.Grid.pas", "unit Orvik.Grid;"},
+        {"Units\\Orvik.Grid.dcu", "dcu"},
+        {"Units\\Win64\\Orvik.Grid.dcu", "dcu64"},
+        {"Include\\Orvik.Grid.hpp", "// hpp"},
+        {"Source\\Orvik.Grid.pas", "unit Orvik.Grid;"},
         {"Demos\\GridDemo\\GridDemo.dpr", "program GridDemo;"},
-        {"Help\\.svn\\entries", "not shipped"},   {"Doc\\ReadMe.txt", "See Orvik.pdf."}};
+        {"Help\\.svn\\entries", "not shipped"},
+        {"Doc\\ReadMe.txt", "See Orvik.pdf."}};
     for (const auto& [name, bytes] : files) {
         const std::string path = dist + "\\" + name;
         MakeFolders(path.substr(0, path.find_last_of('\\')));
@@ -327,9 +330,9 @@ void SeededIdeFixture::SetUp() {
     seeded_.push_back(std::make_unique<ScopedFile>(envOptions_));
     ASSERT_TRUE(WriteBytes(envOptions_, "\xEF\xBB\xBF" + WithCrLf(ReadText(fixtures_ + "\\EnvOptions.proj"))));
     // $(BDSCOMMONDIR) comes from the 32-bit Shell Folders, seeded with the IDE's keys.
-    const std::string documents = ReadValue(HKEY_LOCAL_MACHINE,
-                                            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                            "Common Documents");
+    const std::string documents =
+        ReadValue(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                  "Common Documents");
     ASSERT_FALSE(documents.empty());
     // XE7 keeps it below Embarcadero\Studio (XE5 and before: RAD Studio).
     commonDir_ = AddBackslash(documents) + "Embarcadero\\Studio\\15.0";
@@ -380,14 +383,15 @@ std::vector<std::string> UnexpectedAfterRemoval(const IdeState& before, const Id
     };
     for (const std::string& line : LinesNotIn(before.registry, after.registry)) {
         // [DELETE] PACKAGE=OrvikOld: every Known Packages value whose name holds it.
-        const bool oldPackage = line.rfind(knownPackages, 0) == 0 &&
-                                UpperAscii(TextBefore(line.substr(knownPackages.size()), " = ")).find("ORVIKOLD") !=
-                                    std::string::npos;
+        const bool oldPackage =
+            line.rfind(knownPackages, 0) == 0 &&
+            UpperAscii(TextBefore(line.substr(knownPackages.size()), " = ")).find("ORVIKOLD") != std::string::npos;
         if (!oldPackage && !choice(line)) unexpected.push_back("gone: " + line);
     }
     for (const std::string& line : LinesNotIn(after.registry, before.registry)) {
         // The installed help and documentation folders are emptied.
-        const bool emptied = line.find(" : \"Installed") == std::string::npos || line.find("= REG_SZ \"\"") != std::string::npos;
+        const bool emptied =
+            line.find(" : \"Installed") == std::string::npos || line.find("= REG_SZ \"\"") != std::string::npos;
         if (!choice(line) || !emptied) unexpected.push_back("new: " + line);
     }
     if (std::find(after.registry.begin(), after.registry.end(), choices + "\\Log") == after.registry.end()) {
@@ -406,8 +410,8 @@ long SeededIdeFixture::Run(const std::string& arguments, int milliseconds) const
 
 long SeededIdeFixture::LogCount(const std::string& name) {
     pw::UniqueHKey key;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kChoicesKey) + "\\Log").c_str(), 0, KEY_READ,
-                        key.Receive()) != ERROR_SUCCESS) {
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kChoicesKey) + "\\Log").c_str(), 0, KEY_READ, key.Receive()) !=
+        ERROR_SUCCESS) {
         return -1;
     }
     DWORD value = 0;
@@ -484,8 +488,8 @@ void SeededIdeFixture::ExpectOneInstallation(const IdeState& state, const char* 
         const long count = LogCount(std::string(prefix) + "Count");
         EXPECT_GE(count, 0) << prefix;
         for (long n = 1; n <= count + 1; ++n) {
-            const std::string value = ReadValue(HKEY_CURRENT_USER, std::string(kChoicesKey) + "\\Log",
-                                                prefix + std::to_string(n));
+            const std::string value =
+                ReadValue(HKEY_CURRENT_USER, std::string(kChoicesKey) + "\\Log", prefix + std::to_string(n));
             if (n > count) {
                 EXPECT_TRUE(value.empty()) << prefix << n << " beyond the count: " << value;
             } else {
@@ -499,8 +503,8 @@ void SeededIdeFixture::ExpectOneInstallation(const IdeState& state, const char* 
         loggedNames.insert(ExtractFileName(file));
         EXPECT_TRUE(Exists(file)) << file;
     }
-    EXPECT_TRUE(loggedNames == ShippedFileNames()) << loggedNames.size() << " files logged, "
-                                                   << ShippedFileNames().size() << " shipped";
+    EXPECT_TRUE(loggedNames == ShippedFileNames())
+        << loggedNames.size() << " files logged, " << ShippedFileNames().size() << " shipped";
     const std::map<std::string, long> registered = RegisterLines();
     for (const char* key : {"Package", "Component", "Help"}) {
         const auto found = registered.find(UpperAscii(key));

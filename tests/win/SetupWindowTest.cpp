@@ -29,7 +29,8 @@ std::string SelectedTreeText(HWND tree) {
     if (item == 0) return {};
     DWORD processId = 0;
     ::GetWindowThreadProcessId(tree, &processId);
-    pw::UniqueKernelHandle process(::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+    pw::UniqueKernelHandle process(
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
     if (!process) return {};
     struct Remote {
         TVITEMW item;
@@ -253,8 +254,10 @@ TEST_P(SetupLicenceDeclineTest, DecliningEndsWithExitCode3AndNothingInstalled) {
     const DeclineCase& c = GetParam();
     // The plain text has rich-text-like braces that must show as they are.
     const std::string text = "{\\b Orvik} plain licence\r\nSecond line: nothing is bold here.\r\n";
-    if (c.richText) FixtureLicence();
-    else Licence(c.file, text);
+    if (c.richText)
+        FixtureLicence();
+    else
+        Licence(c.file, text);
 
     SetupProcess setup(SetupExe(), "", dist_);
     HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
@@ -280,7 +283,9 @@ TEST_P(SetupLicenceDeclineTest, DecliningEndsWithExitCode3AndNothingInstalled) {
 INSTANTIATE_TEST_SUITE_P(Licences, SetupLicenceDeclineTest,
                          ::testing::Values(DeclineCase{"TextByButton", "license.txt", false, false},
                                            DeclineCase{"RichTextByEscape", "license.rtf", true, true}),
-                         [](const ::testing::TestParamInfo<DeclineCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DeclineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct NotepadSearch {
     std::vector<HWND> found;
@@ -331,7 +336,8 @@ TEST_F(SetupWindowTest, BrowseButtonsPutTheChosenFolderIntoTheirOwnGroup) {
     HWND window = setup.WaitForWindow(kMainCaption);
     ASSERT_NE(window, nullptr);
     std::vector<std::string> before;
-    for (int group = 0; group < ids::kGroupCount; ++group) before.push_back(TextOf(::GetDlgItem(window, ids::GroupEdit(group))));
+    for (int group = 0; group < ids::kGroupCount; ++group)
+        before.push_back(TextOf(::GetDlgItem(window, ids::GroupEdit(group))));
 
     // The third group's "..." (tag 3) opens the folder dialog at the folder typed into its box; OK
     // takes that folder, shown with the IDE's root macro because it lies inside the IDE's folder.
@@ -387,10 +393,12 @@ TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
     SetupProcess setup(SetupExe(), "/SILENT /LOG=\"" + log + "\"", dist_);
     ASSERT_TRUE(setup.Started());
     bool windowSeen = false;
-    EXPECT_TRUE(WaitUntil([&] {
-        windowSeen = windowSeen || !setup.VisibleWindows().empty();
-        return !setup.Running();
-    }, 120000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            windowSeen = windowSeen || !setup.VisibleWindows().empty();
+            return !setup.Running();
+        },
+        120000));
     EXPECT_FALSE(windowSeen);
     EXPECT_EQ(setup.WaitForExit(), kFixtureInstallExitCode);
     const std::string written = ReadText(log);
@@ -413,12 +421,14 @@ TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
         {"DisplayIcon", SetupExe()},
         {"QuietUninstallString", "\"" + SetupExe() + "\" /Remove /SILENT"},
     };
-    for (const auto& [name, value] : values) EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, name), value) << name;
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, name), value) << name;
     EXPECT_FALSE(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation").empty());
     pw::UniqueHKey entry;
     ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, entry.Receive()),
               ERROR_SUCCESS);
-    for (const auto& [name, atLeast] : {std::pair<const char*, DWORD>{"EstimatedSize", 1}, {"NoModify", 1}, {"NoRepair", 1}}) {
+    for (const auto& [name, atLeast] :
+         {std::pair<const char*, DWORD>{"EstimatedSize", 1}, {"NoModify", 1}, {"NoRepair", 1}}) {
         DWORD type = 0, data = 0, size = sizeof data;
         ASSERT_EQ(::RegQueryValueExA(entry.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size),
                   ERROR_SUCCESS)

@@ -56,14 +56,14 @@ protected:
         SetText(RootKey::CurrentUser, Ide("\\Palette"), "Data Controls", "TDBGrid;");
         ASSERT_TRUE(::CreateDirectoryA((root + "IDE").c_str(), nullptr));
         platform::RegKey uninstall;  // present on every Windows; the sandbox starts empty
-        ASSERT_EQ(platform.Get().registryA.CreateKey(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-                                                     uninstall),
+        ASSERT_EQ(platform.Get().registryA.CreateKey(
+                      RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", uninstall),
                   platform::kErrorSuccess);
 
         // The distribution beside Setup.exe.
         const std::string dist = root + "Dist\\";
-        for (const char* folder : {"Dist", "Dist\\Package", "Dist\\Units", "Dist\\Units\\Sub", "Dist\\Source",
-                                   "Dist\\Source\\.svn", "Bpl"})
+        for (const char* folder :
+             {"Dist", "Dist\\Package", "Dist\\Units", "Dist\\Units\\Sub", "Dist\\Source", "Dist\\Source\\.svn", "Bpl"})
             ASSERT_TRUE(::CreateDirectoryA((root + folder).c_str(), nullptr)) << folder;
         WriteFile(dist + "Package\\dclOrvik.bpl", "package");
         WriteFile(dist + "Units\\Orvik.dcu", "unit");
@@ -71,8 +71,8 @@ protected:
         WriteFile(dist + "Source\\Orvik.pas", "unit Orvik;");
         WriteFile(dist + "Source\\OrvikForm.dfm", "object Form");
         WriteFile(dist + "Source\\.svn\\entries", "vcs");
-        ASSERT_TRUE(::SetFileAttributesA((dist + "Units\\Orvik.dcu").c_str(),
-                                         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_TRUE(
+            ::SetFileAttributesA((dist + "Units\\Orvik.dcu").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 
         config.Add("[SETUP]");
         config.Add("Language=C++Builder XE7");
@@ -101,7 +101,8 @@ protected:
     void SetText(RootKey rootKey, const std::string& path, const std::string& name, const std::string& text) {
         platform::RegKey key;
         ASSERT_EQ(platform.Get().registryA.CreateKey(rootKey, path, key), platform::kErrorSuccess) << path;
-        ASSERT_EQ(platform.Get().registryA.SetValue(*key, name, platform::kRegSz, text + '\0'), platform::kErrorSuccess);
+        ASSERT_EQ(platform.Get().registryA.SetValue(*key, name, platform::kRegSz, text + '\0'),
+                  platform::kErrorSuccess);
     }
     std::string Text(RootKey rootKey, const std::string& path, const std::string& name) {
         platform::RegKey key;
@@ -125,10 +126,11 @@ protected:
     static void SetDosTime(const std::string& path, std::uint32_t dosTime) {
         FILETIME local{};
         FILETIME utc{};
-        ASSERT_TRUE(::DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFFu), &local));
+        ASSERT_TRUE(
+            ::DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFFu), &local));
         ASSERT_TRUE(::LocalFileTimeToFileTime(&local, &utc));
-        pw::UniqueFile file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
+        pw::UniqueFile file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(file) << path;
         ASSERT_TRUE(::SetFileTime(file.Get(), nullptr, nullptr, &utc));
     }
@@ -142,7 +144,9 @@ protected:
             return 0;
         return (static_cast<std::uint32_t>(date) << 16) | time;
     }
-    static bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const std::string& path) {
+        return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
 
     // The groups of an install run that these tests take part in, then the registration and the counts.
     void Install() {
@@ -159,7 +163,8 @@ protected:
         ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Source", root + "Lib\\Source"));
         RegisterListed(*session);
         log->WriteCounts(session->SetupDir);
-        ASSERT_TRUE(registry->WriteUninstallEntry(session->InstallName, "\"" + session->SetupDir + "Setup.exe\" /Remove", ""));
+        ASSERT_TRUE(
+            registry->WriteUninstallEntry(session->InstallName, "\"" + session->SetupDir + "Setup.exe\" /Remove", ""));
     }
 
     wintest::ScratchFolder scratch;
@@ -174,10 +179,11 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
     const std::string logKey = "software\\Marrowind\\Orvik\\Install\\C++BuilderC++Builder XE7\\Log";
 
     // Files: copied with the source's date at 00:00:00, read-only dropped, hidden kept; no dot folders.
-    EXPECT_EQ(::GetFileAttributesA((lib + "Units\\Orvik.dcu").c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
-              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
-    for (const std::string& file : {lib + "Units\\Orvik.dcu", lib + "Units\\Sub\\OrvikSub.dcu", lib + "Source\\Orvik.pas",
-                                    root + "Bpl\\dclOrvik.bpl"})
+    EXPECT_EQ(
+        ::GetFileAttributesA((lib + "Units\\Orvik.dcu").c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+        static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    for (const std::string& file : {lib + "Units\\Orvik.dcu", lib + "Units\\Sub\\OrvikSub.dcu",
+                                    lib + "Source\\Orvik.pas", root + "Bpl\\dclOrvik.bpl"})
         EXPECT_EQ(DosTimeOf(file), kMidnight) << file;
     EXPECT_EQ(DosTimeOf(session->SetupDir + "Source\\Orvik.pas"), k1437);
     EXPECT_FALSE(Exists(lib + "Source\\.svn"));
@@ -196,12 +202,14 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
     EXPECT_EQ(Text(RootKey::CurrentUser, logKey, "SourceDir"), session->SetupDir);
 
     // The IDE.
-    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\C++\\Paths\\Win32"), "LibraryPath"), std::string(kWin32Path) + ";" + lib + "Units");
+    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\C++\\Paths\\Win32"), "LibraryPath"),
+              std::string(kWin32Path) + ";" + lib + "Units");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\C++\\Paths\\Win64"), "LibraryPath"),
               std::string(kWin64Path) + ";" + lib + "Units\\Win64");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\C++\\Paths\\Win64"), "IncludePath"),
               std::string(kInclude64) + ";" + lib + "Units\\Win64");
-    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Library"), "Browsing Path"), std::string(kBrowsing) + ";" + lib + "Source");
+    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Library"), "Browsing Path"),
+              std::string(kBrowsing) + ";" + lib + "Source");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Known Packages"), root + "Bpl\\dclOrvik.bpl"), "Orvik Components");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Quarry"), "Quarry.TQuarryAlpha;");
     EXPECT_EQ(paragraphs, (std::vector<std::string>{"Package dclOrvik.bpl Installed", "No Help installed"}));
@@ -240,8 +248,8 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
 
     EXPECT_NE(Text(RootKey::CurrentUser, logKey, "Dir1"), lib + "Package");
     EXPECT_FALSE(KeyHasValues(RootKey::CurrentUser, logKey));
-    EXPECT_EQ(Text(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + session->InstallName,
-                   "DisplayName"),
+    EXPECT_EQ(Text(RootKey::LocalMachine,
+                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + session->InstallName, "DisplayName"),
               "<no key>");
 }
 

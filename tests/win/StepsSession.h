@@ -23,8 +23,7 @@ struct StepsSession {
     // and a session installing InstallName from SetupDir.
     void OpenSession(const char* language, int version, const char* versionName, const std::string& installName,
                      const std::string& setupDir) {
-        install = std::make_unique<TComponentInstall>(platform.Get(), state, language, version, versionName,
-                                                      true);
+        install = std::make_unique<TComponentInstall>(platform.Get(), state, language, version, versionName, true);
         registry = std::make_unique<TRegistry>(platform.Get());
         registry->SetCompanyName("Marrowind");
         registry->SetProductName("Orvik\\Install");

@@ -43,17 +43,22 @@ protected:
     }
 
     void Write(const std::string& path, const std::string& bytes) {
-        ASSERT_TRUE(::CreateDirectoryA(ExtractFilePath(path).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(::CreateDirectoryA(ExtractFilePath(path).c_str(), nullptr) ||
+                    ::GetLastError() == ERROR_ALREADY_EXISTS);
         ASSERT_TRUE(wintest::WriteBytes(path, bytes)) << path;
     }
     static std::string Content(const std::string& path) {
-        pw::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        pw::UniqueFile file(
+            ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!file) return "<missing>";
         char buffer[256];
         DWORD read = 0;
-        return ::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) ? std::string(buffer, read) : "<unreadable>";
+        return ::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) ? std::string(buffer, read)
+                                                                             : "<unreadable>";
     }
-    static bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static bool Exists(const std::string& path) {
+        return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
     Strings LoggedFiles() {
         Strings files;
         for (int i = 1; i <= state.FileCount; ++i) files.push_back(log->ReadLogText("File" + std::to_string(i)));

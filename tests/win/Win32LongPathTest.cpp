@@ -48,8 +48,8 @@ DWORD DiskAttributes(const std::string& path) { return ::GetFileAttributesW(OnDi
 bool OnDiskExists(const std::string& path) { return DiskAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 std::string DiskContent(const std::string& path) {
-    pw::UniqueFile file(::CreateFileW(OnDisk(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                      nullptr));
+    pw::UniqueFile file(
+        ::CreateFileW(OnDisk(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return "<unreadable>";
     std::string bytes(4096, '\0');
     DWORD read = 0;
@@ -76,7 +76,8 @@ std::vector<std::string> FoldersDownTo(const std::string& base, const std::strin
 
 bool DiskMakeFolders(const std::string& base, const std::string& folder) {
     for (const std::string& each : FoldersDownTo(base, folder))
-        if (!::CreateDirectoryW(OnDisk(each).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (!::CreateDirectoryW(OnDisk(each).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
     return true;
 }
 
@@ -172,17 +173,18 @@ void ExpectForms(std::wstring (*form)(std::string_view), const std::vector<FormC
 
 TEST(Win32LongPathForm, LongPathsAreNormalisedBeforeTheyGetTheExtendedForm) {
     const std::string deep = "C:\\Orvik\\" + std::string(250, 'd');
-    ExpectForms(pw::LongPathForm, {
-        // Short paths go on as given: Windows itself reads "/", "." and ".." in them.
-        {"C:\\Orvik/Units\\.\\Sub\\..\\A.dcu", L"C:\\Orvik/Units\\.\\Sub\\..\\A.dcu"},
-        {"Units\\A.dcu", L"Units\\A.dcu"},
-        {deep + "\\A.dcu", L"\\\\?\\" + Widen(deep) + L"\\A.dcu"},
-        {"C:/Orvik/" + std::string(250, 'd') + "/A.dcu", L"\\\\?\\" + Widen(deep) + L"\\A.dcu"},
-        {deep + "\\.\\Sub\\..\\\\A.dcu", L"\\\\?\\" + Widen(deep) + L"\\A.dcu"},
-        // Trailing dots and blanks are dropped, as the normal form does.
-        {deep + "\\A.dcu. .", L"\\\\?\\" + Widen(deep) + L"\\A.dcu"},
-        {"\\\\?\\" + deep + "\\.", L"\\\\?\\" + Widen(deep) + L"\\."},
-    });
+    ExpectForms(pw::LongPathForm,
+                {
+                    // Short paths go on as given: Windows itself reads "/", "." and ".." in them.
+                    {"C:\\Orvik/Units\\.\\Sub\\..\\A.dcu", L"C:\\Orvik/Units\\.\\Sub\\..\\A.dcu"},
+                    {"Units\\A.dcu", L"Units\\A.dcu"},
+                    {deep + "\\A.dcu", L"\\\\?\\" + Widen(deep) + L"\\A.dcu"},
+                    {"C:/Orvik/" + std::string(250, 'd') + "/A.dcu", L"\\\\?\\" + Widen(deep) + L"\\A.dcu"},
+                    {deep + "\\.\\Sub\\..\\\\A.dcu", L"\\\\?\\" + Widen(deep) + L"\\A.dcu"},
+                    // Trailing dots and blanks are dropped, as the normal form does.
+                    {deep + "\\A.dcu. .", L"\\\\?\\" + Widen(deep) + L"\\A.dcu"},
+                    {"\\\\?\\" + deep + "\\.", L"\\\\?\\" + Widen(deep) + L"\\."},
+                });
 }
 
 TEST(Win32LongPathForm, RelativeLongPathsAreTakenFromTheCurrentFolder) {
@@ -208,14 +210,15 @@ TEST(Win32NormalFullPath, DoubledSeparatorsAndDotPartsGo) {
 TEST(Win32LongPathForm, APatternKeepsItsMaskAsGiven) {
     const std::string deep = "C:\\Orvik\\" + std::string(250, 'd');
     ExpectForms(pw::LongPatternForm, {
-        {"C:\\*.*", L"C:\\*.*"},
-        {"C:\\Orvik\\Units\\*.", L"C:\\Orvik\\Units\\*."},
-        {deep + "\\*.*", L"\\\\?\\" + Widen(deep) + L"\\*.*"},
-        {deep + "\\*.", L"\\\\?\\" + Widen(deep) + L"\\*."},
-        {deep + "/./Sub/../Orvik?.dc*", L"\\\\?\\" + Widen(deep) + L"\\Orvik?.dc*"},
-        // A short folder with a long mask reaches the limit as a whole.
-        {"C:\\Orvik\\" + std::string(245, 'm') + "*", L"\\\\?\\C:\\Orvik\\" + std::wstring(245, L'm') + L"*"},
-    });
+                                         {"C:\\*.*", L"C:\\*.*"},
+                                         {"C:\\Orvik\\Units\\*.", L"C:\\Orvik\\Units\\*."},
+                                         {deep + "\\*.*", L"\\\\?\\" + Widen(deep) + L"\\*.*"},
+                                         {deep + "\\*.", L"\\\\?\\" + Widen(deep) + L"\\*."},
+                                         {deep + "/./Sub/../Orvik?.dc*", L"\\\\?\\" + Widen(deep) + L"\\Orvik?.dc*"},
+                                         // A short folder with a long mask reaches the limit as a whole.
+                                         {"C:\\Orvik\\" + std::string(245, 'm') + "*",
+                                          L"\\\\?\\C:\\Orvik\\" + std::wstring(245, L'm') + L"*"},
+                                     });
 }
 
 TEST_F(Win32LongPath, FoldersOf259And260And400CharactersAreCreatedFoundAndRemoved) {

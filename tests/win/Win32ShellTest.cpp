@@ -113,8 +113,8 @@ TEST_F(Win32ShellTest, ShortcutCarriesEveryField) {
 
     pw::ComScope com;
     pw::ComPtr<IShellLinkA> link;
-    ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                             link.Receive())));
+    ASSERT_TRUE(
+        SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Receive())));
     pw::ComPtr<IPersistFile> file;
     ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.Receive())));
     ASSERT_TRUE(SUCCEEDED(file->Load(pw::AnsiToWide(spec.linkPath).c_str(), STGM_READ)));

@@ -135,9 +135,7 @@ TEST_F(Win32FolderDialog, StartsAtTheGivenFolder) {
     EXPECT_TRUE(SameTextAscii(*chosen, start_)) << *chosen;
 }
 
-TEST_F(Win32FolderDialog, CancelChoosesNothing) {
-    EXPECT_FALSE(Browse({Press(IDCANCEL)}, 1).has_value());
-}
+TEST_F(Win32FolderDialog, CancelChoosesNothing) { EXPECT_FALSE(Browse({Press(IDCANCEL)}, 1).has_value()); }
 
 TEST_F(Win32FolderDialog, TypedMissingFolderIsCreatedAfterAsking) {
     if (!DialogTakesTypedFolders()) GTEST_SKIP() << "Wine's folder dialog ignores typed folders";

@@ -21,7 +21,9 @@ public:
 
     bool SetAttributes(const std::string&, std::uint32_t) override { return false; }
     // No short names here: an existing path is its own long name.
-    std::string LongPathName(const std::string& path) override { return GetAttributes(path) == platform::kInvalidAttributes ? std::string() : path; }
+    std::string LongPathName(const std::string& path) override {
+        return GetAttributes(path) == platform::kInvalidAttributes ? std::string() : path;
+    }
     long CopyFile(const std::string&, const std::string&, bool) override { return platform::kErrorAccessDenied; }
     long CopyFileAs(const std::string&, const std::string&, std::uint32_t, std::optional<std::uint32_t>,
                     const CopiedBytes&) override {
@@ -36,7 +38,9 @@ public:
         return nullptr;
     }
     long WriteFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
-    std::optional<std::uint64_t> FreeBytes(const std::string&) override { return std::nullopt; }  // nothing is copied here
+    std::optional<std::uint64_t> FreeBytes(const std::string&) override {
+        return std::nullopt;
+    }  // nothing is copied here
 };
 
 // Whether Name matches Mask ("*" any run, "?" one character; "*.*" everything), ignoring letter case.

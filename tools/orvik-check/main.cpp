@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     }
     const orvik::checker::CheckCommand command = orvik::checker::ParseCheckArguments(arguments, ".");
     if (!command.Error.empty()) {
-        std::cerr << "orvik-check: " << command.Error << "\n" << "orvik-check " << orvik::checker::kCheckUsage;
+        std::cerr << "orvik-check: " << command.Error << "\n"
+                  << "orvik-check " << orvik::checker::kCheckUsage;
         return 2;
     }
     orvik::tools::NativeFileSystem files;

@@ -26,8 +26,8 @@ struct Record {
 };
 
 // What the entry records; false (with the exit code) when it is none of the add-on's.
-bool ReadRecord(platform::RegistryA& registry, const std::string& entryPath, const std::string& keyName,
-                Record& record, int& exitCode) {
+bool ReadRecord(platform::RegistryA& registry, const std::string& entryPath, const std::string& keyName, Record& record,
+                int& exitCode) {
     platform::RegKey entry;
     if (registry.OpenKey(RootKey::LocalMachine, entryPath, platform::KeyAccess::Read, entry) != kErrorSuccess ||
         !entry) {
@@ -39,8 +39,7 @@ bool ReadRecord(platform::RegistryA& registry, const std::string& entryPath, con
     // The tag in the name is the folder's: an entry naming another folder is not this one.
     if (!record.location.empty() && addon::KeyNameFor(kProductTitle, record.location) != keyName) return false;
     platform::RegKey setup;
-    if (registry.OpenSubKey(*entry, "Setup", platform::KeyAccess::Read, setup) != kErrorSuccess || !setup)
-        return false;
+    if (registry.OpenSubKey(*entry, "Setup", platform::KeyAccess::Read, setup) != kErrorSuccess || !setup) return false;
     for (const addon::NumberedText& value : addon::ReadNumbered(registry, *setup, "File"))
         record.files.push_back(value.text);
     for (const addon::NumberedText& value : addon::ReadNumbered(registry, *setup, "Dir"))
@@ -62,8 +61,8 @@ void RemoveFile(platform::Platform& platform, const std::string& entry, const st
     }
     if (!platform.files.FileExists(path)) return;
     int recorded = 0;
-    const bool unchanged = orvik::TryStrToInt(addon::BracketText(entry), recorded) &&
-                           recorded == addon::FileStamp(platform.files, path);
+    const bool unchanged =
+        orvik::TryStrToInt(addon::BracketText(entry), recorded) && recorded == addon::FileStamp(platform.files, path);
     if (unchanged) {
         platform.files.SetAttributes(path, platform::kAttrNormal);
         if (platform.files.DeleteFile(path) == kErrorSuccess) {

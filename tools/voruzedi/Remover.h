@@ -34,9 +34,9 @@ enum ExitCode : int {
 struct Outcome {
     int exitCode = kNoEntry;
     int filesDeleted = 0;
-    int filesRecycled = 0;   // changed since installation: to the recycle bin
-    int filesLeft = 0;       // could be neither deleted nor recycled
-    int filesOutside = 0;    // recorded outside the add-on folders: never touched
+    int filesRecycled = 0;  // changed since installation: to the recycle bin
+    int filesLeft = 0;      // could be neither deleted nor recycled
+    int filesOutside = 0;   // recorded outside the add-on folders: never touched
     int foldersRemoved = 0;
 };
 

@@ -35,8 +35,8 @@ std::optional<FILETIME> FromDosTime(std::uint32_t dosTime) {
     SYSTEMTIME universal{};
     FILETIME utc{};
     if (!::DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime & 0xFFFFu), &localTime) ||
-        !::FileTimeToSystemTime(&localTime, &local) || !::TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) ||
-        !::SystemTimeToFileTime(&universal, &utc)) {
+        !::FileTimeToSystemTime(&localTime, &local) ||
+        !::TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) || !::SystemTimeToFileTime(&universal, &utc)) {
         return std::nullopt;
     }
     return utc;
@@ -112,9 +112,7 @@ bool Win32FileSystem::FolderExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::uint32_t Win32FileSystem::GetAttributes(const std::string& path) {
-    return AttributesOf(LongPathForm(path));
-}
+std::uint32_t Win32FileSystem::GetAttributes(const std::string& path) { return AttributesOf(LongPathForm(path)); }
 
 bool Win32FileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
     return ::SetFileAttributesW(LongPathForm(path).c_str(), attributes) != FALSE;
@@ -124,8 +122,7 @@ std::string Win32FileSystem::LongPathName(const std::string& path) {
     const std::wstring given = LongPathForm(path);
     std::wstring longName(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD length =
-            ::GetLongPathNameW(given.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
+        const DWORD length = ::GetLongPathNameW(given.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
         if (length == 0) return {};
         if (length < longName.size()) {
             longName.resize(length);
@@ -210,8 +207,8 @@ long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to,
 
     // Attributes and last-write time in one call on the open copy.
     FILE_BASIC_INFO basic{};
-    basic.FileAttributes = (attributes & kSettableAttributes) != 0 ? attributes & kSettableAttributes
-                                                                   : FILE_ATTRIBUTE_NORMAL;
+    basic.FileAttributes =
+        (attributes & kSettableAttributes) != 0 ? attributes & kSettableAttributes : FILE_ATTRIBUTE_NORMAL;
     FILETIME written{};
     const std::optional<FILETIME> marked = dosTime ? FromDosTime(*dosTime) : std::nullopt;
     if (marked) {
@@ -280,7 +277,8 @@ long Win32FileSystem::ReadFile(const std::string& path, std::string& bytes) {
     while (done < content.size()) {
         DWORD read = 0;
         const DWORD want = static_cast<DWORD>(content.size() - done);
-        if (!::ReadFile(file.Get(), content.data() + done, want, &read, nullptr)) return LastErrorOr(kErrorAccessDenied);
+        if (!::ReadFile(file.Get(), content.data() + done, want, &read, nullptr))
+            return LastErrorOr(kErrorAccessDenied);
         if (read == 0) break;  // shrank while reading
         done += read;
     }
@@ -292,7 +290,8 @@ long Win32FileSystem::ReadFile(const std::string& path, std::string& bytes) {
 long Win32FileSystem::WriteFile(const std::string& path, const std::string& bytes) {
     const WidePath wide = LongPathForm(path);
     if (IsReadOnlyFile(wide)) return kErrorAccessDenied;
-    UniqueFile file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(
+        ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return LastErrorOr(kErrorAccessDenied);
     size_t done = 0;
     while (done < bytes.size()) {

@@ -54,7 +54,9 @@ struct Api<char> {
     static LONG EnumKey(HKEY k, DWORD i, char* n, DWORD* nl) {
         return ::RegEnumKeyExA(k, i, n, nl, nullptr, nullptr, nullptr, nullptr);
     }
-    static LONG Set(HKEY k, const char* n, DWORD t, const BYTE* d, DWORD c) { return ::RegSetValueExA(k, n, 0, t, d, c); }
+    static LONG Set(HKEY k, const char* n, DWORD t, const BYTE* d, DWORD c) {
+        return ::RegSetValueExA(k, n, 0, t, d, c);
+    }
     static LONG DeleteValue(HKEY k, const char* n) { return ::RegDeleteValueA(k, n); }
     static LONG DeleteKey(HKEY k, const char* p, REGSAM s) { return ::RegDeleteKeyExA(k, p, s, 0); }
     // A multi-byte code page may need two bytes per character of a name.

@@ -110,9 +110,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM dat
                 ::SetTimer(dialog, kReselectTimer, 300, ReselectStartFolder);
             }
             break;
-        case BFFM_SELCHANGED:
-            context->currentFolder = PathOf(reinterpret_cast<LPCITEMIDLIST>(lParam));
-            break;
+        case BFFM_SELCHANGED: context->currentFolder = PathOf(reinterpret_cast<LPCITEMIDLIST>(lParam)); break;
         case BFFM_VALIDATEFAILEDA:
         case BFFM_VALIDATEFAILEDW: {
             // Wine implements the A dialog over the W one and reports the wide text.
@@ -129,8 +127,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM dat
             context->created = result.folder;
             return 0;
         }
-        default:
-            break;
+        default: break;
     }
     return 0;
 }
