@@ -75,6 +75,9 @@ public:
     virtual long DeleteFile(const std::string& path) = 0;
     // MoveFileEx with replace: the atomic last step of a safe save.
     virtual long ReplaceFile(const std::string& from, const std::string& to) = 0;
+    // MoveFileEx without replace: a rename on the volume that refuses an
+    // existing target (kErrorAlreadyExists), so that nothing there can be lost.
+    virtual long MoveFile(const std::string& from, const std::string& to) = 0;
 
     virtual long CreateFolder(const std::string& path) = 0;  // one level
     virtual long RemoveFolder(const std::string& path) = 0;  // must be empty

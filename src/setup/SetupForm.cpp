@@ -1,5 +1,6 @@
 #include "setup/SetupForm.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "steps/Removal.h"
 #include "steps/SameFolder.h"
 #include "steps/SetupSession.h"
+#include "steps/Transaction.h"
 
 namespace orvik {
 
@@ -34,6 +36,15 @@ namespace {
 const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
+const char* const kCancelQuestion = "Cancel the installation? Everything it has changed so far will be undone.";
+
+// What a rollback gave back, for the finish page and the run's log.
+std::string UndoneText(const Transaction::Outcome& undone) {
+    if (undone.complete) return "Nothing has been changed: everything the installation had done is undone.";
+    std::string text = "Not everything could be undone. These stay recorded, and the next start of Setup undoes them:";
+    for (const std::string& item : undone.notUndone) text += "\r\n" + item;
+    return text;
+}
 
 // The changed files the recycle bin did not take, named so that the user can
 // find them; empty when there are none.
@@ -88,11 +99,12 @@ SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks)
-    : ComponentRegistry(platform),
-      platform_(platform),
+    : transaction_(std::make_unique<Transaction>(platform)),
+      platform_(transaction_->Platform()),
+      ComponentRegistry(platform_),
       state_(state),
       hooks_(std::move(hooks)),
-      progress_(platform.shell) {
+      progress_(platform_.shell) {
     // Design-time settings of the settings store.
     ComponentRegistry.SetCompanyName("Marrowind");
     ComponentRegistry.SetProductName("Orvik\\Install");
@@ -157,6 +169,7 @@ void TSetupForm::FormCreate() {
     state_.RecycledCount = 0;
     state_.KeptFiles.clear();
     Page = TSetupPage::Main;
+    RecoverInterruptedRun();
     const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
 
     const std::string programPath = platform_.shell.ProgramPath();
@@ -196,6 +209,11 @@ void TSetupForm::FormCreate() {
     ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
     log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
                                         Install->LanguageName + Install->VersionName);
+    // A file in the way of the copy is recorded before it is set aside, so that
+    // the removal puts it back.
+    transaction_->OnReplaced = [this](const std::string& original, const std::string& keep) {
+        return log_->Log(LogEntry::Replaced, original + kReplacedSeparator + keep);
+    };
     RestoreChoices();
     if (Install->IsBDS) {
         PaletteEdit.Text = "Data Access";
@@ -443,10 +461,25 @@ void TSetupForm::OKBtnClick() {
     try {
         InstallRun();
     } catch (const std::exception& error) {
-        // The step that raised it ends the run; what was done stays done and recorded.
+        // An error outside the journaled work: nothing of it is to undo.
         ShowError(error.what());
         ExitCode = TExitCode::Failed;
     }
+}
+
+bool TSetupForm::CanCancel() const { return running_ && transaction_->Active() && !transaction_->StopRequested(); }
+
+void TSetupForm::RecoverInterruptedRun() {
+    const Transaction::Recovery recovery = transaction_->RecoverInterrupted();
+    if (recovery.what == Transaction::Interrupted::None) return;
+    if (recovery.what == Transaction::Interrupted::Committed) {
+        AddFinishText("An earlier run of Setup was stopped while it was finishing; Setup has finished it.");
+        return;
+    }
+    AddFinishText("An earlier run of Setup did not end (it was stopped, or the computer was turned off). " +
+                  std::string(recovery.outcome.complete ? "Setup has undone what it had changed."
+                                                        : "Setup has undone what it could."));
+    if (!recovery.outcome.complete) AddFinishText(UndoneText(recovery.outcome));
 }
 
 bool TSetupForm::TargetsAreComplete() {
@@ -504,17 +537,81 @@ void TSetupForm::InstallRun() {
         ExitCode = TExitCode::NotEnoughSpace;
         return;
     }
-    RemovePreviousVersion();
-    // The entry the user removes the installation with is there before the
-    // first change: an interrupted run leaves a log, and this removes it.
-    WriteUninstallEntry();
-    SetupSession session = Session();
-    const bool copied = CopyGroups(session, plan.total);
-    ReportCopy(copied);
-    const bool registered = RegisterPackages(session);
-    WriteRecord();
-    FinishRun(copied, registered);
+    if (!transaction_->Begin()) {
+        ShowError("Setup could not begin the installation: its journal (HKEY_CURRENT_USER\\" +
+                  std::string(kJournalKey) + ") could not be written, or holds a run that is not undone yet." +
+                  "\r\n\r\nNothing has been changed.");
+        ExitCode = TExitCode::Failed;
+        return;
+    }
+    // From here to the commit every change is journaled: whatever ends the
+    // run early is undone, and the previous version comes back as it was.
+    std::string failure;
+    TExitCode failed = TExitCode::Failed;
+    bool registered = true;
+    try {
+        if (!RemovePreviousVersion()) {
+            // Its files would be replaced by the new ones: those are what could not be copied.
+            failure = "The previous version of " + InstallName +
+                      " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!";
+            failed = TExitCode::FilesNotCopied;
+        } else {
+            // The entry the user removes the installation with is there before
+            // the first file: a run that is not undone leaves a log, and this removes it.
+            WriteUninstallEntry();
+            SetupSession session = Session();
+            if (!CopyGroups(session, plan.total)) {
+                failure = state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!";
+                failed = TExitCode::FilesNotCopied;
+            } else {
+                ReportCopy(true);
+                registered = RegisterPackages(session);
+                WriteRecord();
+            }
+        }
+    } catch (const std::exception& error) {
+        failure = error.what();
+        failed = TExitCode::Failed;
+    }
+    if (failure.empty() && transaction_->Doomed()) {
+        failure = "A change of the installation could not be completed.";
+        failed = TExitCode::Failed;
+    }
+    if (transaction_->StopRequested()) {
+        failure = "The installation was cancelled.";
+        failed = TExitCode::Cancelled;
+    }
+    if (!failure.empty()) {
+        RollBackRun(failure, failed);
+        return;
+    }
+    CommitRun();
+    FinishRun(true, registered);
     OfferAddOn();
+}
+
+void TSetupForm::RollBackRun(const std::string& failure, TExitCode code) {
+    progress_.Finish();
+    state_.SendTrace("failed", failure);
+    SetStatus("Undoing the changes...");
+    const Transaction::Outcome undone = transaction_->Rollback();
+    // Nothing went to the bin, and no changed file was kept: all is back.
+    state_.RecycledCount = 0;
+    state_.KeptFiles.clear();
+    AddFinishText(failure);
+    AddFinishText(UndoneText(undone));
+    SetStatus("Done");
+    Page = TSetupPage::Finish;
+    ExitCode = code;
+    if (hooks_.Changed) hooks_.Changed();
+}
+
+void TSetupForm::CommitRun() {
+    const Transaction::Outcome committed = transaction_->Commit();
+    for (const std::string& item : committed.notUndone) state_.SendTrace("unsettled", item);
+    // The removal counted the changed files as recycled; those the bin did not take are kept.
+    state_.RecycledCount = std::max(0, state_.RecycledCount - static_cast<int>(committed.kept.size()));
+    state_.KeptFiles.insert(state_.KeptFiles.end(), committed.kept.begin(), committed.kept.end());
 }
 
 void TSetupForm::WriteUninstallEntry() {
@@ -522,13 +619,14 @@ void TSetupForm::WriteUninstallEntry() {
     ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
 }
 
-void TSetupForm::RemovePreviousVersion() {
+bool TSetupForm::RemovePreviousVersion() {
     SetStatus("Removing previous version...");
     SetupSession session = Session();
     progress_.Start(StatusText);
     DeleteListed(session);
-    RemoveInstalled(session);
+    const bool removed = RemoveInstalled(session);
     progress_.Finish();
+    return removed;
 }
 
 CopyPlan TSetupForm::PlanGroups() {
@@ -563,7 +661,13 @@ bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
 }
 
 bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
-    log_->ResetCounters();
+    log_->ContinueCounters();
+    // Each file is logged before its copy: the log is the journal's record of the copies.
+    if (!transaction_->LoggedFilesFrom(log_->LogKeyPath(), "File", state_.FileCount)) return false;
+    struct LoggedFilesEnd {
+        Transaction& transaction;
+        ~LoggedFilesEnd() { transaction.LoggedFilesEnd(); }
+    } loggedFilesEnd{*transaction_};
     state_.CopiedBytes = 0;
     AddFinishText("Installing " + InstallName);
     SetStatus("Copying files...");
@@ -645,6 +749,12 @@ void TSetupForm::WriteRecord() {
 
 // Leaving after a run that failed still tells the caller it failed.
 void TSetupForm::CancelBtnClick() {
+    if (running_) {
+        if (CanCancel() && platform_.ui.ShowMessage(kCancelQuestion, "Confirm", MessageIcon::Question,
+                                                    MessageButtons::YesNo) == MessageAnswer::Yes)
+            transaction_->RequestStop();
+        return;
+    }
     Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Cancelled);
 }
 

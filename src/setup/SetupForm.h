@@ -25,6 +25,7 @@ namespace orvik {
 
 class TComponentInstall;
 class InstallLog;
+class Transaction;
 struct SetupSession;
 
 struct TCheckBox {
@@ -84,6 +85,11 @@ struct SetupCommandLine {
 SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 class TSetupForm {
+    // Built first: everything below works through its view of the platform,
+    // which journals the install run's changes so that they can be undone.
+    std::unique_ptr<Transaction> transaction_;
+    platform::Platform& platform_;
+
 public:
     TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks = {});
     ~TSetupForm();  // FormDestroy
@@ -93,7 +99,11 @@ public:
     // Handlers.
     void FormCreate();
     void OKBtnClick();
+    // Before the work and after it: ends the program. During the install run:
+    // asks whether to cancel it, and on Yes the run stops and is undone.
     void CancelBtnClick();
+    // The install run's changes are being made and can still be undone.
+    bool CanCancel() const;
     void CloseBtnClick();
     void InfoBtnClick();
     void BrowseBtnClick(int tag);
@@ -180,7 +190,15 @@ private:
     void WatchProgress();
     // The meter's state onto the window's bar and counts.
     void ShowProgress(const ProgressMeter& meter);
-    void RemovePreviousVersion();
+    // False when the previous version could not be taken away whole.
+    bool RemovePreviousVersion();
+    // A run that ended without finishing (killed, power lost) is undone first.
+    void RecoverInterruptedRun();
+    // The run's changes undone after Failure; the finish page says what failed
+    // and what could not be undone.
+    void RollBackRun(const std::string& failure, TExitCode code);
+    // What the commit settled of the files set aside, onto the finish page's counts.
+    void CommitRun();
     bool CopyGroups(SetupSession& session, ProgressCounts total);
     void ReportCopy(bool copied);
     bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed
@@ -191,7 +209,6 @@ private:
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }
 
-    platform::Platform& platform_;
     SetupState& state_;
     SetupFormHooks hooks_;
     std::unique_ptr<InstallLog> log_;

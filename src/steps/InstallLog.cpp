@@ -26,13 +26,14 @@ struct EntryLayout {
 // In the order the counts are written.
 // "Win64Package" does not begin with another kind's prefix: Package641 would be
 // read as the 641st Package entry.
-constexpr std::array<EntryLayout, 6> kEntryLayout = {{
+constexpr std::array<EntryLayout, 7> kEntryLayout = {{
     {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
     {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
     {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
     {LogEntry::Component, "Component", "ComponentCount", &SetupState::ComponentCount},
     {LogEntry::Help, "Help", "HelpCount", &SetupState::HelpCount},
     {LogEntry::Win64Package, "Win64Package", "Win64PackageCount", &SetupState::Win64PackageCount, false},
+    {LogEntry::Replaced, "Replaced", "ReplacedCount", &SetupState::ReplacedCount, false},
 }};
 
 const EntryLayout& LayoutOf(LogEntry kind) {
@@ -116,6 +117,14 @@ void InstallLog::ClearInstalledPaths() {
 
 void InstallLog::ResetCounters() {
     for (const EntryLayout& layout : kEntryLayout) state_.*layout.counter = 0;
+}
+
+void InstallLog::ContinueCounters() {
+    ResetCounters();
+    for (const LoggedEntry& entry : ReadLog().Entries) {
+        int& counter = state_.*LayoutOf(entry.Kind).counter;
+        counter = std::max(counter, entry.Number);
+    }
 }
 
 void InstallLog::WriteCounts(const std::string& setupDir) {

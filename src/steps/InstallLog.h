@@ -28,7 +28,11 @@ namespace orvik {
 // Win64Package<n> holds a design package registered for the 64-bit IDE; its
 // count is written only when there is one, so logs without such packages stay
 // as they were.
-enum class LogEntry { Dir, File, Package, Component, Help, Win64Package };
+// Replaced<n> holds "<original>|<kept>": a file that was at a target path
+// before the installation (the user's, another program's), kept aside by it and
+// put back by its removal; its count too is written only when there is one.
+enum class LogEntry { Dir, File, Package, Component, Help, Win64Package, Replaced };
+inline constexpr char kReplacedSeparator = '|';  // no file name holds it
 
 // The log's single text values.
 inline constexpr const char* kSourceDirValue = "SourceDir";    // the folder the installation ran from
@@ -104,8 +108,11 @@ public:
     // The installed-path value of every target group that has one set to empty.
     void ClearInstalledPaths();
 
-    // The five counters to 0, as an install run does before copying.
+    // The five counters to 0.
     void ResetCounters();
+    // Each counter to the highest number of its kind in the log, as an install
+    // run does before copying: a new entry never replaces one a removal kept.
+    void ContinueCounters();
     // DirCount .. HelpCount from the counters, then SourceDir = SetupDir.
     void WriteCounts(const std::string& setupDir);
     // SetupPalette, then each group's check box and folder, in window order.

@@ -422,6 +422,23 @@ TEST_F(ContractFiles, ReplaceFileMovesTheNewContentIntoPlace) {
     Fs().SetAttributes(At("target.proj"), platform::kAttrArchive);
 }
 
+// The rename a transaction sets files aside with: never over a file, and a
+// read-only file moves like any other.
+TEST_F(ContractFiles, MoveFileRenamesButNeverReplaces) {
+    Write("kept.txt", "kept");
+    Write("moving.txt", "moving");
+    EXPECT_EQ(Fs().MoveFile(At("moving.txt"), At("kept.txt")), platform::kErrorAlreadyExists);
+    EXPECT_EQ(Read("kept.txt"), "kept");
+    EXPECT_EQ(Read("moving.txt"), "moving");
+    ASSERT_TRUE(Fs().SetAttributes(At("moving.txt"), platform::kAttrReadOnly));
+    EXPECT_EQ(Fs().MoveFile(At("moving.txt"), At("moved.txt")), platform::kErrorSuccess);
+    EXPECT_FALSE(Fs().FileExists(At("moving.txt")));
+    EXPECT_EQ(Read("moved.txt"), "moving");
+    EXPECT_EQ(Fs().GetAttributes(At("moved.txt")) & platform::kAttrReadOnly, platform::kAttrReadOnly);
+    EXPECT_EQ(Fs().MoveFile(At("gone.txt"), At("elsewhere.txt")), platform::kErrorFileNotFound);
+    Fs().SetAttributes(At("moved.txt"), platform::kAttrArchive);
+}
+
 // Text files come back byte for byte: CR, LF and CR LF line ends, no final line
 // end, NUL and Ctrl-Z, nothing added or removed.
 TEST_F(ContractFiles, ReadFileReturnsTheBytesExactly) {
@@ -478,6 +495,7 @@ TEST_F(ContractFiles, LockedFileCannotBeUsed) {
         {"write it", Fs().WriteFile(At("locked.txt"), "new"), sharing},
         {"open it", (Fs().OpenForUpdate(At("locked.txt"), error), error), sharing},
         {"move it away", Fs().ReplaceFile(At("locked.txt"), At("moved.txt")), sharing},
+        {"rename it", Fs().MoveFile(At("locked.txt"), At("moved.txt")), sharing},
         // Replacing an open file is refused as access, not as sharing.
         {"replace it", Fs().ReplaceFile(At("other.txt"), At("locked.txt")), platform::kErrorAccessDenied},
     };

@@ -409,8 +409,22 @@ public:
         return platform::kErrorSuccess;
     }
 
+    long MoveFile(const std::string& from, const std::string& to) override {
+        if (Fails("MoveFile", from)) return faults_.FailureError();
+        const FilePath toPath = ParsePath(to);
+        if (file_detail::Lookup(tree_, toPath)) {
+            if (!file_detail::Lookup(tree_, ParsePath(from))) return file_detail::MissingError(tree_, ParsePath(from));
+            return platform::kErrorAlreadyExists;
+        }
+        return Move(from, to);
+    }
+
     long ReplaceFile(const std::string& from, const std::string& to) override {
         if (Fails("ReplaceFile", from)) return faults_.FailureError();
+        return Move(from, to);
+    }
+
+    long Move(const std::string& from, const std::string& to) {
         const FilePath fromPath = ParsePath(from);
         FileNode* src = file_detail::Lookup(tree_, fromPath);
         if (!src) return file_detail::MissingError(tree_, fromPath);

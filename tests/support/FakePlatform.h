@@ -14,7 +14,7 @@
 //     8-bit text in the code page. Closing a key (the handle's destructor) does
 //     not tick.
 //   FileSystem: FindFiles (pattern), FileExists, FolderExists, GetFileAttributes,
-//     SetFileAttributes, CopyFile (source), DeleteFile, ReplaceFile (source),
+//     SetFileAttributes, CopyFile (source), DeleteFile, ReplaceFile (source), MoveFile (source),
 //     CreateFolder, RemoveFolder, OpenForUpdate, ReadFile, WriteFile (path);
 //     FileHandle: GetFileTime, SetFileTime (the handle's path).
 //     GetDiskFreeSpace (FreeBytes; path).

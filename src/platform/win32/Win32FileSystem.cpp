@@ -235,6 +235,11 @@ long Win32FileSystem::ReplaceFile(const std::string& from, const std::string& to
     return Result(::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
+long Win32FileSystem::MoveFile(const std::string& from, const std::string& to) {
+    // No MOVEFILE_COPY_ALLOWED: another volume fails instead of costing a copy.
+    return Result(::MoveFileExW(LongPathForm(from).c_str(), LongPathForm(to).c_str(), MOVEFILE_WRITE_THROUGH));
+}
+
 long Win32FileSystem::CreateFolder(const std::string& path) {
     return Result(::CreateDirectoryW(LongPathForm(path).c_str(), nullptr));
 }

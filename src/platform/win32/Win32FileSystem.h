@@ -19,6 +19,7 @@ public:
                     std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) override;
     long DeleteFile(const std::string& path) override;
     long ReplaceFile(const std::string& from, const std::string& to) override;
+    long MoveFile(const std::string& from, const std::string& to) override;
     long CreateFolder(const std::string& path) override;
     long RemoveFolder(const std::string& path) override;
     std::unique_ptr<FileHandle> OpenForUpdate(const std::string& path, long& error) override;
