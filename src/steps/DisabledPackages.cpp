@@ -26,11 +26,12 @@ std::optional<DisabledPackageRecord> ParseDisabledRecord(const std::string& text
     return DisabledPackageRecord{text.substr(0, bar), text.substr(bar + 1)};
 }
 
-std::vector<std::string> DisabledNamesOf(const SetupSession& session, const std::string& fileName, bool x64) {
+std::vector<std::string> DisabledNamesOf(const TComponentInstall& ide, platform::Shell& shell,
+                                         const std::string& fileName, bool x64) {
     std::vector<std::string> names;
-    const std::optional<std::string> wanted = CodePageToUtf8(session.Platform.shell, fileName);
+    const std::optional<std::string> wanted = CodePageToUtf8(shell, fileName);
     if (!wanted || wanted->empty()) return names;
-    const StringList listed = session.Install.ReadValueNamesUtf8(RootKey::CurrentUser, ListKey(x64));
+    const StringList listed = ide.ReadValueNamesUtf8(RootKey::CurrentUser, ListKey(x64));
     for (const std::string& name : listed.Lines())
         if (SameTextAscii(ExtractFileName(name), *wanted)) names.push_back(name);
     return names;
@@ -40,7 +41,7 @@ bool EnableDisabledPackage(SetupSession& session, const std::string& fileName, b
     const TComponentInstall& ide = session.Install;
     platform::Shell& shell = session.Platform.shell;
     bool enabled = false;
-    for (const std::string& name : DisabledNamesOf(session, fileName, x64)) {
+    for (const std::string& name : DisabledNamesOf(ide, shell, fileName, x64)) {
         std::string data;
         if (ide.TryReadUtf8(RootKey::CurrentUser, ListKey(x64), name, data) != ReadOutcome::Read) continue;
         // The log keeps code-page texts: a value it cannot name is left as it is.

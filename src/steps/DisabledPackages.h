@@ -14,6 +14,8 @@
 
 namespace orvik {
 
+class TComponentInstall;
+
 // One recorded value of a Disabled Packages list: name (the package path as
 // the IDE wrote it) and data, in the code page of the log.
 struct DisabledPackageRecord {
@@ -27,7 +29,8 @@ std::optional<DisabledPackageRecord> ParseDisabledRecord(const std::string& text
 
 // The names in the Disabled list (the 64-bit IDE's when x64) whose file name is
 // FileName (any letter case), in UTF-8.
-std::vector<std::string> DisabledNamesOf(const SetupSession& session, const std::string& fileName, bool x64);
+std::vector<std::string> DisabledNamesOf(const TComponentInstall& ide, platform::Shell& shell,
+                                         const std::string& fileName, bool x64);
 
 // Takes every value of the Disabled list whose file name is FileName out, each
 // recorded in the log before it goes; a value that could not be recorded stays.

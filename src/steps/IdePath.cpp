@@ -125,8 +125,9 @@ bool IsInheritedPathEntry(const std::string& entry) { return SameTextAscii(Trim(
 
 // A folder text of the window (code page, may hold an IDE macro) as the IDE's
 // PATH would name it.
-std::optional<std::string> FolderEntry(const SetupSession& session, const std::string& folder) {
-    return CodePageToUtf8(session.Platform.shell, RemoveBackslash(Trim(session.Install.ExpandPath(folder))));
+std::optional<std::string> FolderEntry(const TComponentInstall& ide, platform::Shell& shell,
+                                       const std::string& folder) {
+    return CodePageToUtf8(shell, RemoveBackslash(Trim(ide.ExpandPath(folder))));
 }
 
 std::string ReadEnvironmentPath(const TComponentInstall& ide, RootKey root, const char* key) {
@@ -151,9 +152,7 @@ std::optional<IdePathRecord> ParseIdePathRecord(const std::string& text) {
     return std::nullopt;
 }
 
-std::vector<std::string> IdeProcessPath(const SetupSession& session, bool x64) {
-    const TComponentInstall& ide = session.Install;
-    platform::Shell& shell = session.Platform.shell;
+std::vector<std::string> IdeProcessPath(const TComponentInstall& ide, platform::Shell& shell, bool x64) {
     std::string inherited;
     const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
         const std::string upper = UpperAscii(name);
@@ -189,27 +188,27 @@ std::vector<std::string> IdeProcessPath(const SetupSession& session, bool x64) {
     return folders;
 }
 
-bool OnIdePath(const SetupSession& session, const std::string& folder, bool x64) {
-    const std::optional<std::string> wanted = FolderEntry(session, folder);
+bool OnIdePath(const TComponentInstall& ide, platform::Shell& shell, const std::string& folder, bool x64) {
+    const std::optional<std::string> wanted = FolderEntry(ide, shell, folder);
     if (!wanted || wanted->empty()) return false;
     const std::string key = PathEntryKey(*wanted);
-    for (const std::string& entry : IdeProcessPath(session, x64))
+    for (const std::string& entry : IdeProcessPath(ide, shell, x64))
         if (PathEntryKey(entry) == key) return true;
     return false;
 }
 
-bool HasIde64Variables(const SetupSession& session) {
-    return ReadOverride(session.Install, true).Outcome != ReadOutcome::KeyMissing;
+bool HasIde64Variables(const TComponentInstall& ide) {
+    return ReadOverride(ide, true).Outcome != ReadOutcome::KeyMissing;
 }
 
 bool AddToIdePath(SetupSession& session, const std::string& folder, bool x64) {
     const TComponentInstall& ide = session.Install;
-    const std::optional<std::string> entry = FolderEntry(session, folder);
+    const std::optional<std::string> entry = FolderEntry(ide, session.Platform.shell, folder);
     const std::optional<std::string> logged =
         entry ? Utf8ToCodePage(session.Platform.shell, *entry) : std::optional<std::string>();
     // A ";" would make two entries of it, one perhaps the user's own.
     if (!entry || !logged || entry->empty() || entry->find(';') != std::string::npos) return false;
-    if (OnIdePath(session, folder, x64)) return false;
+    if (OnIdePath(ide, session.Platform.shell, folder, x64)) return false;
 
     const OverrideValue override = ReadOverride(ide, x64);
     IdePathRecord record{IdePathBefore::Value, *logged};

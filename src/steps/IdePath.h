@@ -17,6 +17,8 @@
 
 namespace orvik {
 
+class TComponentInstall;
+
 inline constexpr char kIdeVariablesKey[] = "\\Environment Variables";
 inline constexpr char kIdeVariables64Key[] = "\\Environment Variables x64";
 inline constexpr char kIdePathValue[] = "PATH";
@@ -43,12 +45,12 @@ std::optional<IdePathRecord> ParseIdePathRecord(const std::string& text);
 // $(PATH) standing for the inherited PATH; else the machine's and the user's
 // PATH from the registry. %NAME% and $(NAME) are expanded from the IDE's
 // folders and the environment.
-std::vector<std::string> IdeProcessPath(const SetupSession& session, bool x64);
+std::vector<std::string> IdeProcessPath(const TComponentInstall& ide, platform::Shell& shell, bool x64);
 // Whether Folder (code page, may hold an IDE macro) is among them.
-bool OnIdePath(const SetupSession& session, const std::string& folder, bool x64);
+bool OnIdePath(const TComponentInstall& ide, platform::Shell& shell, const std::string& folder, bool x64);
 // Whether the 64-bit IDE keeps an override key of its own; only then is one
 // written for it.
-bool HasIde64Variables(const SetupSession& session);
+bool HasIde64Variables(const TComponentInstall& ide);
 
 // Puts Folder in front of the IDE's PATH override unless the IDE will see it
 // already, recorded in the log first (the 32-bit IDE's key is made when it is
