@@ -200,7 +200,7 @@ void HorizontalPass(const TBitmap24& src, TWorkImage& work, const TAxisContribut
         const int rows = std::min(kBlockRows, srcH - top);
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* line = src.ScanLine(top + r);
-            float* cell = block.data() + r * 3;
+            float* cell = block.data() + static_cast<std::ptrdiff_t>(r) * 3;
             for (int x = 0; x < srcW; ++x, line += 3, cell += kBlockFloats) {
                 cell[0] = line[0];
                 cell[1] = line[1];
@@ -210,8 +210,9 @@ void HorizontalPass(const TBitmap24& src, TWorkImage& work, const TAxisContribut
         for (int i = 0; i < dstW; ++i) {
             // Spelt out rather than looped so that the sums stay in registers.
             TFloat4 s0{}, s1{}, s2{}, s3{}, s4{}, s5{};
-            const std::uint32_t end = axis.Start[i + 1];
-            for (std::uint32_t k = axis.Start[i]; k < end; ++k) {
+            const auto list = static_cast<std::size_t>(i);
+            const std::uint32_t end = axis.Start[list + 1];
+            for (std::uint32_t k = axis.Start[list]; k < end; ++k) {
                 const float* cell = block.data() + offsets[k];
                 const float weight = axis.Weight[k];
                 TFloat4 v0, v1, v2, v3, v4, v5;
@@ -230,7 +231,7 @@ void HorizontalPass(const TBitmap24& src, TWorkImage& work, const TAxisContribut
             }
             const TFloat4 sums[6] = {s0, s1, s2, s3, s4, s5};
             for (int r = 0; r < rows; ++r) {
-                std::uint8_t* out = work.Row(top + r) + 3 * i;
+                std::uint8_t* out = work.Row(top + r) + 3 * static_cast<std::ptrdiff_t>(i);
                 for (int channel = 0; channel < 3; ++channel) {
                     const int q = r * 3 + channel;
                     out[channel] = SumToByte(Lane(sums[q / 4], q % 4));
@@ -251,8 +252,9 @@ void VerticalPass(const TWorkImage& work, TBitmap24& dst, const TAxisContributio
     std::uint8_t last[kChunk];
     for (int i = 0; i < dstH; ++i) {
         std::uint8_t* out = dst.ScanLine(i);
-        const std::uint32_t first = axis.Start[i];
-        const std::uint32_t end = axis.Start[i + 1];
+        const auto list = static_cast<std::size_t>(i);
+        const std::uint32_t first = axis.Start[list];
+        const std::uint32_t end = axis.Start[list + 1];
         for (std::size_t q = 0; q < work.RowBytes; q += kChunk) {
             TFloat4 s0{}, s1{}, s2{}, s3{};
             for (std::uint32_t k = first; k < end; ++k) {

@@ -28,10 +28,26 @@ namespace orvik {
 // Win64Package<n> holds a design package registered for the 64-bit IDE; its
 // count is written only when there is one, so logs without such packages stay
 // as they were.
+// DisabledPackage<n> and DisabledPackageX64<n> hold a value taken out of the
+// 32-bit or 64-bit IDE's Disabled Packages list (DisabledPackageRecord), and
+// IdePath<n> and IdePathX64<n> an entry put on the IDE's PATH override
+// (IdePathRecord); their counts, too, are written only when there is one.
 // Replaced<n> holds "<original>|<kept>": a file that was at a target path
 // before the installation (the user's, another program's), kept aside by it and
 // put back by its removal; its count too is written only when there is one.
-enum class LogEntry { Dir, File, Package, Component, Help, Win64Package, Replaced };
+enum class LogEntry {
+    Dir,
+    File,
+    Package,
+    Component,
+    Help,
+    Win64Package,
+    DisabledPackage,
+    DisabledPackage64,
+    IdePath,
+    IdePath64,
+    Replaced
+};
 inline constexpr char kReplacedSeparator = '|';  // no file name holds it
 
 // The log's single text values.

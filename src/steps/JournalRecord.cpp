@@ -23,7 +23,7 @@ public:
     bool Number(std::uint32_t& number) {
         if (bytes_.size() - at_ < 4) return false;
         number = 0;
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
             number |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
         at_ += 4;
         return true;

@@ -73,6 +73,9 @@ public:
     std::string ToAnsi(const std::wstring& text) override { return inner_.ToAnsi(text); }
     std::string ErrorText(long error) override { return inner_.ErrorText(error); }
     std::uint64_t TickCount() override { return inner_.TickCount(); }
+    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
+        return inner_.ClaimForSession(name);
+    }
 
 private:
     Transaction& tx_;
