@@ -236,7 +236,9 @@ long JournaledRegistry<Char>::RecordKeyDeleted(RootKey root, const String& path)
         if (rc != platform::kErrorSuccess) return rc;  // not all of it could be recorded: not deleted
         values.push_back(std::move(value));
     }
-    for (const platform::RegNamedValue<Char>& value : values) {
+    // Last first: the undo, newest first, puts them back in their order.
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        const platform::RegNamedValue<Char>& value = *it;
         if (imaged_.count(CacheKey(root, path, &value.name))) continue;
         JournalRecord record = RegistryRecord<Char>(JournalKind::Value, root, path, &value.name);
         record.Existed = true;

@@ -3,9 +3,7 @@
 // after a kill at any call, and nothing is destroyed before Commit.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
-
+#include "ComparableExport.h"
 #include "steps/Transaction.h"
 #include "support/FakePlatform.h"
 
@@ -37,28 +35,11 @@ struct TransactionWorld {
         reg.SetString(RootKey::CurrentUser, kPackagesKey, "x.bpl", "X");
         reg.SetString(RootKey::CurrentUser, kPackagesKey, "y.bpl", "Y");
     }
-    // Each key's values sorted: a value put back after a deletion is listed
-    // last, as Windows lists it; its order is all that may change.
     std::string Snapshot() const {
-        std::string result, recycled;
-        std::vector<std::string> values;
-        const auto flush = [&] {
-            std::sort(values.begin(), values.end());
-            for (const std::string& value : values) result += value + "\n";
-            values.clear();
-        };
-        std::istringstream lines(fake.Registry().Export(RootKey::CurrentUser, ""));
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line.front() == '[') {
-                flush();
-                result += line + "\n";
-            } else {
-                values.push_back(line);
-            }
-        }
-        flush();
+        std::string recycled;
         for (const std::string& path : fake.Shell().recycledFiles) recycled += "recycled " + path + "\n";
-        return result + fake.Files().Export() + recycled;
+        return testing::ComparableExport(fake.Registry().Export(RootKey::CurrentUser, "")) + fake.Files().Export() +
+               recycled;
     }
     testing::FakePlatform fake;
 };
