@@ -592,6 +592,7 @@ void TSetupForm::InstallRun() {
                 ReportCopy(true);
                 registered = RegisterPackages(session);
                 WriteRecord();
+                WriteFinalUninstallEntry();
             }
         }
     } catch (const std::exception& error) {
@@ -751,16 +752,18 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     AddFinishText(kUninstallNote);
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
     AddFinishText(KeptFilesNote(state_.KeptFiles));
+    SetStatus("Done");
+    Page = TSetupPage::Finish;
+    ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
+    if (hooks_.Changed) hooks_.Changed();
+}
 
+void TSetupForm::WriteFinalUninstallEntry() {
     const std::string programPath = platform_.shell.ProgramPath();
     ComponentRegistry.WriteUninstallEntry(
         InstallName, RemoveCommand(), Config.Value("ComponentVersion"),
         LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
                                 PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes));
-    SetStatus("Done");
-    Page = TSetupPage::Finish;
-    ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
-    if (hooks_.Changed) hooks_.Changed();
 }
 
 void TSetupForm::OfferAddOn() {

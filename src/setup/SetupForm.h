@@ -217,6 +217,9 @@ private:
     void ReportCopy(bool copied);
     bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed
     void WriteRecord();
+    // The Programs and Features entry with its version, size and details: the
+    // run's last change before its commit.
+    void WriteFinalUninstallEntry();
     void FinishRun(bool copied, bool registered);
     void OfferAddOn();
     void ShowError(const std::string& text);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ComparableExport.h"
+#include "NextVersion.h"
 #include "SetupFormWorld.h"
 #include "steps/Transaction.h"
 
@@ -19,20 +20,6 @@ std::string World(const SetupFormWorld& world) {
     return testing::ComparableExport(world.fake.Registry().Export(RootKey::CurrentUser, "") +
                                      world.fake.Registry().Export(RootKey::LocalMachine, "")) +
            world.fake.Files().Export();
-}
-
-// The next version of the distribution: one file more, one less, the design package renamed.
-void NextVersion(SetupFormWorld& world) {
-    testing::FakeFileTree& files = world.fake.Files();
-    std::string ini = files.Content("C:\\Dist\\Setup.ini").value_or("");
-    const std::string old = "PACKAGE=OrvikD.bpl";
-    ini.replace(ini.find(old), old.size(), "PACKAGE=OrvikDesign.bpl");
-    files.AddFile("C:\\Dist\\Setup.ini", ini);
-    files.Remove("C:\\Dist\\Package\\OrvikD.bpl");
-    files.AddFile("C:\\Dist\\Package\\OrvikDesign.bpl", "bpl 2");
-    files.Remove("C:\\Dist\\Units\\Sub\\B.dcu");
-    files.AddFile("C:\\Dist\\Units\\C.dcu", "c");
-    files.AddFile("C:\\Dist\\Units\\A.dcu", "a 2");
 }
 
 // The previous version installed, and the next one in the distribution.
