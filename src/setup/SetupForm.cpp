@@ -143,6 +143,15 @@ void TSetupForm::Terminate(TExitCode code) {
     ExitCode = code;
 }
 
+std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() {
+    auto claim = platform_.shell.ClaimForSession(kRunClaimName);
+    if (!claim) {
+        ShowError("Setup is already running.");
+        Terminate(TExitCode::AlreadyRunning);
+    }
+    return claim;
+}
+
 void TSetupForm::ShowError(const std::string& text) {
     platform_.ui.ShowMessage(text, "Setup", MessageIcon::Error, MessageButtons::Ok);
 }
@@ -221,7 +230,7 @@ void TSetupForm::FormCreate() {
         if (commandLine.Silent) {
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();
-            Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
+            Terminate(ExitCode);  // Success, Failed or AlreadyRunning
         } else {
             StartRemoveMode();
         }
@@ -364,13 +373,15 @@ void TSetupForm::StartRemoveMode() {
             MessageAnswer::Yes &&
         GoOnWhileIdeRuns()) {
         RemoveNow();
-        Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
+        Terminate(ExitCode);  // Success, Failed or AlreadyRunning
     } else {
         Terminate(TExitCode::Cancelled);
     }
 }
 
 void TSetupForm::RemoveNow() {
+    const auto claim = ClaimTheRun();
+    if (!claim) return;
     bool complete = true;
     try {
         SetupSession session = Session();
@@ -444,6 +455,8 @@ void TSetupForm::OKBtnClick() {
             form.progress_.Finish();
         }
     } runEnds{*this};
+    const auto claim = ClaimTheRun();
+    if (!claim) return;
     if (!GoOnWhileIdeRuns()) {
         ExitCode = TExitCode::Cancelled;
         return;

@@ -86,6 +86,10 @@ struct SetupCommandLine {
 };
 SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// The name every Setup of this program claims for the user's session while it installs or removes,
+// whatever its distribution: one run at a time.
+inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
+
 class TSetupForm {
 public:
     TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks = {});
@@ -198,6 +202,9 @@ private:
     void FinishRun(bool copied, bool registered);
     void OfferAddOn();
     void ShowError(const std::string& text);
+    // One Setup works for the user at a time (any mode, any distribution): the claim lasts as long as
+    // the work. Empty when another holds it; the run then says so and ends with AlreadyRunning.
+    std::unique_ptr<platform::SessionClaim> ClaimTheRun();
     // The folder a group's files come from.
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
