@@ -7,7 +7,7 @@ namespace orvik::checker {
 
 Findings CheckDistribution(platform::FileSystem& files, const CheckOptions& options) {
     Findings findings;
-    Distribution dist{files, options, {}, AddBackslash(options.Folder), findings};
+    Distribution dist{files, options, {}, AddBackslash(options.Folder), findings, {}};
     if (!files.FolderExists(RemoveBackslash(options.Folder))) {
         findings.Add(options.Folder, 0, Severity::Error, "the distribution folder does not exist");
         return findings;

@@ -5,8 +5,17 @@
 
 #include "checker/Checker.h"
 #include "common/StringList.h"
+#include "ide/IdeCatalog.h"
 
 namespace orvik::checker {
+
+// What the IDE checks found out about the IDE, for the later checks.
+struct IdeFacts {
+    const IdeRelease* Release = nullptr;  // the release the configuration resolves to; nullptr when none
+    // On the machine only: the 64-bit IDE's program is there, but its package list
+    // key is not (the IDE makes it on its first start).
+    bool KnownPackages64Missing = false;
+};
 
 struct Distribution {
     platform::FileSystem& Files;
@@ -14,6 +23,7 @@ struct Distribution {
     StringList Config;   // Setup.ini's lines as the program loads them
     std::string Folder;  // with a trailing backslash
     Findings& Out;
+    IdeFacts Ide;
 
     std::string Path(const std::string& relative) const { return Folder + relative; }
 };

@@ -61,6 +61,8 @@ public:
     }
     std::string ErrorText(long) override { return {}; }
     std::uint64_t TickCount() override { return 0; }
+    platform::LocalTime Now() override { return {}; }
+    std::string UserName() override { return {}; }
 };
 
 class NoUserInterface final : public platform::UserInterface {

@@ -16,6 +16,7 @@
 #include "common/StringList.h"
 #include "platform/Platform.h"
 #include "settings/EasyRegistry.h"
+#include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
 #include "steps/FileCopy.h"
 #include "steps/Progress.h"
@@ -75,16 +76,12 @@ struct SetupFormHooks {
     std::function<void()> KeepAlive;
 };
 
-// The command line as the program understands it.
-struct SetupCommandLine {
-    bool Remove = false;  // first argument "/REMOVE", any letter case
-    bool Silent = false;  // "/SILENT" anywhere
-    std::string LogFile;  // "/LOG=file" (quotes removed)
-};
-SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
 class TSetupForm {
 public:
+    // The command line as the program's start parsed it.
+    TSetupForm(platform::Platform& platform, SetupState& state, SetupCommandLine commandLine,
+               SetupFormHooks hooks = {});
+    // The same with the platform's own arguments (the tests' way in).
     TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks = {});
     ~TSetupForm();  // FormDestroy
     TSetupForm(const TSetupForm&) = delete;
@@ -128,6 +125,7 @@ public:
     bool Terminated = false;
     TExitCode ExitCode = TExitCode::Success;
     bool RemoveMode = false;
+    const SetupCommandLine CommandLine;
 
     // Fields.
     StringList Config;

@@ -196,6 +196,17 @@ void DeleteListed(SetupSession& session) {
     });
 }
 
+std::string CountsByKind(const std::vector<const LoggedEntry*>& entries) {
+    // In the order LogEntry declares the kinds.
+    constexpr const char* kKinds[] = {"folders", "files", "packages", "components", "help files", "Win64 packages"};
+    int counts[std::size(kKinds)] = {};
+    for (const LoggedEntry* entry : entries) ++counts[static_cast<size_t>(entry->Kind)];
+    std::string text;
+    for (const size_t kind : {size_t{1}, size_t{0}, size_t{2}, size_t{5}, size_t{3}, size_t{4}})
+        text += (text.empty() ? "" : ", ") + std::to_string(counts[kind]) + " " + kKinds[kind];
+    return text;
+}
+
 bool RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
@@ -272,6 +283,11 @@ bool RemoveInstalled(SetupSession& session) {
     log.ClearInstalledPaths();
     // The entry stays while the log does: it is what the user removes the rest with.
     if (whole) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    session.State.SendTrace("removed", CountsByKind(cleared));
+    session.State.SendTrace("kept", CountsByKind(kept) + " still recorded; " +
+                                        std::to_string(session.State.RecycledCount) +
+                                        " changed files in the recycle bin, " +
+                                        std::to_string(session.State.KeptFiles.size()) + " kept in place");
     return whole;
 }
 

@@ -33,12 +33,15 @@ const char* const kCleanIni =
     "PACKAGE=OrvikD210.bpl Orvik Design-time Components\r\n"
     "HELP=Orvik.hlp\r\n";
 
-void LayOut(testing::FakePlatform& fake, const std::string& ini) {
+// Packages built for the IDE of Suffix (210: XE7); the ini's names follow.
+void LayOut(testing::FakePlatform& fake, std::string ini, const std::string& suffix = "210") {
     auto& files = fake.Files();
+    for (size_t at = ini.find("OrvikD210"); at != std::string::npos; at = ini.find("OrvikD210", at + 1))
+        ini.replace(at + 6, 3, suffix);
     files.AddFile("C:\\Dist\\Setup.ini", ini);
-    files.AddFile("C:\\Dist\\Package\\OrvikD210.bpl", "MZ");
-    files.AddFile("C:\\Dist\\Package\\OrvikD210.dcp", "dcp");
-    files.AddFile("C:\\Dist\\Package\\OrvikR210.bpl", "MZ");
+    files.AddFile("C:\\Dist\\Package\\OrvikD" + suffix + ".bpl", "MZ");
+    files.AddFile("C:\\Dist\\Package\\OrvikD" + suffix + ".dcp", "dcp");
+    files.AddFile("C:\\Dist\\Package\\OrvikR" + suffix + ".bpl", "MZ");
     files.AddFile("C:\\Dist\\Units\\Orvik.Grid.dcu", "dcu");
     files.AddFile("C:\\Dist\\Help\\Orvik.hlp", "help");
     files.AddFile("C:\\Dist\\license.rtf", "{\\rtf1 Licence}");
@@ -292,15 +295,18 @@ TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
     const struct {
         const char* language;
         const char* note;
+        const char* suffix;  // of the packages built for it
     } rows[] = {
         {"Language=Delphi 7\r\n",
-         "the IDE: Delphi 7, before BDS, version 7, registry key SOFTWARE\\Borland\\Delphi\\7.0"},
+         "the IDE: Delphi 7, before BDS, version 7, registry key SOFTWARE\\Borland\\Delphi\\7.0", "70"},
         {"Language=C++Builder 6\r\n",
-         "the IDE: C++Builder 6, before BDS, version 6, registry key SOFTWARE\\Borland\\C++Builder\\6.0"},
-        {"Language=Delphi 2009\r\n", "the IDE: RAD Studio 2009, BDS 6, registry key SOFTWARE\\CodeGear\\BDS\\6.0"},
-        {"Language=Delphi XE7\r\n", "the IDE: RAD Studio XE7, BDS 15"},
-        {"Language=Delphi 12\r\nLanguageVersion=23\r\n", "the IDE: RAD Studio 12 Athens, BDS 23"},
-        {"Language=Delphi 13\r\nLanguageVersion=37\r\n", "BDS 37, registry key SOFTWARE\\Embarcadero\\BDS\\37.0"},
+         "the IDE: C++Builder 6, before BDS, version 6, registry key SOFTWARE\\Borland\\C++Builder\\6.0", "60"},
+        {"Language=Delphi 2009\r\n", "the IDE: RAD Studio 2009, BDS 6, registry key SOFTWARE\\CodeGear\\BDS\\6.0",
+         "120"},
+        {"Language=Delphi XE7\r\n", "the IDE: RAD Studio XE7, BDS 15", "210"},
+        {"Language=Delphi 12\r\nLanguageVersion=23\r\n", "the IDE: RAD Studio 12 Athens, BDS 23", "290"},
+        {"Language=Delphi 13\r\nLanguageVersion=37\r\n", "BDS 37, registry key SOFTWARE\\Embarcadero\\BDS\\37.0",
+         "370"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.language);
@@ -308,12 +314,14 @@ TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
         const std::string ini = Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", row.language);
         const bool classic = std::string(row.language).find("Builder 6") != std::string::npos ||
                              std::string(row.language).find("Delphi 7") != std::string::npos;
-        LayOut(fake, classic ? Replaced("Language=Delphi "
-                                        "XE7\r\nLanguageVersion=15\r\nComponent=Orvik\r\nComponentVersion=3."
-                                        "2\r\nPrimaryDirectory=$(BDSCOMMONDIR)\\Orvik\r\n",
-                                        std::string(row.language) +
-                                            "Component=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=C:\\Orvik\r\n")
-                             : ini);
+        LayOut(fake,
+               classic ? Replaced("Language=Delphi "
+                                  "XE7\r\nLanguageVersion=15\r\nComponent=Orvik\r\nComponentVersion=3."
+                                  "2\r\nPrimaryDirectory=$(BDSCOMMONDIR)\\Orvik\r\n",
+                                  std::string(row.language) +
+                                      "Component=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=C:\\Orvik\r\n")
+                       : ini,
+               row.suffix);
         const Findings findings = Check(fake);
         EXPECT_EQ(findings.Count(Severity::Error) + findings.Count(Severity::Warning), 0) << Listing(findings);
         EXPECT_NE(Listing(findings).find(row.note), std::string::npos) << Listing(findings);

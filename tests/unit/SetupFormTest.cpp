@@ -417,26 +417,5 @@ TEST(SetupFormChoices, AddDirChoiceListsEachFolderOnce) {
     EXPECT_EQ(combo.Text, "C:\\Orvik");
 }
 
-TEST(SetupCommandLineParse, SwitchesTable) {
-    struct Case {
-        std::vector<std::string> args;
-        bool remove;
-        bool silent;
-        const char* log;
-    } cases[] = {
-        {{}, false, false, ""},
-        {{"/remove"}, true, false, ""},
-        {{"/x", "/REMOVE"}, false, false, ""},  // only as the first argument
-        {{"/REMOVE", "/silent", "/LOG=\"C:\\a b.log\""}, true, true, "C:\\a b.log"},
-        {{"/SILENT"}, false, true, ""},
-    };
-    for (const auto& c : cases) {
-        const SetupCommandLine line = ParseCommandLine(c.args);
-        EXPECT_EQ(line.Remove, c.remove);
-        EXPECT_EQ(line.Silent, c.silent);
-        EXPECT_EQ(line.LogFile, c.log);
-    }
-}
-
 }  // namespace
 }  // namespace orvik

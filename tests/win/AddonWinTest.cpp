@@ -50,6 +50,8 @@ public:
     std::string ToAnsi(const std::wstring& text) override { return real_.ToAnsi(text); }
     std::string ErrorText(long error) override { return real_.ErrorText(error); }
     std::uint64_t TickCount() override { return real_.TickCount(); }
+    platform::LocalTime Now() override { return real_.Now(); }
+    std::string UserName() override { return real_.UserName(); }
 
 private:
     platform::Shell& real_;

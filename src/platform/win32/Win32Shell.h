@@ -24,6 +24,8 @@ public:
     std::string ToAnsi(const std::wstring& text) override;
     std::string ErrorText(long error) override;
     std::uint64_t TickCount() override;
+    LocalTime Now() override;
+    std::string UserName() override;
 };
 
 // A command line cut into arguments by the C runtime's rules (quotes, backslashes
