@@ -157,10 +157,11 @@ private:
                 key != "LanguageVersion")
                 Add(line, Severity::Warning, "blanks around the value of " + key + " are part of it: " + Quoted(value));
             if (Listed(kLinkKeys, key) && !value.empty() && !StartsWithText(value, "https://") &&
-                !StartsWithText(value, "http://"))
+                !StartsWithText(value, "http://") && !StartsWithText(value, "mailto:"))
                 Add(line, Severity::Warning,
                     key + " " + Quoted(value) +
-                        " is not a web address: Programs and Features shows it as a link; begin it with https://");
+                        " is not a web or mail address: Programs and Features shows it as a link that leads nowhere; "
+                        "begin it with https:// or mailto:");
             return;
         }
         if (const std::string meant = GlobalKey(Trim(name)); !meant.empty()) {
