@@ -11,7 +11,8 @@ std::vector<unsigned long> VersionNumbers(std::string_view text) {
         unsigned long number = 0;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
             // A number past what a DWORD holds stays at its largest value.
-            const unsigned long long next = static_cast<unsigned long long>(number) * 10 + (text[at] - '0');
+            const unsigned long long next =
+                static_cast<unsigned long long>(number) * 10 + static_cast<unsigned long long>(text[at] - '0');
             number = static_cast<unsigned long>(std::min<unsigned long long>(next, 0xFFFFFFFFull));
             ++at;
         }
