@@ -9,11 +9,6 @@
 
 namespace orvik {
 
-std::uint32_t InstalledSizeKB(std::uint64_t bytes) {
-    const std::uint64_t kilobytes = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
-    return kilobytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kilobytes);
-}
-
 std::string PrimaryFolder(const TComponentInstall& ide, const std::string& primaryDir) {
     std::string folder = primaryDir;
     if (folder.empty() || folder.front() == '\\') folder = RemoveBackslash(ide.RootDir) + folder;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Kilobytes.h"
 #include "common/StringList.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
@@ -15,9 +16,6 @@
 namespace orvik {
 
 class TComponentInstall;
-
-// Bytes as Programs and Features takes them: kilobytes, rounded up, at most what a DWORD holds.
-std::uint32_t InstalledSizeKB(std::uint64_t bytes);
 
 // "PrimaryDirectory" as a folder on this machine: a root-relative or empty value
 // lies inside the IDE's root folder, macros are expanded.
