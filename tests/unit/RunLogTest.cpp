@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SetupFormWorld.h"
+#include "common/StringList.h"
 #include "common/TimeText.h"
 #include "common/VersionText.h"
 #include "setup/RunLog.h"
@@ -67,13 +68,9 @@ TEST(RunLogVersions, NumbersAndOrder) {
 
 // The file's lines, each cut at its CR LF.
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
+    StringList lines;
+    lines.SetText(text);
+    return lines.Lines();
 }
 
 TEST(RunLogFile, EveryLineCarriesTheTimeAndTheRunIsNamedFirstAndEndedLast) {
