@@ -43,6 +43,8 @@ int RunCheckMode(platform::win32::Win32Platform& real, const std::vector<std::st
     if (command.Options.ConfigName == "Setup.ini")
         command.Options.ConfigName = ExtractFileName(ConfigFilePath(programPath));
     command.Options.Registry = &real.AnsiRegistry();
+    command.Options.WideRegistry = &real.WideRegistry();
+    command.Options.Shell = &real.ShellServices();
     const checker::CheckOutput result = checker::RunCheckCommand(real.Files(), command);
     output.Write(result.Text);
     LogReport(log, result.Text);

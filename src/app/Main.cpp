@@ -11,6 +11,7 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
 #include "setup/CommandLine.h"
+#include "setup/MultiSetup.h"
 #include "setup/RunLog.h"
 #include "setup/SetupForm.h"
 
@@ -68,11 +69,12 @@ int ShowUsage(pw::Win32Platform& real, const orvik::SetupCommandLine& commandLin
 // "/SILENT": no window, no licence, every question takes its default answer;
 // the install run (or, with "/REMOVE", the removal) follows the start-up directly.
 int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCommandLine& commandLine,
-                  orvik::RunLog* log) {
+                  const orvik::DistributionLayout& layout, orvik::RunLog* log) {
     orvik::RecordingUi ui(nullptr, log);
     orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
                                        ui};
     try {
+        if (layout.ForSeveralIdes()) return Code(orvik::RunSeveral(platform, state, layout, commandLine));
         orvik::TSetupForm form(platform, state, commandLine);
         form.FormCreate();
         if (!form.Terminated) form.RunInstall();
@@ -84,10 +86,20 @@ int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, const orvik
 
 // The window: the licence, the main page, the install run or the removal's question.
 int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCommandLine& commandLine,
-              orvik::RunLog* log, int showCommand) {
+              const orvik::DistributionLayout& layout, orvik::RunLog* log, int showCommand) {
     std::optional<orvik::RecordingUi> recording;
     orvik::platform::UserInterface* ui = &real.Ui();
     if (log) ui = &recording.emplace(&real.Ui(), log);
+    if (layout.ForSeveralIdes() && commandLine.Remove) {
+        // Removal asks its questions in boxes of their own: no window is needed.
+        orvik::platform::Platform boxes{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
+                                        *ui};
+        try {
+            return Code(orvik::RunSeveral(boxes, state, layout, commandLine));
+        } catch (const std::exception& error) {
+            return Fail(*ui, error.what());
+        }
+    }
     // "/SMOKE": the window is built and shown with no box and no licence, then closed
     // at once; exit code 0 when the window could be shown (a start-up check for tests).
     const bool smoke = commandLine.Smoke;
@@ -132,8 +144,10 @@ int Run(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCom
     if (commandLine.Help || !commandLine.Unknown.empty()) return ShowUsage(real, commandLine, log);
     // "/CHECK": the distribution checker; no window, nothing changed.
     if (commandLine.Check) return orvik::app::RunCheckMode(real, commandLine.CheckArguments, log);
-    if (commandLine.Silent) return RunUnattended(real, state, commandLine, log);
-    return RunWindow(real, state, commandLine, log, showCommand);
+    const orvik::DistributionLayout layout =
+        orvik::FindProgramDistribution(real.Files(), real.ShellServices().ProgramPath());
+    if (commandLine.Silent) return RunUnattended(real, state, commandLine, layout, log);
+    return RunWindow(real, state, commandLine, layout, log, showCommand);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ Findings CheckDistribution(platform::FileSystem& files, const CheckOptions& opti
         CheckConfigLines(dist);
         CheckIdeSelection(dist);
         CheckDistributionFiles(dist);
+        if (options.Registry && options.WideRegistry && options.Shell) CheckOnThisMachine(dist);
         if (!options.PreviousConfig.empty()) CheckAgainstPrevious(dist);
     }
     CheckAddOnScript(dist);

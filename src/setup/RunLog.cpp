@@ -35,7 +35,7 @@ void RunLog::WriteStart() {
 }
 
 void RunLog::WriteResult(int exitCode, const std::string& meaning) {
-    Write("result", std::to_string(exitCode) + " (" + meaning + ")");
+    Write("result", "exit code " + std::to_string(exitCode) + " (" + meaning + ")");
 }
 
 MessageAnswer RecordingUi::DefaultAnswer(MessageButtons buttons) {

@@ -20,7 +20,7 @@ public:
     void Write(const std::string& kind, const std::string& text);
     // The first lines: "setup: Orvik Setup <version>", "distribution: <folder>", "user: <name>".
     void WriteStart();
-    // The last line: "result: <code> (<meaning>)".
+    // The last line: "result: exit code <code> (<meaning>)".
     void WriteResult(int exitCode, const std::string& meaning);
     const std::string& Path() const { return path_; }
     bool Failed() const { return failed_; }

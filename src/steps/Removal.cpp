@@ -12,7 +12,9 @@
 #include "ide/SafeSave.h"
 #include "settings/EasyRegistry.h"
 #include "config/Config.h"
+#include "steps/DisabledPackages.h"
 #include "steps/FileCopy.h"
+#include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
 #include "steps/SameFolder.h"
@@ -197,13 +199,35 @@ void DeleteListed(SetupSession& session) {
 }
 
 std::string CountsByKind(const std::vector<const LoggedEntry*>& entries) {
-    // In the order LogEntry declares the kinds.
-    constexpr const char* kKinds[] = {"folders", "files", "packages", "components", "help files", "Win64 packages"};
-    int counts[std::size(kKinds)] = {};
-    for (const LoggedEntry* entry : entries) ++counts[static_cast<size_t>(entry->Kind)];
+    // The kinds every removal names, then those named only when there are any.
+    struct KindWord {
+        LogEntry kind;
+        const char* words;
+        bool always;
+    };
+    constexpr KindWord kWords[] = {
+        {LogEntry::File, "files", true},
+        {LogEntry::Dir, "folders", true},
+        {LogEntry::Package, "packages", true},
+        {LogEntry::Win64Package, "Win64 packages", true},
+        {LogEntry::Component, "components", true},
+        {LogEntry::Help, "help files", true},
+        {LogEntry::DisabledPackage, "disabled packages", false},
+        {LogEntry::DisabledPackage64, "disabled Win64 packages", false},
+        {LogEntry::IdePath, "IDE path entries", false},
+        {LogEntry::IdePath64, "Win64 IDE path entries", false},
+    };
     std::string text;
-    for (const size_t kind : {size_t{1}, size_t{0}, size_t{2}, size_t{5}, size_t{3}, size_t{4}})
-        text += (text.empty() ? "" : ", ") + std::to_string(counts[kind]) + " " + kKinds[kind];
+    size_t named = 0;
+    for (const KindWord& word : kWords) {
+        const auto count = std::count_if(entries.begin(), entries.end(),
+                                         [&](const LoggedEntry* entry) { return entry->Kind == word.kind; });
+        named += static_cast<size_t>(count);
+        if (count == 0 && !word.always) continue;
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + word.words;
+    }
+    // A kind this list does not know yet is still counted.
+    if (named < entries.size()) text += ", " + std::to_string(entries.size() - named) + " other entries";
     return text;
 }
 
@@ -246,6 +270,15 @@ bool RemoveInstalled(SetupSession& session) {
         settle(entry, RemoveRegisteredPackage(session, entry->Value));
     for (const LoggedEntry* entry : contents.Of(LogEntry::Win64Package))
         settle(entry, RemoveRegisteredPackage(session, entry->Value, kKnownPackages64Key));
+    // Switched off again as the user had it, once the package is unregistered.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage))
+        settle(entry, RestoreDisabledPackage(session, entry->Value, false));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage64))
+        settle(entry, RestoreDisabledPackage(session, entry->Value, true));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::IdePath))
+        settle(entry, RemoveFromIdePath(session, entry->Value, false));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::IdePath64))
+        settle(entry, RemoveFromIdePath(session, entry->Value, true));
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -301,7 +334,7 @@ std::string KeptPathFor(platform::FileSystem& files, const std::string& path) {
     const std::string extension = ExtractFileExt(name);
     const std::string stem = name.substr(0, name.size() - extension.size());
     for (int n = 1; n < 100; ++n) {
-        const std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+        std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
         if (!files.FileExists(candidate) && !files.FolderExists(candidate)) return candidate;
     }
     return {};

@@ -34,7 +34,8 @@ void DeleteListed(SetupSession& session);
 // Tells the run's log what it removed ("removed": the entries undone, by kind)
 // and what it kept ("kept": the entries still recorded, the changed files).
 bool RemoveInstalled(SetupSession& session);
-// "12 files, 3 folders, 1 packages, 0 Win64 packages, 2 components, 0 help files"
+// "12 files, 3 folders, 1 packages, 0 Win64 packages, 2 components, 0 help files" and the
+// other kinds when there are any
 std::string CountsByKind(const std::vector<const LoggedEntry*>& entries);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a

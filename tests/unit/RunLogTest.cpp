@@ -89,7 +89,7 @@ TEST(RunLogFile, EveryLineCarriesTheTimeAndTheRunIsNamedFirstAndEndedLast) {
                   "2025-01-11T14:32:05+01:00 distribution: C:\\Dist\\",
                   "2025-01-11T14:32:05+01:00 user: DESKTOP\\me",
                   "2025-01-11T14:32:05+01:00 status: Copying files... | second line",
-                  "2025-01-11T14:33:00+01:00 result: 8 (a package or help file could not be registered)",
+                  "2025-01-11T14:33:00+01:00 result: exit code 8 (a package or help file could not be registered)",
               }));
     // A user the system cannot name is said to be unknown, not left out.
     fake.Shell().userName.clear();
@@ -102,8 +102,7 @@ TEST(RunLogFile, EveryLineCarriesTheTimeAndTheRunIsNamedFirstAndEndedLast) {
 // Every exit code Setup.exe ends with has its meaning.
 TEST(RunLogFile, EveryExitCodeHasAMeaning) {
     for (int code = 0; code <= 12; ++code) EXPECT_STRNE(ExitCodeMeaning(code), "unknown exit code") << code;
-    EXPECT_STREQ(ExitCodeMeaning(static_cast<int>(TExitCode::UnknownSwitch)),
-                 "a switch Setup does not know: nothing was done");
+    EXPECT_STREQ(ExitCodeMeaning(TExitCode::UnknownSwitch), "a switch Setup does not know");
     EXPECT_STREQ(ExitCodeMeaning(99), "unknown exit code");
 }
 

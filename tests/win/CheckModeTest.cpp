@@ -82,11 +82,11 @@ TEST_F(CheckModeTest, TheCheckIsLoggedAndStrictCountsWarnings) {
     EXPECT_TRUE(Contains(written, " setup: Orvik Setup ")) << written;
     EXPECT_TRUE(Contains(written, " check: Setup.ini:2: note: the IDE: RAD Studio XE7")) << written;
     EXPECT_TRUE(Contains(written, " findings: 0 errors, 1 warning, ")) << written;
-    EXPECT_TRUE(Contains(written, " result: 0 (the check found no error)\r\n")) << written;
+    EXPECT_TRUE(Contains(written, " result: exit code 0 (the check found no error)\r\n")) << written;
 
     const CapturedRun strict = RunCaptured(SetupExe(), "/CHECK /STRICT /LOG=\"" + log + "\"");
     EXPECT_EQ(strict.exitCode, 1) << strict.output;
-    EXPECT_TRUE(Contains(ReadText(log), " result: 1 (the check found errors)\r\n")) << ReadText(log);
+    EXPECT_TRUE(Contains(ReadText(log), " result: exit code 1 (the check found errors)\r\n")) << ReadText(log);
 }
 
 TEST_F(CheckModeTest, UsageErrorEndsWithCodeTwo) {

@@ -93,7 +93,7 @@ TEST_F(RunLogWineTest, InstallDowngradeAndRemovalAreLoggedLineByLine) {
     EXPECT_EQ(Entry(lines, "installed before"), "none");
     EXPECT_EQ(Entry(lines, "installing"), "3.2");
     EXPECT_EQ(lines.back().substr(lines.back().find(' ') + 1),
-              "result: 8 (a package or help file could not be registered)");
+              "result: exit code 8 (a package or help file could not be registered)");
 
     // The entry as deployment tools and the list read it.
     EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallDate"), today);
@@ -118,7 +118,7 @@ TEST_F(RunLogWineTest, InstallDowngradeAndRemovalAreLoggedLineByLine) {
     EXPECT_EQ(Entry(lines, "removing"), "3.2");
     EXPECT_EQ(Entry(lines, "removed").rfind(std::to_string(files) + " files, ", 0), 0u) << Entry(lines, "removed");
     EXPECT_TRUE(Contains(Entry(lines, "kept"), "0 files, 0 folders")) << Entry(lines, "kept");
-    EXPECT_EQ(lines.back().substr(lines.back().find(' ') + 1), "result: 0 (done as asked)");
+    EXPECT_EQ(lines.back().substr(lines.back().find(' ') + 1), "result: exit code 0 (done)");
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
@@ -146,7 +146,7 @@ TEST_F(CommandLineWineTest, UsageAndWordsNotUnderstood) {
             << refused.output;
         const std::string written = ReadText(log);
         EXPECT_TRUE(Contains(written, " usage: Setup does not understand")) << written;
-        EXPECT_TRUE(Contains(written, " result: 12 (a switch Setup does not know: nothing was done)\r\n")) << written;
+        EXPECT_TRUE(Contains(written, " result: exit code 12 (a switch Setup does not know)\r\n")) << written;
         EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kChoicesKey));
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     }
