@@ -73,6 +73,8 @@ public:
     std::string ToAnsi(const std::wstring& text) override { return inner_.ToAnsi(text); }
     std::string ErrorText(long error) override { return inner_.ErrorText(error); }
     std::uint64_t TickCount() override { return inner_.TickCount(); }
+    platform::LocalTime Now() override { return inner_.Now(); }
+    std::string UserName() override { return inner_.UserName(); }
     std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
         return inner_.ClaimForSession(name);
     }
