@@ -29,6 +29,7 @@ std::string CheckOneIde(platform::FileSystem& files, const CheckOptions& options
     CheckConfigLines(dist);
     CheckIdeSelection(dist);
     CheckDistributionFiles(dist);
+    if (own.Registry && own.WideRegistry && own.Shell) CheckOnThisMachine(dist);
     if (!prefix.empty() &&
         (files.FileExists(dist.Path(prefix + "license.rtf")) || files.FileExists(dist.Path(prefix + "license.txt"))))
         CheckLicence(dist);

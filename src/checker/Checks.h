@@ -44,6 +44,9 @@ void CheckIdeSelection(Distribution& dist);
 void CheckDistributionFiles(Distribution& dist);
 // tessel\Setup.dat: lines the add-on installer would refuse or ignore.
 void CheckAddOnScript(Distribution& dist);
+// With the registry of this machine: PACKAGE and PACKAGE64 lines whose package
+// the IDE here keeps disabled, and package folders its PATH does not hold.
+void CheckOnThisMachine(Distribution& dist);
 // The previous release's Setup.ini: names whose change orphans the installation.
 void CheckAgainstPrevious(Distribution& dist);
 // The licence file the window shows (Prefix: one IDE's own).
