@@ -4,6 +4,8 @@
 // finish page, against a machine with 11 and 12 (13 is not installed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SeveralIdesWorld.h"
 #include "setup/SeveralForm.h"
 
@@ -124,6 +126,56 @@ TEST(SeveralForm, AnUntickedIdeIsLeftAndAFailureInOneLetsTheOthersGoOn) {
     EXPECT_EQ(only11.form.ExitCode, TExitCode::Success);
     EXPECT_EQ(only11.form.FinishText.find("Delphi 12 Athens"), std::string::npos) << only11.form.FinishText;
     EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[0])));
+}
+
+// The add-on of the top folder, whose script copies its DLL.
+void ShipAddOn(SeveralIdesWorld& world) {
+    auto& files = world.fake.Files();
+    files.AddFile("C:\\Dist\\tessel\\tessel.dll", "dll");
+    files.AddFile("C:\\Dist\\tessel\\Setup.dat",
+                  "PLUGIN=Tessel 1.0\r\nONSUCCESS=Tessel was installed.\r\nCOPYFILE=tessel.dll\r\n# end\r\n");
+}
+
+int Offers(const SeveralIdesWorld& world) {
+    int offers = 0;
+    for (const auto& shown : world.fake.Ui().messages)
+        if (shown.text == "Do you want to install a new version of the Tessel?") ++offers;
+    return offers;
+}
+
+TEST(SeveralForm, OneStatusLineOverAllIdesAndTheAddOnOfferedOnceAtTheEnd) {
+    SeveralIdesWorld world;
+    ShipAddOn(world);
+    std::vector<std::string> lines;
+    TSeveralForm* seen = nullptr;
+    SetupFormHooks hooks;
+    hooks.Changed = [&] {
+        if (seen && (lines.empty() || lines.back() != seen->StatusLine())) lines.push_back(seen->StatusLine());
+    };
+    FormRun run(world, hooks);
+    seen = &run.form;
+    run.form.OKBtnClick();
+    for (const char* line : {"(1 of 2) Delphi 11 Alexandria: Copying files...",
+                             "(2 of 2) Delphi 12 Athens: Registering packages and components..."})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_EQ(Offers(world), 1);
+    // After both IDEs' parts.
+    const std::string& text = run.form.FinishText;
+    EXPECT_LT(text.find("Installing Orvik for Delphi 12 Athens"), text.find("Tessel was installed."));
+    EXPECT_EQ(run.form.ExitCode, TExitCode::Success);
+}
+
+TEST(SeveralForm, TheUnattendedRunOffersTheAddOnOnceToo) {
+    SeveralIdesWorld world;
+    ShipAddOn(world);
+    world.fake.Shell().arguments = {"/SILENT"};
+    SetupState state = world.NewState();
+    const DistributionLayout layout =
+        FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath);
+    EXPECT_EQ(RunSeveral(world.fake.Platform(), state, layout, ParseCommandLine({"/SILENT"})), TExitCode::Success);
+    EXPECT_EQ(Offers(world), 1);
+    EXPECT_NE(world.LogText().find("finish: Tessel 1.0 Installation\r\rTessel was installed."), std::string::npos)
+        << world.LogText();
 }
 
 TEST(SeveralForm, NoInstalledIdeEndsWithExitCodeSeven) {
