@@ -331,7 +331,7 @@ void SetupWindow::RenderIdes() {
         // The check box is the state image: 1 clear, 2 ticked.
         LVITEMW state{};
         state.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
-        state.state = INDEXTOSTATEIMAGEMASK(row.Checked ? 2 : 1);
+        state.state = INDEXTOSTATEIMAGEMASK(row.Checked ? 2u : 1u);
         if (static_cast<int>(i) == several_->Selected) state.state |= LVIS_SELECTED | LVIS_FOCUSED;
         ::SendMessageW(ideList_, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&state));
     }
@@ -353,7 +353,7 @@ LRESULT SetupWindow::OnIdeListNotify(const NMHDR& header) {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         if ((change.uChanged & LVIF_STATE) == 0 || change.iItem < 0) return 0;
         if (((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0)
-            several_->CheckIde(change.iItem, (change.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
+            several_->CheckIde(change.iItem, (change.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2u));
         if ((change.uNewState & LVIS_SELECTED) != 0 && (change.uOldState & LVIS_SELECTED) == 0 &&
             change.iItem != several_->Selected && !busy_) {
             // The edits so far belong to the IDE shown until now.
