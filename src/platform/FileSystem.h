@@ -93,6 +93,10 @@ public:
     // folder or a drive root; the free-to-caller figure, which quotas lower).
     // Empty when the volume cannot be asked.
     virtual std::optional<std::uint64_t> FreeBytes(const std::string& path) = 0;
+    // The allocation unit of the volume whose root is Root ("C:\", or a share's
+    // "\\server\share\"): bytes per sector times sectors per cluster, what a
+    // file of one byte takes. Empty when the volume cannot be asked.
+    virtual std::optional<std::uint64_t> ClusterBytes(const std::string& root) = 0;
 };
 
 }  // namespace orvik::platform

@@ -676,15 +676,18 @@ CopyPlan TSetupForm::PlanGroups() {
 bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
     std::string shortDrives;
     for (const CopyPlan::VolumeNeed& need : plan.volumes) {
-        if (need.root.empty() || need.bytes == 0) continue;
+        if (need.root.empty() || need.fileSizes.empty()) continue;
         // A volume that cannot be asked is not held against the installation.
         const std::optional<std::uint64_t> free = platform_.files.FreeBytes(need.root);
-        if (!free || *free >= need.bytes) continue;
-        state_.SendTrace("space", need.root + " receives " + GroupedNumber(need.bytes) + " bytes, " +
-                                      GroupedNumber(*free) + " free");
-        shortDrives += "\r\nDrive " + RemoveBackslash(need.root) + " needs " + MegabytesText(need.bytes, true) +
-                       ", has " + MegabytesText(*free, false) + " free: " + MegabytesText(need.bytes - *free, true) +
-                       " short.";
+        if (!free) continue;
+        // Files take whole clusters: a library of small files takes far more than its bytes.
+        const std::uint64_t needed = need.SpaceNeeded(platform_.files.ClusterBytes(need.root).value_or(4096));
+        if (*free >= needed) continue;
+        state_.SendTrace("space", need.root + " receives " + GroupedNumber(need.bytes) + " bytes in " +
+                                      GroupedNumber(need.fileSizes.size()) + " files, needs " + GroupedNumber(needed) +
+                                      ", " + GroupedNumber(*free) + " free");
+        shortDrives += "\r\nDrive " + RemoveBackslash(need.root) + " needs " + MegabytesText(needed, true) + ", has " +
+                       MegabytesText(*free, false) + " free: " + MegabytesText(needed - *free, true) + " short.";
     }
     if (shortDrives.empty()) return true;
     ShowError("There is not enough free space for the files of " + InstallName + "." + shortDrives +

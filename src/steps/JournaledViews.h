@@ -32,6 +32,7 @@ public:
     long ReadFile(const std::string& path, std::string& bytes) override { return inner_.ReadFile(path, bytes); }
     long WriteFile(const std::string& path, const std::string& bytes) override;
     std::optional<std::uint64_t> FreeBytes(const std::string& path) override { return inner_.FreeBytes(path); }
+    std::optional<std::uint64_t> ClusterBytes(const std::string& root) override { return inner_.ClusterBytes(root); }
 
     // Moves the file at Path aside, recorded with what the commit does with it.
     long SetAside(const std::string& path, AsideAction action);

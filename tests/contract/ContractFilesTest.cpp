@@ -394,6 +394,20 @@ TEST_F(ContractFiles, FreeBytesAnswersForAFolderAndItsDriveOnly) {
     EXPECT_FALSE(Fs().FreeBytes("").has_value());
 }
 
+// What a file of one byte takes on the scratch folder's volume: a power of
+// two of at least a sector; a volume that is not there cannot be asked.
+TEST_F(ContractFiles, ClusterBytesIsTheVolumesAllocationUnit) {
+    const std::string root = VolumeRoot(scratch_);
+    ASSERT_FALSE(root.empty()) << scratch_;
+    for (const std::string& asked : {root, RemoveBackslash(root)}) {
+        const std::optional<std::uint64_t> cluster = Fs().ClusterBytes(asked);
+        ASSERT_TRUE(cluster.has_value()) << asked;
+        EXPECT_GE(*cluster, 512u) << asked;
+        EXPECT_EQ(*cluster & (*cluster - 1), 0u) << asked << ": " << *cluster;
+    }
+    EXPECT_FALSE(Fs().ClusterBytes("").has_value());
+}
+
 TEST_F(ContractFiles, DeleteFileRefusesReadOnlyAndMissingFiles) {
     Write("ro.txt", "x");
     ASSERT_TRUE(Fs().SetAttributes(At("ro.txt"), platform::kAttrReadOnly));

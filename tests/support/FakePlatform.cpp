@@ -303,6 +303,13 @@ public:
         return tree_.FreeBytes(p.parts.front());
     }
 
+    std::optional<std::uint64_t> ClusterBytes(const std::string& root) override {
+        if (Fails("GetDiskFreeSpace", root)) return std::nullopt;
+        const FilePath p = ParsePath(root);
+        if (!p.valid || p.parts.empty() || !file_detail::Lookup(tree_, p)) return std::nullopt;
+        return tree_.ClusterBytes(p.parts.front());
+    }
+
     std::vector<platform::FindEntry> Find(const std::string& pattern) override {
         if (Fails("FindFiles", pattern)) return {};
         const size_t cut = pattern.find_last_of("\\/");

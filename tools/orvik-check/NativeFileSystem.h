@@ -39,6 +39,7 @@ public:
         return nullptr;
     }
     long WriteFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
+    std::optional<std::uint64_t> ClusterBytes(const std::string&) override { return std::nullopt; }
     std::optional<std::uint64_t> FreeBytes(const std::string&) override {
         return std::nullopt;
     }  // nothing is copied here

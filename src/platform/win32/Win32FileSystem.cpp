@@ -320,4 +320,18 @@ std::optional<std::uint64_t> Win32FileSystem::FreeBytes(const std::string& path)
     return freeToCaller.QuadPart;
 }
 
+std::optional<std::uint64_t> Win32FileSystem::ClusterBytes(const std::string& root) {
+    // GetDiskFreeSpace wants the root with its trailing "\"; its cluster counts
+    // stop at 2 GB on large volumes, but the sizes of a sector and a cluster are right.
+    std::wstring folder = AnsiToWide(root);
+    if (folder.empty()) return std::nullopt;
+    if (folder.back() != L'\\') folder += L'\\';
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (!::GetDiskFreeSpaceW(folder.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+        return std::nullopt;
+    const std::uint64_t cluster = std::uint64_t{sectorsPerCluster} * bytesPerSector;
+    if (cluster == 0) return std::nullopt;
+    return cluster;
+}
+
 }  // namespace orvik::platform::win32

@@ -26,6 +26,7 @@ public:
     long ReadFile(const std::string& path, std::string& bytes) override;
     long WriteFile(const std::string& path, const std::string& bytes) override;
     std::optional<std::uint64_t> FreeBytes(const std::string& path) override;
+    std::optional<std::uint64_t> ClusterBytes(const std::string& root) override;
 
 private:
     std::vector<char> copyBuffer_;  // CopyFileAs's, kept from one file to the next
