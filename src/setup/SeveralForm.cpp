@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "setup/LicenseUnit.h"
 
@@ -140,8 +139,7 @@ void TSeveralForm::OKBtnClick() {
         if (finished && !firstInstalled) firstInstalled = &info.Part;
         PartResult result{i, finished || form.ExitCode != TExitCode::Success ? form.ExitCode : TExitCode::Failed,
                           form.FinishText};
-        state_.SendTrace("result", info.Title() + ": exit code " + std::to_string(static_cast<int>(result.Code)) +
-                                       " (" + ExitCodeMeaning(result.Code) + ")");
+        state_.SendTrace("result", ResultText(info, result.Code));
         if (ExitCode == TExitCode::Success) ExitCode = result.Code;
         results_.push_back(std::move(result));
     }
@@ -160,15 +158,7 @@ void TSeveralForm::OKBtnClick() {
     Selected = previous;
     if (firstInstalled) {
         state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
-        addon::TesselSetup tessel(platform_, state_);
-        switch (
-            tessel.OfferAddOn(ExtractFilePath(PartItemPath(platform_.files, layout_, *firstInstalled, kAddOnFolder)))) {
-            case addon::OfferResult::Failed:
-                if (ExitCode == TExitCode::Success) ExitCode = TExitCode::AddOnFailed;
-                break;
-            case addon::OfferResult::EndProgram: Terminated = true; break;
-            default: break;
-        }
+        if (OfferAddOnOnce(platform_, state_, layout_, *firstInstalled, ExitCode)) Terminated = true;
     }
     Page = TSetupPage::Finish;
     Changed();
