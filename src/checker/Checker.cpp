@@ -26,7 +26,7 @@ IdeNames CheckOneIde(platform::FileSystem& files, const CheckOptions& options, c
                      Findings& findings) {
     CheckOptions own = options;
     own.ConfigName = prefix + options.ConfigName;
-    Distribution dist{files, own, {}, AddBackslash(options.Folder), findings, prefix, {}};
+    Distribution dist{files, own, {}, AddBackslash(options.Folder), findings, prefix, {}, {}};
     std::string bytes;
     if (files.ReadFile(dist.Path(own.ConfigName), bytes) != platform::kErrorSuccess) {
         findings.Add(own.ConfigName, 0, Severity::Error,
@@ -103,7 +103,7 @@ void CheckSeveralIdes(platform::FileSystem& files, const CheckOptions& options, 
         if (files.FolderExists(layout.TopFolder + group))
             findings.Add(group, 0, Severity::Warning,
                          "not used: every IDE takes its packages, units and include files from its own subfolder");
-    Distribution dist{files, options, {}, layout.TopFolder, findings, {}, {}};
+    Distribution dist{files, options, {}, layout.TopFolder, findings, {}, {}, {}};
     CheckLicence(dist);
     if (files.FolderExists(layout.TopFolder + kAddOnFolder)) CheckAddOnScript(dist);
 }

@@ -160,25 +160,9 @@ PartChoice ChooseParts(const std::vector<PartInfo>& parts, const std::string& id
     return choice;
 }
 
-const char* ExitCodeMeaning(TExitCode code) {
-    switch (code) {
-        case TExitCode::Success: return "done";
-        case TExitCode::FilesNotCopied: return "not every file could be copied";
-        case TExitCode::ConfigNotLoadable: return "the setup configuration file cannot be read";
-        case TExitCode::Cancelled: return "cancelled";
-        case TExitCode::Failed: return "failed";
-        case TExitCode::LicenseNotReadable: return "the licence cannot be read";
-        case TExitCode::AddOnFailed: return "the add-on did not install completely";
-        case TExitCode::IdeNotInstalled: return "the IDE is not installed";
-        case TExitCode::RegistrationFailed: return "a package or help file could not be registered";
-        case TExitCode::NotEnoughSpace: return "not enough free space";
-        case TExitCode::AlreadyRunning: return "another Setup is running";
-    }
-    return "?";
-}
-
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
-                        const std::vector<PartInfo>& parts, const std::vector<size_t>& chosen) {
+                        const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
+                        const std::vector<size_t>& chosen) {
     SeveralOutcome outcome;
     bool removal = false;
     const IdePart* firstInstalled = nullptr;
@@ -191,7 +175,7 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
         PartResult result;
         result.Index = index;
         {
-            TSetupForm form(platform, state);
+            TSetupForm form(platform, state, commandLine);
             form.UsePart(layout, info.Part);
             form.FormCreate();
             removal = removal || form.RemoveMode;
@@ -204,7 +188,12 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
         if (outcome.Code == TExitCode::Success) outcome.Code = result.Code;
         outcome.Results.push_back(std::move(result));
     }
-    if (!removal && firstInstalled) OfferAddOnOnce(platform, parent, layout, *firstInstalled, outcome.Code);
+    if (!removal && firstInstalled) {
+        if (commandLine.NoAddOn)
+            parent.SendTrace("add-on", "not offered: /NOADDON");
+        else
+            OfferAddOnOnce(platform, parent, layout, *firstInstalled, outcome.Code);
+    }
     return outcome;
 }
 
@@ -218,7 +207,7 @@ TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const Dist
         return TExitCode::IdeNotInstalled;
     }
     for (const std::string& skipped : choice.Skipped) state.SendTrace("skipped", skipped);
-    return RunParts(platform, state, layout, parts, choice.Chosen).Code;
+    return RunParts(platform, state, layout, commandLine, parts, choice.Chosen).Code;
 }
 
 }  // namespace orvik

@@ -57,18 +57,17 @@ struct SeveralOutcome {
 
 // Every chosen IDE in turn, each with its own state (counters, log, entry), all
 // tracing into parent's Trace; the result of each goes to the run log. An
-// install run ends with the add-on offer, once. Removal when the command line
-// says "/REMOVE".
+// install run ends with the add-on offer, once (not with "/NOADDON"). Removal
+// when the command line says "/REMOVE".
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
-                        const std::vector<PartInfo>& parts, const std::vector<size_t>& chosen);
+                        const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
+                        const std::vector<size_t>& chosen);
 
 // A run over a distribution for several IDEs without the window: "/SILENT",
 // and removal (whose questions need no window).
 TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
                      const SetupCommandLine& commandLine);
 
-// The text of an exit code, for the run log.
-const char* ExitCodeMeaning(TExitCode code);
 // "Delphi 11 Alexandria (subfolder 11): exit code 0 (done)"
 std::string ResultText(const PartInfo& info, TExitCode code);
 

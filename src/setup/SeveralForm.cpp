@@ -26,8 +26,17 @@ std::string RowCaption(const PartInfo& info) {
 }  // namespace
 
 TSeveralForm::TSeveralForm(platform::Platform& platform, SetupState& state, DistributionLayout layout,
+                           SetupCommandLine commandLine, SetupFormHooks hooks)
+    : platform_(platform),
+      state_(state),
+      layout_(std::move(layout)),
+      commandLine_(std::move(commandLine)),
+      hooks_(std::move(hooks)) {}
+
+TSeveralForm::TSeveralForm(platform::Platform& platform, SetupState& state, DistributionLayout layout,
                            SetupFormHooks hooks)
-    : platform_(platform), state_(state), layout_(std::move(layout)), hooks_(std::move(hooks)) {}
+    : TSeveralForm(platform, state, std::move(layout), ParseCommandLine(platform.shell.Arguments()), std::move(hooks)) {
+}
 
 TSeveralForm::~TSeveralForm() = default;
 
@@ -67,7 +76,7 @@ void TSeveralForm::FormCreate() {
         if (!parts_[i].ConfigLoaded || !parts_[i].IdeInstalled) continue;
         states_[i] = std::make_unique<SetupState>();
         states_[i]->Trace = state_.Trace;
-        auto form = std::make_unique<TSetupForm>(platform_, *states_[i], formHooks);
+        auto form = std::make_unique<TSetupForm>(platform_, *states_[i], commandLine_, formHooks);
         form->UsePart(layout_, parts_[i].Part);
         form->FormCreate();
         if (form->Terminated) continue;  // it said why; the IDE cannot be ticked
@@ -156,7 +165,8 @@ void TSeveralForm::OKBtnClick() {
     running_ = false;
     progress_.clear();
     Selected = previous;
-    if (firstInstalled) {
+    if (firstInstalled && commandLine_.NoAddOn) state_.SendTrace("add-on", "not offered: /NOADDON");
+    if (firstInstalled && !commandLine_.NoAddOn) {
         state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
         if (OfferAddOnOnce(platform_, state_, layout_, *firstInstalled, ExitCode)) Terminated = true;
     }
