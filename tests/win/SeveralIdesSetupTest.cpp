@@ -302,10 +302,19 @@ TEST_F(SeveralIdesSetup, OneWindowRunInstallsIntoBothEachWithItsOwnFolders) {
 TEST_F(SeveralIdesSetup, CheckModeChecksEverySubfolderAndNamesIt) {
     const CapturedRun clean = RunCaptured(dist_ + "\\Setup.exe", "/CHECK");
     EXPECT_EQ(clean.exitCode, 0) << clean.output;
-    for (const char* line : {"11\\Setup.ini:2: note: the IDE: RAD Studio 11 Alexandria, BDS 22",
-                             "12 Athens\\Setup.ini:2: note: installed on this machine",
-                             "13\\Setup.ini:2: warning: not installed on this machine"})
+    for (const char* line :
+         {"11\\Setup.ini:2: note: the IDE: RAD Studio 11 Alexandria, BDS 22",
+          "12 Athens\\Setup.ini:2: note: installed on this machine",
+          "13\\Setup.ini:2: note: not installed on this machine: HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\37.0 "
+          "has no RootDir; Setup leaves this IDE out"})
         EXPECT_NE(clean.output.find(line), std::string::npos) << line << "\n" << clean.output;
+
+    // The IDEs installed here are listed once, not for every subfolder.
+    size_t listed = 0;
+    for (size_t at = clean.output.find("installed here: RAD Studio 11 Alexandria"); at != std::string::npos;
+         at = clean.output.find("installed here: RAD Studio 11 Alexandria", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 1u) << clean.output;
 
     // 12 made to name 11's IDE.
     std::string ini = ReadText(dist_ + "\\12 Athens\\Setup.ini");
