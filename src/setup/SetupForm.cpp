@@ -211,7 +211,7 @@ void TSetupForm::FormCreate() {
     // A file in the way of the copy is recorded before it is set aside, so that
     // the removal puts it back.
     transaction_->OnReplaced = [this](const std::string& original, const std::string& keep) {
-        return log_->Log(LogEntry::Replaced, original + kReplacedSeparator + keep);
+        return log_->LogItem(LogEntry::Replaced, original + kReplacedSeparator + keep);
     };
     RestoreChoices();
     if (Install->IsBDS) {

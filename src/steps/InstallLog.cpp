@@ -87,7 +87,7 @@ void InstallLog::LogDir(const std::string& folder) {
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         // A failure is not reported: the copy into it fails and says so.
-        if (!Log(LogEntry::Dir, *it)) return;
+        if (!LogItem(LogEntry::Dir, *it)) return;
         files_.CreateFolder(*it);
     }
 }
@@ -97,7 +97,7 @@ void InstallLog::WriteSetting(const std::string& name, const std::string& value)
     registry_.WriteString(name, value);
 }
 
-bool InstallLog::Log(LogEntry kind, const std::string& value) {
+bool InstallLog::LogItem(LogEntry kind, const std::string& value) {
     const EntryLayout& layout = LayoutOf(kind);
     registry_.SetSection(LogSection());
     int& counter = state_.*layout.counter;
