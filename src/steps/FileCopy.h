@@ -32,7 +32,7 @@ struct CopyPlan {
         // writes beside them (copies of changed files, safe saves).
         std::uint64_t SpaceNeeded(std::uint64_t clusterBytes) const;
     };
-    static constexpr std::uint64_t kSpaceMargin = 1024 * 1024;
+    static constexpr std::uint64_t kSpaceMargin = std::uint64_t{1024} * 1024;
     ProgressCounts total;
     std::vector<VolumeNeed> volumes;  // in the order first met
 

@@ -135,7 +135,7 @@ std::string Transaction::AsidePathFor(const std::string& path, bool named) {
         }
         folder = candidate;
     }
-    const std::string place = folder + "\\" + std::to_string(++asideCount_);
+    std::string place = folder + "\\" + std::to_string(++asideCount_);
     if (!named) return place;
     return MakeAsideFolder(place) ? place + "\\" + ExtractFileName(path) : std::string();
 }
