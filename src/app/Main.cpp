@@ -14,6 +14,7 @@
 #include "setup/MultiSetup.h"
 #include "setup/RunLog.h"
 #include "setup/SetupForm.h"
+#include "setup/SeveralForm.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::Se
 
     // Declared before the window: the window reads the form until it is destroyed.
     std::optional<orvik::TSetupForm> form;
+    std::optional<orvik::TSeveralForm> several;
     orvik::app::SetupWindow window(real.Ui());
     if (!window.Create()) return Fail(*ui, "The setup window could not be created.");
 
@@ -120,9 +122,17 @@ int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::Se
         };
     }
     try {
-        form.emplace(platform, state, commandLine, std::move(hooks));
-        window.Attach(*form);
-        form->FormCreate();
+        if (layout.ForSeveralIdes()) {
+            // The list of IDEs is known once every IDE's form has started.
+            several.emplace(platform, state, layout, std::move(hooks));
+            several->FormCreate();
+            if (several->Terminated) return Code(several->ExitCode);
+            window.Attach(*several);
+        } else {
+            form.emplace(platform, state, commandLine, std::move(hooks));
+            window.Attach(*form);
+            form->FormCreate();
+        }
         if (smoke) {
             window.Render();
             window.Show(showCommand);
@@ -130,7 +140,7 @@ int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::Se
             orvik::app::RunSetupMessageLoop(window.Handle());
             return 0;
         }
-        if (form->Terminated) return Code(form->ExitCode);
+        if (form && form->Terminated) return Code(form->ExitCode);
         window.Render();
         window.Show(showCommand);
         return orvik::app::RunSetupMessageLoop(window.Handle());

@@ -47,7 +47,8 @@ PartInfo ReadPart(platform::Platform& platform, const IdePart& part) {
     if (!LoadConfig(platform.files, platform.shell, part.ConfigFile, config).ok) return info;
     info.ConfigLoaded = true;
     info.Language = config.Value("Language");
-    info.InstallName = config.Value("Component") + " for " + info.Language;
+    info.Component = config.Value("Component");
+    info.InstallName = info.Component + " for " + info.Language;
     // The IDE as that IDE's own form will see it: its own vendor folder.
     SetupState state;
     if (const std::string vendor = config.Value("Registry"); !vendor.empty()) state.RegistryVendor = vendor;

@@ -21,6 +21,7 @@ struct PartInfo {
     IdePart Part;
     bool ConfigLoaded = false;
     std::string Language;     // its "Language"
+    std::string Component;    // its "Component"
     std::string InstallName;  // "Component" + " for " + "Language": its Programs and Features entry
     bool IsBDS = false;
     int Version = 0;                // the IDE's registry major version (BDS: 22 for 11 Alexandria)
