@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Signing Setup.exe with osslsigncode (Debian's package) and a throwaway
 # certificate: the signature verifies, a changed byte breaks it, and the signed
-# program still runs (under Wine: "/CHECK" on the sample distribution, with the
-# exit code its report calls for: 0 without errors, 1 with, such as the IDE not
-# being installed in this prefix).
+# program still runs (under Wine: "/CHECK" on the sample distribution, exit 0).
 # Usage: sign-setup.sh SETUP.EXE SCRATCH-FOLDER   (Wine's environment as the test command sets it)
 set -euo pipefail
 setup=${1:?Setup.exe}
