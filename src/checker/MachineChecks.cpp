@@ -64,6 +64,18 @@ void CheckOnThisMachine(Distribution& dist) {
                          " gets on this machine: Setup puts it in front of the IDE's own PATH (Tools > Options > "
                          "Environment Variables), and its removal takes it out again");
     });
+
+    // Win64x builds for an IDE here that has no Win64x platform.
+    std::string paths;
+    const bool hasWin64x =
+        ide.ReadPath(TComponentInstall::IdePath::Library64x, paths) != TComponentInstall::ReadOutcome::KeyMissing;
+    for (const char* folder : {"Package\\Win64x", "Units\\Win64x"}) {
+        if (hasWin64x || !dist.Files.FolderExists(dist.Path(folder))) continue;
+        dist.Out.Add(folder, 0, Severity::Warning,
+                     "Win64x builds, but the IDE on this machine has no Win64x platform (C++Builder 12 and later "
+                     "keep \\C++\\Paths\\Win64x): Setup puts them on no IDE path" +
+                         std::string(folder[0] == 'P' ? " and copies them below the package folder" : ""));
+    }
 }
 
 }  // namespace orvik::checker

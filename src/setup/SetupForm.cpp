@@ -271,6 +271,10 @@ void TSetupForm::ReadPackageOutputDirs() {
     if (Install->Version >= 9) keys.push_back(LibraryKeyFor(Install->Version, LibraryPlatform::Win64));
     DplOutput64Dir = read("PackageDPLOutputDir", "Package DPL Output");
     DcpOutput64Dir = read("PackageDLLOutputDir", "Package DCP Output");
+    keys.clear();
+    if (const char* win64x = LibraryKeyFor(Install->Version, LibraryPlatform::Win64x)) keys.push_back(win64x);
+    DplOutput64xDir = read("PackageDPLOutputDir", "Package DPL Output");
+    DcpOutput64xDir = read("PackageDLLOutputDir", "Package DCP Output");
 }
 
 void TSetupForm::FillPalette() {
@@ -415,6 +419,8 @@ SetupSession TSetupForm::Session() {
     session.DcpOutputDir = DcpOutputDir;
     session.DplOutput64Dir = DplOutput64Dir;
     session.DcpOutput64Dir = DcpOutput64Dir;
+    session.DplOutput64xDir = DplOutput64xDir;
+    session.DcpOutput64xDir = DcpOutput64xDir;
     session.PaletteText = PaletteEdit.Text;
     session.PackageFolder = PackageGroup().Edit.Text;
     session.HelpFolder = HelpGroup().Edit.Text;

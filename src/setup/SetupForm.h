@@ -154,6 +154,8 @@ public:
     std::string DcpOutputDir;
     std::string DplOutput64Dir;  // Win64 packages: \Library\Win64, version 9 on; empty when unknown
     std::string DcpOutput64Dir;
+    std::string DplOutput64xDir;  // Win64x packages: \Library\Win64x, 12 Athens on; empty when unknown
+    std::string DcpOutput64xDir;
     TRegistry ComponentRegistry;
 
     InstallLog* Log() { return log_.get(); }

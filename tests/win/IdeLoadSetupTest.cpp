@@ -75,13 +75,7 @@ TEST_F(IdeLoadSetup, EnablesTheDisabledPackageAndPutsItsFolderOnTheIdesPath) {
 
     ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
     EXPECT_EQ(JoinLines(WindowsPaths()), JoinLines(windowsPaths));
-    // What [DELETE] takes out on purpose: the old Orvik package of Known Packages.
-    auto withoutOld = [](std::vector<std::string> lines) {
-        std::erase_if(lines,
-                      [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
-        return lines;
-    };
-    EXPECT_EQ(JoinLines(withoutOld(world_->State())), JoinLines(withoutOld(before)));
+    EXPECT_EQ(JoinLines(WithoutOldPackage(world_->State())), JoinLines(WithoutOldPackage(before)));
 }
 
 }  // namespace
