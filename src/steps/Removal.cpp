@@ -302,7 +302,7 @@ std::string KeptPathFor(platform::FileSystem& files, const std::string& path) {
     const std::string extension = ExtractFileExt(name);
     const std::string stem = name.substr(0, name.size() - extension.size());
     for (int n = 1; n < 100; ++n) {
-        const std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+        std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
         if (!files.FileExists(candidate) && !files.FolderExists(candidate)) return candidate;
     }
     return {};
