@@ -52,8 +52,12 @@ public:
     TComponentInstall& operator=(const TComponentInstall&) = delete;
 
     // Set by the constructor; final afterwards.
-    std::string RegKey;       // base key below HKLM / HKCU, e.g. SOFTWARE\Embarcadero\BDS\15.0
-    std::string RootDir;      // HKLM\RegKey "RootDir"; empty when the IDE is not installed
+    std::string RegKey;  // base key below HKLM / HKCU, e.g. SOFTWARE\Embarcadero\BDS\15.0
+    // The user settings' key below HKCU: RegKey, or for a BDS IDE of version 8 on
+    // started with -r<Profile> the profile's (SOFTWARE\Embarcadero\<Profile>\15.0).
+    std::string UserKey;
+    std::string ProfileName = "BDS";  // the folder of UserKey (and of the profile's APPDATA files)
+    std::string RootDir;              // HKLM\RegKey "RootDir"; empty when the IDE is not installed
     std::string CommonDir;    // BDS only: common documents + "RAD Studio" (BDS 12 and before) or "Embarcadero\Studio"
     std::string UserDir;      // BDS only: user's documents + the same folder
     std::string DplOutput32;  // Win32 package output folder; never empty
@@ -75,7 +79,7 @@ public:
     std::string BdsUserDir;
     std::string BdsProjectsDir;
 
-    // A key starting with "\" is taken below RegKey; any other key is absolute.
+    // A key starting with "\" is taken below UserKey; any other key is absolute.
     std::string QualifyKey(const std::string& key) const;
     // The whole value (any type, any length) up to its first zero byte; empty
     // when the key or value is missing.

@@ -161,7 +161,7 @@ void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
         for (const auto& [element, platformName] :
              EnvOptionsElements(*this, win64 ? IdePath::Library64 : IdePath::Library))
             UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
-                             EnvOptionsEdit{element, platformName, paths, dropped});
+                             EnvOptionsEdit{element, platformName, paths, dropped}, ProfileName);
     };
     update(false, Win32Paths, dropped32);
     if (!Win64Paths.empty()) update(true, Win64Paths, dropped64);
@@ -172,7 +172,7 @@ void TComponentInstall::SetLibraryPath64x(platform::Platform& Platform, const st
     WritePath(*this, IdePath::Library64x, Paths);
     for (const auto& [element, platformName] : EnvOptionsElements(*this, IdePath::Library64x))
         UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
-                         EnvOptionsEdit{element, platformName, Paths, dropped});
+                         EnvOptionsEdit{element, platformName, Paths, dropped}, ProfileName);
 }
 
 bool TComponentInstall::RemoveFromEnvOptions(platform::Platform& Platform, IdePath Which,
@@ -180,14 +180,14 @@ bool TComponentInstall::RemoveFromEnvOptions(platform::Platform& Platform, IdePa
     const auto elements = EnvOptionsElements(*this, Which);
     if (elements.empty() || Entries.empty()) return true;
     const std::string fileName =
-        EnvOptionsFileName(Platform.shell.GetEnv("APPDATA"), EnvOptionsVendor(*this), VersionKey);
+        EnvOptionsFileName(Platform.shell.GetEnv("APPDATA"), EnvOptionsVendor(*this), VersionKey, ProfileName);
     if (fileName.empty()) return true;
     Platform.files.DeleteFile(fileName + ".orvik-new");  // a save cut short
     StringList removed;
     for (const std::string& entry : Entries) removed.Add(entry);
     for (const auto& [element, platformName] : elements)
         UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
-                         EnvOptionsEdit{element, platformName, "", JoinList(removed)});
+                         EnvOptionsEdit{element, platformName, "", JoinList(removed)}, ProfileName);
     // Read again: an edit that failed anywhere on the way shows as entries left.
     if (!Platform.files.FileExists(fileName)) return true;
     TextFileLines lines;

@@ -9,6 +9,7 @@
 #include "ide/IdeCatalog.h"
 #include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
+#include "ide/Profiles.h"
 #include "settings/Value.h"
 #include "config/Config.h"
 #include "setup/LicenseUnit.h"
@@ -85,6 +86,8 @@ SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.LogFile = Unquote(argument.substr(5));
         else if (StartsWithText(argument, "/IDES="))
             line.Ides = Unquote(argument.substr(6));
+        else if (StartsWithText(argument, "/PROFILE="))
+            line.Profile = Trim(Unquote(argument.substr(9)));
     }
     return line;
 }
@@ -191,6 +194,12 @@ void TSetupForm::FormCreate() {
 
     Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
                                                   ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    if (!commandLine.Profile.empty()) {
+        // All the IDE's settings then come from and go to that profile.
+        if (!ChooseProfile(commandLine.Profile)) return;
+        Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
+                                                      ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    }
     // Installing into an IDE that is not there would copy into folders relative
     // to the current one and report success. A removal still runs: it replays
     // the log, which holds full paths, after the IDE itself has gone.
@@ -207,7 +216,7 @@ void TSetupForm::FormCreate() {
 
     ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
     log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
-                                        Install->LanguageName + Install->VersionName);
+                                        Install->LanguageName + Install->VersionName + ProfileSuffix(state_.Profile));
     RestoreChoices();
     if (Install->IsBDS) {
         PaletteEdit.Text = "Data Access";
@@ -554,7 +563,29 @@ std::string TSetupForm::RemoveCommand() const {
     std::string command = "\"" + platform_.shell.ProgramPath() + "\" /Remove";
     // The entry of one IDE of several removes that one only.
     if (part_) command += " \"/IDES=" + part_->part.Name + "\"";
+    // The entry of one profile removes that profile's installation.
+    if (!state_.Profile.empty()) command += " \"/PROFILE=" + state_.Profile + "\"";
     return command;
+}
+
+bool TSetupForm::ChooseProfile(const std::string& name) {
+    const std::vector<std::string> profiles =
+        FindProfiles(platform_.registryA, state_.RegistryVendor, Install->VersionKey);
+    const std::string profile = MatchProfile(profiles, name);
+    if (profile.empty()) {
+        std::string found;
+        for (const std::string& each : profiles) found += (found.empty() ? "" : ", ") + each;
+        ShowError("The IDE " + Language() + " has no profile \"" + name + "\" (HKEY_CURRENT_USER\\Software\\" +
+                  state_.RegistryVendor + "\\" + name + "\\" + Install->VersionKey + ").\r\n" +
+                  (found.empty() ? std::string("It has none besides the default one, BDS.")
+                                 : "Its profiles: BDS (the default), " + found + ".") +
+                  "\r\n\r\nNothing has been changed.");
+        Terminate(TExitCode::IdeNotInstalled);
+        return false;
+    }
+    state_.Profile = profile == "BDS" ? std::string() : profile;
+    InstallName += ProfileSuffix(state_.Profile);
+    return true;
 }
 
 void TSetupForm::UsePart(DistributionLayout layout, IdePart part) {

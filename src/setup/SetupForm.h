@@ -83,8 +83,16 @@ struct SetupCommandLine {
     bool Silent = false;  // "/SILENT" anywhere
     std::string LogFile;  // "/LOG=file" (quotes removed)
     std::string Ides;     // "/IDES=list": the IDEs of a distribution for several (quotes removed)
+    std::string Profile;  // "/PROFILE=name": the IDE's -r profile to install into (quotes removed)
 };
 SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// What names an installation into the IDE's -r profile apart from the default
+// one's: " (profile Name)" after its log section and Programs and Features
+// entry; empty for the default profile.
+inline std::string ProfileSuffix(const std::string& profile) {
+    return profile.empty() ? std::string() : " (profile " + profile + ")";
+}
 
 // The name every Setup of this program claims for the user's session while it installs or removes,
 // whatever its distribution: one run at a time.
@@ -211,6 +219,9 @@ private:
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
     std::string RemoveCommand() const;
+    // Takes the IDE's -r profile of that name for this run (exit code 7 and the
+    // profiles found when it has none of that name); true when chosen.
+    bool ChooseProfile(const std::string& name);
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }
 
