@@ -62,9 +62,14 @@ bool IsCheckMode(const std::vector<std::string>& arguments) {
 
 int RunCheckMode(pw::Win32Platform& real, const std::vector<std::string>& arguments) {
     const std::string programPath = real.ShellServices().ProgramPath();
-    std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    for (std::string& argument : rest)
-        if (UpperAscii(argument) == "/JSON") argument = "--json";
+    std::vector<std::string> rest;
+    std::string profile;
+    for (auto argument = arguments.begin() + 1; argument != arguments.end(); ++argument) {
+        if (StartsWithText(*argument, "/PROFILE="))
+            profile = argument->substr(9);
+        else
+            rest.push_back(UpperAscii(*argument) == "/JSON" ? std::string("--json") : *argument);
+    }
     checker::CheckCommand command = checker::ParseCheckArguments(rest, RemoveBackslash(ExtractFilePath(programPath)));
     ReportOutput output;
     if (!command.Error.empty()) {
@@ -77,6 +82,7 @@ int RunCheckMode(pw::Win32Platform& real, const std::vector<std::string>& argume
     command.Options.Registry = &real.AnsiRegistry();
     command.Options.WideRegistry = &real.WideRegistry();
     command.Options.Shell = &real.ShellServices();
+    command.Options.Profile = profile;
     const checker::CheckOutput result = checker::RunCheckCommand(real.Files(), command);
     output.Write(result.Text);
     return result.ExitCode;

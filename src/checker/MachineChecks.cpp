@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "config/Config.h"
 #include "ide/LibraryInstall.h"
+#include "ide/Profiles.h"
 #include "steps/DisabledPackages.h"
 #include "steps/IdePath.h"
 
@@ -35,6 +36,24 @@ void CheckOnThisMachine(Distribution& dist) {
     const TComponentInstall ide(bundle, state, selection.LanguageName, selection.VersionCode, selection.LanguageText,
                                 selection.VersionGiven, dist.Options.Shell);
     if (!ide.IsInstalled) return;  // the IDE checks say so already
+
+    if (!dist.Options.Profile.empty()) {
+        const std::vector<std::string> profiles =
+            FindProfiles(*dist.Options.Registry, state.RegistryVendor, ide.VersionKey);
+        std::string found = "BDS (the default)";
+        for (const std::string& profile : profiles) found += ", " + profile;
+        const int line = GlobalKeyLine(dist.Config, "Language");
+        if (MatchProfile(profiles, dist.Options.Profile).empty())
+            dist.Out.Add(file, line, Severity::Warning,
+                         "/PROFILE=" + dist.Options.Profile +
+                             ": the IDE on this machine has no such profile; Setup "
+                             "would end with exit code 7. Its profiles: " +
+                             found);
+        else
+            dist.Out.Add(
+                file, line, Severity::Note,
+                "/PROFILE=" + dist.Options.Profile + ": installs into that profile of the IDE; its profiles: " + found);
+    }
 
     bool pathChecked[2] = {false, false};
     ForEachSectionLine(dist.Config, kRegisterSection, [&](const SectionLine& line) {

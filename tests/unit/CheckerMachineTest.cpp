@@ -27,8 +27,9 @@ const char* const kIni =
     "PACKAGE64=OrvikD210.bpl Orvik Design-time Components (64-bit IDE)\r\n";
 
 // The listing of Setup.exe /CHECK for C:\Dist on this (fake) machine.
-std::string CheckHere(testing::FakePlatform& fake) {
+std::string CheckHere(testing::FakePlatform& fake, const std::string& profile = {}) {
     CheckOptions options;
+    options.Profile = profile;
     options.Folder = "C:\\Dist";
     platform::Platform& bundle = fake.Platform();
     options.Registry = &bundle.registryA;
@@ -111,6 +112,34 @@ TEST(CheckerOnThisMachine, Win64xBuildsWithoutTheIdesWin64xKeys) {
         const std::string listing = CheckHere(fake);
         for (const char* folder : {"Package\\Win64x: warning: Win64x builds", "Units\\Win64x: warning: Win64x builds"})
             EXPECT_EQ(listing.find(folder) != std::string::npos, !keys) << listing;
+    }
+}
+
+// The /PROFILE= the installation will get: there or not on this machine.
+TEST(CheckerOnThisMachine, AProfileTheIdeDoesNotHaveIsWarnedOf) {
+    struct ProfileCase {
+        const char* profile;
+        Severity level;
+        const char* text;
+    };
+    const ProfileCase cases[] = {
+        {"lab", Severity::Note,
+         "/PROFILE=lab: installs into that profile of the IDE; its profiles: BDS (the default), Lab"},
+        {"BDS", Severity::Note, "/PROFILE=BDS: installs into that profile"},
+        {"Nope", Severity::Warning,
+         "/PROFILE=Nope: the IDE on this machine has no such profile; Setup would end with exit code 7. Its profiles: "
+         "BDS (the default), Lab"},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(c.profile);
+        testing::FakePlatform fake;
+        fake.Files().AddFile("C:\\Dist\\Setup.ini", kIni);
+        fake.Files().AddFolder("C:\\IDE");
+        fake.Registry().SetString(RootKey::LocalMachine, kIde, "RootDir", "C:\\IDE\\");
+        fake.Registry().SetString(RootKey::CurrentUser, "Software\\Embarcadero\\Lab\\15.0\\Known Packages", "x", "y");
+        const std::string listing = CheckHere(fake, c.profile);
+        EXPECT_NE(listing.find(std::string("Setup.ini:1: ") + SeverityName(c.level) + ": " + c.text), std::string::npos)
+            << listing;
     }
 }
 
