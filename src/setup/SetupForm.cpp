@@ -210,27 +210,13 @@ void TSetupForm::FormCreate() {
         Terminate(TExitCode::IdeNotInstalled);
         return;
     }
-    ReadPackageOutputDirs();
-    FillPalette();
-    ProposeFolders();
-
     ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
-    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
-                                        Install->LanguageName + Install->VersionName + ProfileSuffix(state_.Profile));
-    RestoreChoices();
-    if (Install->IsBDS) {
-        PaletteEdit.Text = "Data Access";
-        PaletteEdit.Enabled = false;
-    }
+    LoadIdeSettings();
+    OfferProfiles();
     for (TTargetGroup& group : Groups) InitChoice(group);
     SetStatus(Install->VersionName);
     // Which IDE this run works on, for whoever reads the log of a deployment.
-    state_.SendTrace("ide", "registry key " + Install->RegKey + ", root folder " + Install->RootDir);
-    try {
-        SourceDir = log_->ReadSourceDir();
-    } catch (const std::exception&) {
-        SourceDir.clear();  // a corrupt value counts as absent
-    }
+    state_.SendTrace("ide", "registry key " + Install->UserKey + ", root folder " + Install->RootDir);
     created_ = true;
 
     if (commandLine.Remove) {
@@ -566,6 +552,68 @@ std::string TSetupForm::RemoveCommand() const {
     // The entry of one profile removes that profile's installation.
     if (!state_.Profile.empty()) command += " \"/PROFILE=" + state_.Profile + "\"";
     return command;
+}
+
+void TSetupForm::LoadIdeSettings() {
+    ReadPackageOutputDirs();
+    FillPalette();
+    ProposeFolders();
+    // The log and the choices of each profile are its own.
+    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
+                                        Install->LanguageName + Install->VersionName + ProfileSuffix(state_.Profile));
+    RestoreChoices();
+    if (Install->IsBDS) {
+        PaletteEdit.Text = "Data Access";
+        PaletteEdit.Enabled = false;
+    }
+    try {
+        SourceDir = log_->ReadSourceDir();
+    } catch (const std::exception&) {
+        SourceDir.clear();  // a corrupt value counts as absent
+    }
+}
+
+void TSetupForm::OfferProfiles() {
+    ProfileShown = false;
+    ProfileBox = TComboBox();
+    if (!Install->IsBDS) return;
+    const std::vector<std::string> profiles =
+        FindProfiles(platform_.registryA, state_.RegistryVendor, Install->VersionKey);
+    if (profiles.empty()) return;
+    ProfileShown = true;
+    ProfileBox.Items.push_back("BDS");
+    ProfileBox.Items.insert(ProfileBox.Items.end(), profiles.begin(), profiles.end());
+    ProfileBox.Text = state_.Profile.empty() ? std::string("BDS") : state_.Profile;
+    for (size_t i = 0; i < ProfileBox.Items.size(); ++i)
+        if (ProfileBox.Items[i] == ProfileBox.Text) ProfileBox.ItemIndex = static_cast<int>(i);
+}
+
+void TSetupForm::ProfileBoxChange() {
+    if (!created_ || Terminated || running_ || Page != TSetupPage::Main || !ProfileShown) return;
+    const std::string chosen =
+        MatchProfile(std::vector<std::string>(ProfileBox.Items.begin() + 1, ProfileBox.Items.end()), ProfileBox.Text);
+    const std::string profile = chosen == "BDS" ? std::string() : chosen;
+    if (chosen.empty() || profile == state_.Profile) {
+        OfferProfiles();  // back to the profile in use
+        return;
+    }
+    // Everything the window proposed came from the other profile's settings.
+    state_.Profile = profile;
+    InstallName = ComponentName() + " for " + Language() + ProfileSuffix(profile);
+    const IdeSelection ide = ReadIdeSelection(Config);
+    log_.reset();
+    Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
+                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    PaletteEdit = TComboBox();
+    for (TTargetGroup& group : Groups) {
+        const bool enabled = group.Edit.Enabled;
+        group.Edit = TComboBox();
+        group.Edit.Enabled = enabled;
+    }
+    LoadIdeSettings();
+    OfferProfiles();
+    state_.SendTrace("ide", "registry key " + Install->UserKey + ", root folder " + Install->RootDir);
+    if (hooks_.Changed) hooks_.Changed();
 }
 
 bool TSetupForm::ChooseProfile(const std::string& name) {

@@ -115,6 +115,9 @@ public:
     // Handlers.
     void FormCreate();
     void OKBtnClick();
+    // Another profile picked in ProfileBox: the window's proposals, choices and
+    // log are that profile's from now on.
+    void ProfileBoxChange();
     void CancelBtnClick();
     void CloseBtnClick();
     void InfoBtnClick();
@@ -136,6 +139,9 @@ public:
     std::string FinishText;  // FinishLabel
     TSetupPage Page = TSetupPage::Main;
     TComboBox PaletteEdit;
+    // The IDE's -r profiles, offered beside the default "BDS" when there are any.
+    TComboBox ProfileBox;
+    bool ProfileShown = false;
     std::array<TTargetGroup, kTargetGroupCount> Groups;  // in kTargetGroups order
     TTargetGroup& PackageGroup() { return Groups[kPackageGroup]; }
     TTargetGroup& UnitGroup() { return Groups[kUnitGroup]; }
@@ -222,6 +228,9 @@ private:
     // Takes the IDE's -r profile of that name for this run (exit code 7 and the
     // profiles found when it has none of that name); true when chosen.
     bool ChooseProfile(const std::string& name);
+    // What the window proposes and restores from the IDE's settings and the log.
+    void LoadIdeSettings();
+    void OfferProfiles();
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }
 

@@ -96,5 +96,45 @@ TEST(SetupFormProfile, AnUnknownProfileEndsWithSevenAndNamesThoseFound) {
     }
 }
 
+// The window offers the profiles beside the default; picking one makes the
+// window's proposals, choices, log and entry that profile's.
+TEST(SetupFormProfile, TheWindowOffersTheProfilesAndTakesTheOnePicked) {
+    SetupFormWorld plain;
+    EXPECT_FALSE(plain.Form().ProfileShown);  // no profile: nothing to choose
+
+    SetupFormWorld world;
+    SeedProfiles(world);
+    auto& reg = world.fake.Registry();
+    // Each profile remembers its own choices.
+    reg.SetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7 (profile Lab)",
+                  "SetupUnitPath", "D:\\Lab\\Units");
+    TSetupForm& form = world.Form();
+    ASSERT_TRUE(form.ProfileShown);
+    EXPECT_EQ(form.ProfileBox.Items, (std::vector<std::string>{"BDS", "Lab"}));
+    EXPECT_EQ(form.ProfileBox.Text, "BDS");
+    EXPECT_NE(form.UnitGroup().Edit.Text, "D:\\Lab\\Units");
+
+    form.ProfileBox.Text = "Lab";
+    form.ProfileBoxChange();
+    EXPECT_EQ(form.InstallName, "Orvik for Delphi XE7 (profile Lab)");
+    EXPECT_EQ(form.UnitGroup().Edit.Text, "D:\\Lab\\Units");
+    EXPECT_EQ(form.ProfileBox.Text, "Lab");
+    const std::string defaultBefore = reg.Export(RootKey::CurrentUser, kXe7Key);
+    form.OKBtnClick();
+    EXPECT_EQ(form.Page, TSetupPage::Finish);
+    EXPECT_EQ(reg.ValueNames(RootKey::CurrentUser, std::string(kLabKey) + "\\Known Packages").size(), 2u);
+    EXPECT_EQ(reg.Export(RootKey::CurrentUser, kXe7Key), defaultBefore);
+    EXPECT_TRUE(reg.HasKey(RootKey::CurrentUser, kLabLog));
+
+    // A text that names no profile puts the box back.
+    SetupFormWorld again;
+    SeedProfiles(again);
+    TSetupForm& other = again.Form();
+    other.ProfileBox.Text = "Nope";
+    other.ProfileBoxChange();
+    EXPECT_EQ(other.ProfileBox.Text, "BDS");
+    EXPECT_EQ(other.InstallName, "Orvik for Delphi XE7");
+}
+
 }  // namespace
 }  // namespace orvik
