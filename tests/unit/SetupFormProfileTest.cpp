@@ -96,6 +96,25 @@ TEST(SetupFormProfile, AnUnknownProfileEndsWithSevenAndNamesThoseFound) {
     }
 }
 
+// A profile that keeps its own EnvOptions.proj (below APPDATA\Embarcadero\<profile>)
+// gets the library path there; the default profile's file stays as it was.
+TEST(SetupFormProfile, TheProfilesOwnEnvOptionsGetsTheLibraryPath) {
+    SetupFormWorld world;
+    SeedProfiles(world);
+    world.fake.Shell().environment["APPDATA"] = "C:\\Users\\me\\AppData\\Roaming";
+    const std::string element =
+        "<PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n<DelphiLibraryPath>$(BDSLIB)</DelphiLibraryPath>\r\n";
+    const std::string labFile = "C:\\Users\\me\\AppData\\Roaming\\Embarcadero\\Lab\\15.0\\EnvOptions.proj";
+    const std::string bdsFile = "C:\\Users\\me\\AppData\\Roaming\\Embarcadero\\BDS\\15.0\\EnvOptions.proj";
+    world.fake.Files().AddFile(labFile, element);
+    world.fake.Files().AddFile(bdsFile, element);
+    auto form = world.NewRun({"/PROFILE=Lab"});
+    form->OKBtnClick();
+    ASSERT_EQ(form->Page, TSetupPage::Finish);
+    EXPECT_NE(world.fake.Files().Content(labFile).value_or(""), element);
+    EXPECT_EQ(world.fake.Files().Content(bdsFile).value_or(""), element);
+}
+
 // The window offers the profiles beside the default; picking one makes the
 // window's proposals, choices, log and entry that profile's.
 TEST(SetupFormProfile, TheWindowOffersTheProfilesAndTakesTheOnePicked) {
