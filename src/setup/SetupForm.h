@@ -18,6 +18,7 @@
 #include "config/MultiDistribution.h"
 #include "platform/Platform.h"
 #include "settings/EasyRegistry.h"
+#include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
 #include "steps/FileCopy.h"
 #include "steps/Progress.h"
@@ -77,16 +78,6 @@ struct SetupFormHooks {
     std::function<void()> KeepAlive;
 };
 
-// The command line as the program understands it.
-struct SetupCommandLine {
-    bool Remove = false;  // first argument "/REMOVE", any letter case
-    bool Silent = false;  // "/SILENT" anywhere
-    std::string LogFile;  // "/LOG=file" (quotes removed)
-    std::string Ides;     // "/IDES=list": the IDEs of a distribution for several (quotes removed)
-    std::string Profile;  // "/PROFILE=name": the IDE's -r profile to install into (quotes removed)
-};
-SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
 // What names an installation into the IDE's -r profile apart from the default
 // one's: " (profile Name)" after its log section and Programs and Features
 // entry; empty for the default profile.
@@ -100,6 +91,10 @@ inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
 
 class TSetupForm {
 public:
+    // The command line as the program's start parsed it.
+    TSetupForm(platform::Platform& platform, SetupState& state, SetupCommandLine commandLine,
+               SetupFormHooks hooks = {});
+    // The same with the platform's own arguments (the tests' way in).
     TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks = {});
     ~TSetupForm();  // FormDestroy
     TSetupForm(const TSetupForm&) = delete;
@@ -156,6 +151,7 @@ public:
     bool Terminated = false;
     TExitCode ExitCode = TExitCode::Success;
     bool RemoveMode = false;
+    const SetupCommandLine CommandLine;
 
     // Fields.
     StringList Config;
