@@ -604,7 +604,7 @@ void SetupWindow::KeepAlive() {
 
 void SetupWindow::OnCommand(int id, int code) {
     if (id == ids::kProfileBox && code == CBN_SELCHANGE) {
-        if (shownPage_ == TSetupPage::Main) Run([](TSetupForm& form) { form.ProfileBoxChange(); });
+        if (shownPage_ == TSetupPage::Main && several_ == nullptr) Run([this] { form_->ProfileBoxChange(); });
         return;
     }
     if (code != BN_CLICKED) return;
