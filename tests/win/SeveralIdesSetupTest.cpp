@@ -41,13 +41,6 @@ std::string ChoicesKey(const PartIde& ide) {
     return std::string("Software\\Marrowind\\Orvik\\Install\\Delphi") + ide.language;
 }
 
-// What [DELETE] takes out on purpose: the old Orvik package.
-std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines) {
-    std::erase_if(lines,
-                  [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
-    return lines;
-}
-
 class SeveralIdesSetup : public ::testing::Test {
 protected:
     void SetUp() override {
