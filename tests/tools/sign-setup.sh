@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Signing Setup.exe with osslsigncode (Debian's package) and a throwaway
 # certificate: the signature verifies, a changed byte breaks it, and the signed
-# program still runs (under Wine: "/CHECK" on the sample distribution, exit 0).
+# program still runs (under Wine: "/CHECK" on the sample distribution, with the
+# exit code its report calls for: 0 without errors, 1 with, such as the IDE not
+# being installed in this prefix).
 # Usage: sign-setup.sh SETUP.EXE SCRATCH-FOLDER   (Wine's environment as the test command sets it)
 set -euo pipefail
 setup=${1:?Setup.exe}
@@ -28,6 +30,10 @@ fi
 status=0
 "${WINELOADER:-wine}" "$out/dist/Setup.exe" /CHECK > "$out/check.txt" || status=$?
 cat "$out/check.txt"
-[ "$status" -eq 0 ] || { echo "FAIL: the signed program ended with $status"; exit 1; }
+# No IDE is installed in this prefix: the check reports that as an error (exit code 1), as it would for the
+# unsigned program.
+[ "$status" -eq 1 ] || { echo "FAIL: the signed program ended with $status, not 1"; exit 1; }
 grep -q 'note: the IDE: RAD Studio XE7' "$out/check.txt" || { echo "FAIL: no report from the signed program"; exit 1; }
+grep -q 'error: not installed on this machine' "$out/check.txt" || {
+    echo "FAIL: the signed program's report misses the absent IDE"; exit 1; }
 echo "PASS"
