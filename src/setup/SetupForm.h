@@ -79,6 +79,13 @@ struct SetupFormHooks {
     std::function<void()> KeepAlive;
 };
 
+// What names an installation into the IDE's -r profile apart from the default
+// one's: " (profile Name)" after its log section and Programs and Features
+// entry; empty for the default profile.
+inline std::string ProfileSuffix(const std::string& profile) {
+    return profile.empty() ? std::string() : " (profile " + profile + ")";
+}
+
 // The name every Setup of this program claims for the user's session while it installs or removes,
 // whatever its distribution: one run at a time.
 inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
@@ -108,6 +115,9 @@ public:
     // Handlers.
     void FormCreate();
     void OKBtnClick();
+    // Another profile picked in ProfileBox: the window's proposals, choices and
+    // log are that profile's from now on.
+    void ProfileBoxChange();
     // Before the work and after it: ends the program. During the install run:
     // asks whether to cancel it, and on Yes the run stops and is undone.
     void CancelBtnClick();
@@ -133,6 +143,9 @@ public:
     std::string FinishText;  // FinishLabel
     TSetupPage Page = TSetupPage::Main;
     TComboBox PaletteEdit;
+    // The IDE's -r profiles, offered beside the default "BDS" when there are any.
+    TComboBox ProfileBox;
+    bool ProfileShown = false;
     std::array<TTargetGroup, kTargetGroupCount> Groups;  // in kTargetGroups order
     TTargetGroup& PackageGroup() { return Groups[kPackageGroup]; }
     TTargetGroup& UnitGroup() { return Groups[kUnitGroup]; }
@@ -160,6 +173,8 @@ public:
     std::string DcpOutputDir;
     std::string DplOutput64Dir;  // Win64 packages: \Library\Win64, version 9 on; empty when unknown
     std::string DcpOutput64Dir;
+    std::string DplOutput64xDir;  // Win64x packages: \Library\Win64x, 12 Athens on; empty when unknown
+    std::string DcpOutput64xDir;
     TRegistry ComponentRegistry;
 
     InstallLog* Log() { return log_.get(); }
@@ -226,6 +241,12 @@ private:
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
     std::string RemoveCommand() const;
+    // Takes the IDE's -r profile of that name for this run (exit code 7 and the
+    // profiles found when it has none of that name); true when chosen.
+    bool ChooseProfile(const std::string& name);
+    // What the window proposes and restores from the IDE's settings and the log.
+    void LoadIdeSettings();
+    void OfferProfiles();
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }
 
