@@ -16,6 +16,7 @@
 #include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
+#include "steps/InstallRecord.h"
 #include "steps/PathRegistration.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"
@@ -83,6 +84,8 @@ SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.Silent = true;
         else if (StartsWithText(argument, "/LOG="))
             line.LogFile = Unquote(argument.substr(5));
+        else if (StartsWithText(argument, kSectionArgument))
+            line.Section = Unquote(argument.substr(std::string(kSectionArgument).size()));
     }
     return line;
 }
@@ -196,6 +199,14 @@ void TSetupForm::FormCreate() {
     ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
     log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
                                         Install->LanguageName + Install->VersionName);
+    // The removal the uninstall command starts reads the log it names, whatever
+    // Setup.ini says now.
+    if (commandLine.Remove) {
+        if (const std::optional<NamedSection> named = ParseSectionArgument(commandLine.Section)) {
+            ComponentRegistry.SetProductName(named->RegistrySection);
+            log_->SetChoicesSection(named->ChoicesSection);
+        }
+    }
     RestoreChoices();
     if (Install->IsBDS) {
         PaletteEdit.Text = "Data Access";
@@ -215,7 +226,12 @@ void TSetupForm::FormCreate() {
     if (commandLine.Remove) {
         RemoveMode = true;
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
-        if (commandLine.Silent) {
+        if (!HasInstallRecord(*log_)) {
+            // Nothing to remove, and nothing would remove it any more without the entry.
+            platform_.ui.ShowMessage(NoInstallRecordText(InstallName, log_->LogKeyPath()), "Info", MessageIcon::Warning,
+                                     MessageButtons::Ok);
+            Terminate(TExitCode::NoInstallRecord);
+        } else if (commandLine.Silent) {
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();
             Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
@@ -518,8 +534,17 @@ void TSetupForm::InstallRun() {
 }
 
 void TSetupForm::WriteUninstallEntry() {
+    // The log holds something before the entry is there: a removal that finds
+    // no record keeps the entry, and a run stopped right after it must not
+    // leave one that nothing removes.
+    log_->WriteLogText(kSourceDirValue, SetupDir);
     // Quoted, so a path with blanks cannot be split into another program's name.
-    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
+    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" " + RemoveArguments(),
+                                          "");
+}
+
+std::string TSetupForm::RemoveArguments() {
+    return "/Remove " + SectionArgument(Config.Value("RegistrySection"), log_->ChoicesSection());
 }
 
 void TSetupForm::RemovePreviousVersion() {
@@ -577,6 +602,11 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
         const std::string target = Install->ExpandPath(text);
         std::optional<PackageModeScope> packageMode;
         if (design.PackageMode) packageMode.emplace(state_);
+        // Recorded first: the removal removes only files below the recorded targets.
+        if (!log_->LogTarget(target)) {
+            copied = false;
+            continue;
+        }
         log_->LogDir(target);
         if (design.Path == GroupPath::LibrarySearch)
             AddSearchPath(session, text);
@@ -611,10 +641,11 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
 
     // Quoted, so a path with blanks cannot be split into another program's name.
     const std::string programPath = platform_.shell.ProgramPath();
-    ComponentRegistry.WriteUninstallEntry(
-        InstallName, "\"" + programPath + "\" /Remove", Config.Value("ComponentVersion"),
-        LibraryUninstallDetails(programPath, ComponentRegistry.CompanyName(), PrimaryFolder(*Install, PrimaryDir),
-                                state_.CopiedBytes));
+    UninstallDetails details = LibraryUninstallDetails(programPath, ComponentRegistry.CompanyName(),
+                                                       PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes);
+    details.QuietUninstallString = "\"" + programPath + "\" " + RemoveArguments() + " /SILENT";
+    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + programPath + "\" " + RemoveArguments(),
+                                          Config.Value("ComponentVersion"), details);
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;

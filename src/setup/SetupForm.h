@@ -80,6 +80,7 @@ struct SetupCommandLine {
     bool Remove = false;  // first argument "/REMOVE", any letter case
     bool Silent = false;  // "/SILENT" anywhere
     std::string LogFile;  // "/LOG=file" (quotes removed)
+    std::string Section;  // "/SECTION=..." of the uninstall command: the log's section (quotes removed)
 };
 SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
@@ -181,6 +182,8 @@ private:
     // The meter's state onto the window's bar and counts.
     void ShowProgress(const ProgressMeter& meter);
     void RemovePreviousVersion();
+    // The uninstall command's arguments: "/Remove" and the log's section.
+    std::string RemoveArguments();
     bool CopyGroups(SetupSession& session, ProgressCounts total);
     void ReportCopy(bool copied);
     bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed

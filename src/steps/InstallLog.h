@@ -38,6 +38,11 @@ inline constexpr const char* kSearchPathValue = "SearchPath";  // Win32 library 
 inline constexpr const char* kSearchPath64Value = "SearchPath64";
 inline constexpr const char* kIncludePath64Value = "IncludePath64";  // C++ Win64 include path entries added
 inline constexpr const char* kBrowsePathValue = "BrowsePath";        // browsing path entries added
+// The target folders of the groups, full paths separated by "|" (which no
+// file name holds). A log without it was written before targets were recorded.
+inline constexpr const char* kTargetsValue = "Targets";
+// The folders of a Targets value.
+std::vector<std::string> SplitTargets(const std::string& targets);
 
 // One numbered entry of the log as listed: Kind<Number> = Value.
 struct LoggedEntry {
@@ -45,6 +50,9 @@ struct LoggedEntry {
     int Number = 0;
     std::string Name;
     std::string Value;
+    // What the entry carries after its text's terminating zero, which readers
+    // of the text alone never see (a File entry's stamp); empty when nothing.
+    std::string After;
 };
 
 // The log as one listing pass found it.
@@ -98,13 +106,20 @@ public:
     // section. False when the write was given up (WriteValue): the caller then
     // does not make the change.
     bool Log(LogEntry kind, const std::string& value);
+    // The same with After stored behind the value's terminating zero: readers
+    // of the value see Value alone, ReadLog gives After with it.
+    bool Log(LogEntry kind, const std::string& value, const std::string& after);
+    // Adds a group's target folder to the log's list of targets (Targets),
+    // before anything is copied into it (before LogDir); once per folder.
+    // False when the write was given up: nothing may be copied there then.
+    bool LogTarget(const std::string& folder);
     // Takes back the last entry of the kind (its value deleted, the counter - 1):
     // the change it records did not happen.
     void TakeBack(LogEntry kind);
     // The installed-path value of every target group that has one set to empty.
     void ClearInstalledPaths();
 
-    // The five counters to 0, as an install run does before copying.
+    // The five counters to 0 and no targets, as an install run does before copying.
     void ResetCounters();
     // DirCount .. HelpCount from the counters, then SourceDir = SetupDir.
     void WriteCounts(const std::string& setupDir);
@@ -141,6 +156,7 @@ private:
     SetupState& state_;
     platform::FileSystem& files_;
     std::string choicesSection_;
+    std::vector<std::string> targets_;  // the run's Targets, as written
 };
 
 }  // namespace orvik

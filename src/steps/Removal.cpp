@@ -13,6 +13,7 @@
 #include "settings/EasyRegistry.h"
 #include "config/Config.h"
 #include "steps/FileCopy.h"
+#include "steps/FileOwnership.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
 #include "steps/SameFolder.h"
@@ -34,8 +35,9 @@ public:
         for (const std::string* distribution : {&session.SetupDir, &session.SourceDir})
             keys_.push_back(FolderKey(files_, *distribution));
     }
-    bool Hold(const std::string& path) const {
-        const std::string key = FolderKey(files_, path);
+    bool Hold(const std::string& path) const { return HoldKey(FolderKey(files_, path)); }
+    // The same for a path in FolderKey's form.
+    bool HoldKey(const std::string& key) const {
         return std::any_of(keys_.begin(), keys_.end(),
                            [&](const std::string& spared) { return KeyWithin(key, spared); });
     }
@@ -49,6 +51,24 @@ bool RemoveFileUnlessSpared(SetupSession& session, const SparedFolders& spared, 
     if (spared.Hold(path)) return true;
     if (ReadFileMark(session.Platform.files, path) == FileMark::Changed) return RemoveChangedFile(session, path);
     return session.Platform.files.DeleteFile(path) == platform::kErrorSuccess;
+}
+
+// A file the log records: removed only when it is this installation's own
+// (FileOwnership.h); anything else is left and named in the run log. True
+// when the entry is settled: the file is gone, spared or not the log's to remove.
+bool RemoveRecordedFile(SetupSession& session, const SparedFolders& spared, const InstallationFolders& folders,
+                        const LoggedEntry& entry) {
+    platform::FileSystem& files = session.Platform.files;
+    const std::string& path = entry.Value;
+    const std::string key = IsAbsolutePath(path) ? FolderKey(files, path) : std::string();
+    if (!key.empty() && spared.HoldKey(key)) return true;
+    switch (JudgeRecordedFile(files, folders, path, key, ParseStamp(entry.After))) {
+        case FileVerdict::NotOurs: session.State.SendTrace("not removed", NotInstalledBySetupText(path)); return true;
+        case FileVerdict::Missing: return true;
+        case FileVerdict::Changed: return RemoveChangedFile(session, path) || !files.FileExists(path);
+        case FileVerdict::Unchanged: break;
+    }
+    return files.DeleteFile(path) == platform::kErrorSuccess || !files.FileExists(path);
 }
 
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
@@ -210,8 +230,9 @@ bool RemoveInstalled(SetupSession& session) {
     const std::vector<const LoggedEntry*> loggedFiles = contents.Of(LogEntry::File);
     session.ExpectFiles(loggedFiles.size());
     const SparedFolders spared(session);
+    const InstallationFolders folders(session, contents);
     for (const LoggedEntry* entry : loggedFiles) {
-        settle(entry, RemoveFileUnlessSpared(session, spared, entry->Value) || !files.FileExists(entry->Value));
+        settle(entry, RemoveRecordedFile(session, spared, folders, *entry));
         session.FileDone();
     }
     // Every folder was logged before the folders below it: highest first removes
@@ -254,7 +275,14 @@ bool RemoveInstalled(SetupSession& session) {
         removeRecorded(kBrowsePathValue, records.BrowsePath, IdePath::Browsing);
     }
 
-    const bool whole = contents.Complete && kept.empty();
+    bool whole = contents.Complete && kept.empty();
+    // The installed paths and the entry go before the log: stopped or failed
+    // in between, the log is still there for the next removal, which finds
+    // nothing left and ends them all.
+    if (whole) {
+        log.ClearInstalledPaths();
+        whole = session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    }
     if (whole) {
         log.ClearLog();  // one key deleted, whatever the log's size
     } else {
@@ -269,9 +297,8 @@ bool RemoveInstalled(SetupSession& session) {
         log.WriteLogText(kSearchPath64Value, "");
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
     }
-    log.ClearInstalledPaths();
-    // The entry stays while the log does: it is what the user removes the rest with.
-    if (whole) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    // Otherwise the entry stays while the log does: it is what the user removes the rest with.
+    if (!whole) log.ClearInstalledPaths();
     return whole;
 }
 
@@ -348,16 +375,17 @@ bool RemovePaletteEntries(SetupSession& session, const std::string& className) {
 bool RemoveFromList(std::string& list, const std::string& className) {
     const std::string wanted = UpperAscii(Trim(className));
     // A class logged with its unit matches that whole entry; a bare class
-    // matches the class part of every entry.
+    // matches the whole entry or its class part, after the entry's last dot
+    // (a unit name may hold dots: Vendor.Grids.TGrid).
     const bool qualified = wanted.find('.') != std::string::npos;
     StringList entries = SplitList(list);
     bool found = false;
     for (std::string& entry : entries.Lines()) {
-        std::string name = UpperAscii(entry);
-        if (!qualified) {
-            if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
-        }
-        if (!wanted.empty() && name == wanted) {
+        const std::string name = UpperAscii(entry);
+        const size_t dot = name.rfind('.');
+        const bool matches =
+            name == wanted || (!qualified && dot != std::string::npos && name.substr(dot + 1) == wanted);
+        if (!wanted.empty() && matches) {
             entry.clear();
             found = true;
         }

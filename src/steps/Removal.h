@@ -58,8 +58,9 @@ bool RecycleFile(SetupSession& session, const std::string& path);
 // pages could not be listed whole, or a page could not be read or written back.
 bool RemovePaletteEntries(SetupSession& session, const std::string& className);
 
-// Blanks the entries of one palette page list that name the class ("TX" or
-// "Unit.TX" for TX; a class given with its unit matches that whole entry only)
+// Blanks the entries of one palette page list that name the class ("TX",
+// "Unit.TX" or "Vendor.Unit.TX" for TX: the part after the entry's last dot;
+// a class given with its unit matches that whole entry only)
 // and writes the list back trimmed and without empty entries. True when one did.
 bool RemoveFromList(std::string& list, const std::string& className);
 

@@ -38,7 +38,8 @@ class IdeLayoutSetup : public BdsWorldSetup, public ::testing::WithParamInterfac
 std::vector<std::string> WithoutOldPackage(const std::vector<std::string>& state) {
     std::vector<std::string> kept;
     for (const std::string& line : state)
-        if (UpperAscii(line).find("ORVIKOLD") == std::string::npos) kept.push_back(line);
+        if (UpperAscii(WithoutOldGrid(line)).find("ORVIKOLD") == std::string::npos)
+            kept.push_back(WithoutOldGrid(line));
     return kept;
 }
 

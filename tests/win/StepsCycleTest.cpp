@@ -152,12 +152,15 @@ protected:
     void Install() {
         log->ResetCounters();
         state.PackageMode = true;
+        log->LogTarget(root + "Lib\\Package");  // as the install run records it
         log->LogDir(root + "Lib\\Package");
         ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Package", root + "Lib\\Package"));
         state.PackageMode = false;
+        log->LogTarget(root + "Lib\\Units");  // as the install run records it
         log->LogDir(root + "Lib\\Units");
         AddSearchPath(*session, root + "Lib\\Units\\");
         ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Units", root + "Lib\\Units"));
+        log->LogTarget(root + "Lib\\Source");  // as the install run records it
         log->LogDir(root + "Lib\\Source");
         AddBrowsingPath(*session, root + "Lib\\Source");
         ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Source", root + "Lib\\Source"));

@@ -71,6 +71,7 @@ TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) 
     std::vector<std::string> after = world_->State();
     // What [DELETE] takes out on purpose: the old Orvik package.
     auto withoutOld = [](std::vector<std::string> lines) {
+        for (std::string& line : lines) line = WithoutOldGrid(line);
         std::erase_if(lines,
                       [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
         return lines;
