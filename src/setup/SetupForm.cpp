@@ -86,6 +86,8 @@ SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.LogFile = Unquote(argument.substr(5));
         else if (StartsWithText(argument, kSectionArgument))
             line.Section = Unquote(argument.substr(std::string(kSectionArgument).size()));
+        else if (StartsWithText(argument, "/IDES="))
+            line.Ides = Unquote(argument.substr(6));
     }
     return line;
 }
@@ -144,6 +146,15 @@ void TSetupForm::Terminate(TExitCode code) {
     ExitCode = code;
 }
 
+std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() {
+    auto claim = platform_.shell.ClaimForSession(kRunClaimName);
+    if (!claim) {
+        ShowError("Setup is already running.");
+        Terminate(TExitCode::AlreadyRunning);
+    }
+    return claim;
+}
+
 void TSetupForm::ShowError(const std::string& text) {
     platform_.ui.ShowMessage(text, "Setup", MessageIcon::Error, MessageButtons::Ok);
 }
@@ -163,7 +174,8 @@ void TSetupForm::FormCreate() {
     const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
 
     const std::string programPath = platform_.shell.ProgramPath();
-    const ConfigLoadResult loaded = LoadConfig(platform_.files, platform_.shell, ConfigFilePath(programPath), Config);
+    const std::string configFile = part_ ? part_->part.ConfigFile : ConfigFilePath(programPath);
+    const ConfigLoadResult loaded = LoadConfig(platform_.files, platform_.shell, configFile, Config);
     if (!loaded.ok) {
         // Without a configuration there is no IDE to install into: say why and end.
         ShowError(loaded.message);
@@ -234,11 +246,11 @@ void TSetupForm::FormCreate() {
         } else if (commandLine.Silent) {
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();
-            Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
+            Terminate(ExitCode);  // Success, Failed or AlreadyRunning
         } else {
             StartRemoveMode();
         }
-    } else if (!commandLine.Silent) {
+    } else if (!commandLine.Silent && !part_) {
         LicenseStep();
     }
     if (hooks_.FitSideImage) {
@@ -311,7 +323,12 @@ void TSetupForm::ProposeFolders() {
 
     // The projects macro means something only to BDS IDEs.
     const IdeSelection ide = ReadIdeSelection(Config);
-    if (Install->IsBDS && ide.VersionCode > 5) AddDirChoice(DemoGroup().Edit, "$(BDSPROJECTSDIR)\\Orvik Demos");
+    // The projects folder is the same for every IDE since XE6: with several
+    // IDEs each gets a folder of its own there (not one inside a shared folder,
+    // which the first installation made and its removal could not take).
+    if (Install->IsBDS && ide.VersionCode > 5)
+        AddDirChoice(DemoGroup().Edit,
+                     "$(BDSPROJECTSDIR)\\Orvik Demos" + (part_ ? " for " + Language() : std::string()));
     AddDirChoice(DemoGroup().Edit, PrimaryDir + "\\Demos");
 
     AddDirChoice(HelpGroup().Edit, Install->IsBDS ? PrimaryDir + "\\Doc" : std::string("\\Help"));
@@ -348,7 +365,7 @@ void TSetupForm::AddDirChoice(TComboBox& combo, const std::string& candidates) {
 
 void TSetupForm::InitChoice(TTargetGroup& group) {
     bool empty = true;
-    for (const platform::FindEntry& entry : platform_.files.Find(SetupDir + group.SourceFolder + "\\*.*"))
+    for (const platform::FindEntry& entry : platform_.files.Find(GroupSource(group) + "\\*.*"))
         if (!entry.name.empty() && entry.name.front() != '.') empty = false;
     if (empty) {
         group.Check.Enabled = false;
@@ -372,13 +389,15 @@ void TSetupForm::StartRemoveMode() {
             MessageAnswer::Yes &&
         GoOnWhileIdeRuns()) {
         RemoveNow();
-        Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
+        Terminate(ExitCode);  // Success, Failed or AlreadyRunning
     } else {
         Terminate(TExitCode::Cancelled);
     }
 }
 
 void TSetupForm::RemoveNow() {
+    const auto claim = ClaimTheRun();
+    if (!claim) return;
     bool complete = true;
     try {
         SetupSession session = Session();
@@ -452,6 +471,8 @@ void TSetupForm::OKBtnClick() {
             form.progress_.Finish();
         }
     } runEnds{*this};
+    const auto claim = ClaimTheRun();
+    if (!claim) return;
     if (!GoOnWhileIdeRuns()) {
         ExitCode = TExitCode::Cancelled;
         return;
@@ -492,7 +513,7 @@ bool TSetupForm::TargetsAreComplete() {
 
 bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::string& target) {
     platform::FileSystem& files = platform_.files;
-    const std::string source = SetupDir + group.SourceFolder;
+    const std::string source = GroupSource(group);
     const std::string targetKey = FolderKey(files, target);
     const std::string sourceKey = FolderKey(files, source);
     if (targetKey == sourceKey) return true;  // nothing to copy: the files are there already
@@ -533,18 +554,31 @@ void TSetupForm::InstallRun() {
     OfferAddOn();
 }
 
+std::string TSetupForm::GroupSource(const TTargetGroup& group) const {
+    if (!part_) return SetupDir + group.SourceFolder;
+    return PartItemPath(platform_.files, part_->layout, part_->part, group.SourceFolder);
+}
+
+std::string TSetupForm::RemoveCommand() const {
+    // Quoted, so a path with blanks cannot be split into another program's name.
+    // It names the log it removes, whatever Setup.ini says by then.
+    std::string command = "\"" + platform_.shell.ProgramPath() + "\" /Remove " +
+                          SectionArgument(Config.Value("RegistrySection"), log_->ChoicesSection());
+    // The entry of one IDE of several removes that one only.
+    if (part_) command += " \"/IDES=" + part_->part.Name + "\"";
+    return command;
+}
+
+void TSetupForm::UsePart(DistributionLayout layout, IdePart part) {
+    part_ = PartOfMany{std::move(layout), std::move(part)};
+}
+
 void TSetupForm::WriteUninstallEntry() {
     // The log holds something before the entry is there: a removal that finds
     // no record keeps the entry, and a run stopped right after it must not
     // leave one that nothing removes.
     log_->WriteLogText(kSourceDirValue, SetupDir);
-    // Quoted, so a path with blanks cannot be split into another program's name.
-    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" " + RemoveArguments(),
-                                          "");
-}
-
-std::string TSetupForm::RemoveArguments() {
-    return "/Remove " + SectionArgument(Config.Value("RegistrySection"), log_->ChoicesSection());
+    ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), "");
 }
 
 void TSetupForm::RemovePreviousVersion() {
@@ -563,7 +597,7 @@ CopyPlan TSetupForm::PlanGroups() {
         if (!Groups[i].TakesPart()) continue;
         std::optional<PackageModeScope> packageMode;
         if (kTargetGroups[i].PackageMode) packageMode.emplace(state_);
-        PlanCopy(session, SetupDir + Groups[i].SourceFolder, Install->ExpandPath(Groups[i].Edit.Text), plan);
+        PlanCopy(session, GroupSource(Groups[i]), Install->ExpandPath(Groups[i].Edit.Text), plan);
     }
     return plan;
 }
@@ -615,7 +649,7 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
         if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
         // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
         progress_.SetPart(group.Check.Caption.substr(0, group.Check.Caption.find(" (")));
-        if (copied) copied = CopyFiles(session, SetupDir + group.SourceFolder, target);
+        if (copied) copied = CopyFiles(session, GroupSource(group), target);
     }
     progress_.Finish();
     return copied;
@@ -639,13 +673,11 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
     AddFinishText(KeptFilesNote(state_.KeptFiles));
 
-    // Quoted, so a path with blanks cannot be split into another program's name.
     const std::string programPath = platform_.shell.ProgramPath();
-    UninstallDetails details = LibraryUninstallDetails(programPath, ComponentRegistry.CompanyName(),
-                                                       PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes);
-    details.QuietUninstallString = "\"" + programPath + "\" " + RemoveArguments() + " /SILENT";
-    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + programPath + "\" " + RemoveArguments(),
-                                          Config.Value("ComponentVersion"), details);
+    ComponentRegistry.WriteUninstallEntry(
+        InstallName, RemoveCommand(), Config.Value("ComponentVersion"),
+        LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
+                                PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes));
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
@@ -653,6 +685,7 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
 }
 
 void TSetupForm::OfferAddOn() {
+    if (part_) return;  // offered once, after every IDE of the distribution
     addon::TesselSetup tessel(platform_, state_);
     switch (tessel.OfferAddOn(SetupDir)) {
         case addon::OfferResult::Failed:
@@ -684,7 +717,13 @@ void TSetupForm::CloseBtnClick() { Terminate(ExitCode); }
 void TSetupForm::InfoBtnClick() {
     // Notepad by its full path: a notepad.exe planted beside the program must not answer.
     const std::string notepad = AddBackslash(platform_.shell.WindowsDir()) + "notepad.exe";
-    const std::string readMe = ChangeFileExt(platform_.shell.ProgramPath(), ".txt");
+    const std::string programReadMe = ChangeFileExt(platform_.shell.ProgramPath(), ".txt");
+    std::string readMe = programReadMe;
+    if (part_) {
+        const std::string found =
+            PartFile(platform_.files, part_->layout, part_->part, {ExtractFileName(programReadMe)});
+        if (!found.empty()) readMe = found;
+    }
     platform_.shell.StartProgram("\"" + notepad + "\" \"" + readMe + "\"");
 }
 

@@ -20,7 +20,7 @@
 //     GetDiskFreeSpace (FreeBytes; path).
 //   Shell: RecycleFile, FindTopWindow, StartProgram, CreateShortcut (link path),
 //     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
-//     ToAnsi, ErrorText (no subject for the last five). TickCount does not tick:
+//     ToAnsi, ErrorText (no subject for the last five), ClaimForSession (name). TickCount does not tick:
 //     a clock cannot fail, and it is read once per copied file.
 //   UserInterface: ShowMessage (text), BrowseForFolder (start folder).
 // A failing call does nothing and returns the natural Win32 failure: calls that
@@ -65,6 +65,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -217,6 +218,9 @@ struct FakeShellState {
     // cannot confirm a recycling: the file is gone and RecycleFile says false.
     bool recycleDeletesForGood = false;
     std::vector<platform::ShortcutSpec> shortcuts;  // created links (also added as files)
+    // Names claimed for the session and not yet released (ClaimForSession), shared by every
+    // program of this Windows: a test starts a "second process" on the same state.
+    std::set<std::string> sessionClaims;
 };
 
 // The steady clock of TickCount.
