@@ -74,7 +74,31 @@ TComponentInstall::ReadOutcome TComponentInstall::ReadPath(IdePath Which, std::s
         Paths.clear();
         return ReadOutcome::KeyMissing;
     }
-    return TryReadUtf8(RootKey::CurrentUser, value.key, value.name, Paths);
+    std::uint32_t type = platform::kRegNone;
+    const ReadOutcome read = TryReadUtf8(RootKey::CurrentUser, value.key, value.name, Paths, type);
+    if (read == ReadOutcome::Read && type != platform::kRegSz && type != platform::kRegExpandSz) {
+        Paths.clear();
+        return ReadOutcome::Failed;
+    }
+    return read;
+}
+
+bool TComponentInstall::PathValueType(IdePath Which, std::string& Key, std::string& Name, std::uint32_t& Type) const {
+    const PathValue value = PathValueOf(*this, Which);
+    if (value.name == nullptr) return false;
+    Key = value.key;
+    Name = value.name;
+    std::string text;
+    return TryReadUtf8(RootKey::CurrentUser, value.key, value.name, text, Type) == ReadOutcome::Read;
+}
+
+bool TComponentInstall::DeletePath(IdePath Which) const {
+    const PathValue value = PathValueOf(*this, Which);
+    if (value.name == nullptr) return true;
+    if (DeleteValueUtf8(RootKey::CurrentUser, value.key, value.name)) return true;
+    std::string text;
+    const ReadOutcome read = TryReadUtf8(RootKey::CurrentUser, value.key, value.name, text);
+    return read == ReadOutcome::KeyMissing || read == ReadOutcome::ValueMissing;
 }
 
 namespace {
@@ -85,10 +109,17 @@ std::string PathText(const TComponentInstall& ide, TComponentInstall::IdePath wh
     return paths;
 }
 
-// Writes a path where the IDE keeps it; nothing where it keeps none.
+// Writes a path where the IDE keeps it, in the type it has (REG_EXPAND_SZ
+// stays so); nothing where it keeps none, nor over a value that is no text.
 void WritePath(const TComponentInstall& ide, TComponentInstall::IdePath which, const std::string& paths) {
     const PathValue value = PathValueOf(ide, which);
-    if (value.name != nullptr) ide.WriteUtf8(RootKey::CurrentUser, value.key, value.name, paths);
+    if (value.name == nullptr) return;
+    std::string text;
+    std::uint32_t type = platform::kRegNone;
+    const auto read = ide.TryReadUtf8(RootKey::CurrentUser, value.key, value.name, text, type);
+    if (read == TComponentInstall::ReadOutcome::Read && type != platform::kRegSz && type != platform::kRegExpandSz)
+        return;
+    ide.WriteUtf8(RootKey::CurrentUser, value.key, value.name, paths, type == platform::kRegExpandSz);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "steps/FileOwnership.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
+#include "steps/PathValues.h"
 #include "steps/SameFolder.h"
 
 namespace orvik {
@@ -144,15 +145,26 @@ void WritePathList(SetupSession& session, IdePath which, const std::string& list
     }
 }
 
-// The IDE path without the recorded entries, every occurrence; false when it
+// The IDE path without the recorded entries, every occurrence; a value the
+// installation created goes when nothing else is left in it. False when it
 // could not be read (nothing is written then: the list would lose the user's
-// entries) or still holds one of them after the write.
-bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<std::string>& recorded) {
+// entries) or still holds one of them after the write. A value stored in a
+// form the IDE model does not write (REG_MULTI_SZ, ...) is left as it is, and
+// the paragraph says so: no later removal could do better.
+bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<std::string>& recorded,
+                       const std::string& recordedText, bool created) {
     std::string text;
-    if (session.Install.ReadPath(which, text) == ReadOutcome::Failed) return false;
+    if (session.Install.ReadPath(which, text) == ReadOutcome::Failed) {
+        const std::string note = PathNotTextNote(session, which, recordedText, true);
+        session.AddFinishText(note);
+        return !note.empty();
+    }
     StringList list = SplitList(text);
     bool done = true;
-    if (BlankEntries(list, recorded)) {
+    const bool found = BlankEntries(list, recorded);
+    if (created && JoinList(list).empty()) {
+        done = session.Install.DeletePath(which);
+    } else if (found) {
         WritePathList(session, which, JoinList(list));
         done = !PathHolds(session.Install, which, recorded);
     }
@@ -267,7 +279,8 @@ bool RemoveInstalled(SetupSession& session) {
         const auto removeRecorded = [&](const char* name, const std::string& recorded, IdePath which) {
             if (recorded.empty()) return;
             const auto entries = Utf8Entries(session.Platform.shell, recorded);
-            if (!entries || !RemovePathEntries(session, which, *entries)) unfinished.emplace_back(name, recorded);
+            if (!entries || !RemovePathEntries(session, which, *entries, recorded, WasCreated(contents, which)))
+                unfinished.emplace_back(name, recorded);
         };
         removeRecorded(kSearchPathValue, records.SearchPath, IdePath::Library);
         removeRecorded(kSearchPath64Value, records.SearchPath64, IdePath::Library64);
@@ -288,7 +301,8 @@ bool RemoveInstalled(SetupSession& session) {
     } else {
         for (const LoggedEntry* entry : cleared) log.DeleteLogValue(entry->Name);
         if (contents.Complete)
-            for (const char* name : {kSearchPathValue, kSearchPath64Value, kIncludePath64Value, kBrowsePathValue})
+            for (const char* name :
+                 {kSearchPathValue, kSearchPath64Value, kIncludePath64Value, kBrowsePathValue, kCreatedPathsValue})
                 log.DeleteLogValue(name);
     }
     if (contents.Complete && !unfinished.empty()) {
@@ -296,6 +310,8 @@ bool RemoveInstalled(SetupSession& session) {
         // without it the next removal would take the Win64 forms for recorded.
         log.WriteLogText(kSearchPath64Value, "");
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
+        if (const std::optional<std::string> created = contents.Text(kCreatedPathsValue))
+            log.WriteLogText(kCreatedPathsValue, *created);
     }
     // Otherwise the entry stays while the log does: it is what the user removes the rest with.
     if (!whole) log.ClearInstalledPaths();

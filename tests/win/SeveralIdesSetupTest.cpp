@@ -38,8 +38,9 @@ std::string ChoicesKey(const PartIde& ide) {
     return std::string("Software\\Marrowind\\Orvik\\Install\\Delphi") + ide.language;
 }
 
-// What [DELETE] takes out on purpose: the old Orvik package.
+// What [DELETE] takes out on purpose: the old Orvik package and the old grid.
 std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines) {
+    for (std::string& line : lines) line = WithoutOldGrid(line);
     std::erase_if(lines,
                   [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
     return lines;
@@ -173,8 +174,10 @@ TEST_F(SeveralIdesSetup, OneUnattendedRunInstallsIntoBothAndEachEntryRemovesItsO
         EXPECT_TRUE(Exists(Installed(i, "Source\\Orvik.Grid.pas")));
         EXPECT_TRUE(Exists(Installed(i, "Doc\\ReadMe.txt")));
         EXPECT_TRUE(Exists(Demo(ide)));
+        // The command names the IDE and the log it removes.
         EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, EntryKey(ide), "UninstallString"),
-                  "\"" + dist_ + "\\Setup.exe\" /Remove \"/IDES=" + ide.subfolder + "\"");
+                  "\"" + dist_ + "\\Setup.exe\" /Remove /SECTION=\"Orvik\\Install\\Delphi" + ide.language +
+                      "\" \"/IDES=" + ide.subfolder + "\"");
         EXPECT_NE(written.find(std::string("result: ") + ide.language + " (subfolder " + ide.subfolder +
                                "): exit code 0 (done)"),
                   std::string::npos)
