@@ -17,6 +17,9 @@ struct SetupState {
     int ComponentCount = 0;
     int HelpCount = 0;
     int Win64PackageCount = 0;  // design packages registered for the 64-bit IDE
+    // Known Packages values (32- and 64-bit) that were there before this run registered them.
+    int PackageWasCount = 0;
+    int Win64PackageWasCount = 0;
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
     // Bytes of the files the current install run has copied (the size its

@@ -189,6 +189,8 @@ public:
     bool AddToPalette(const std::string& PageName, const std::string& ClassName) const;
     // Puts the page right after "Data Controls" in the palette's order.
     void PlacePalettePage(const std::string& PageName) const;
+    // Puts right a page move a stopped run left half done (RepairPaletteMove).
+    bool RepairPalette() const;
 
     // WinHelp files in the OpenHelp files of IDEs before BDS (LegacyHelp.h
     // names the files). RegisterHelp is false when nothing could be registered.

@@ -26,13 +26,15 @@ struct EntryLayout {
 // In the order the counts are written.
 // "Win64Package" does not begin with another kind's prefix: Package641 would be
 // read as the 641st Package entry.
-constexpr std::array<EntryLayout, 6> kEntryLayout = {{
+constexpr std::array<EntryLayout, 8> kEntryLayout = {{
     {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
     {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
     {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
     {LogEntry::Component, "Component", "ComponentCount", &SetupState::ComponentCount},
     {LogEntry::Help, "Help", "HelpCount", &SetupState::HelpCount},
     {LogEntry::Win64Package, "Win64Package", "Win64PackageCount", &SetupState::Win64PackageCount, false},
+    {LogEntry::PackageWas, "PackageWas", "PackageWasCount", &SetupState::PackageWasCount, false},
+    {LogEntry::Win64PackageWas, "Win64PackageWas", "Win64PackageWasCount", &SetupState::Win64PackageWasCount, false},
 }};
 
 const EntryLayout& LayoutOf(LogEntry kind) {

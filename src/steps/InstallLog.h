@@ -28,7 +28,11 @@ namespace orvik {
 // Win64Package<n> holds a design package registered for the 64-bit IDE; its
 // count is written only when there is one, so logs without such packages stay
 // as they were.
-enum class LogEntry { Dir, File, Package, Component, Help, Win64Package };
+// PackageWas<n> and Win64PackageWas<n> hold a package whose Known Packages
+// value was there before the installation registered it: not undone by the
+// removal, which gives it back its earlier description (carried behind the
+// path's terminating zero). Readers that do not know them leave the value.
+enum class LogEntry { Dir, File, Package, Component, Help, Win64Package, PackageWas, Win64PackageWas };
 
 // The log's single text values.
 inline constexpr const char* kSourceDirValue = "SourceDir";    // the folder the installation ran from

@@ -18,6 +18,7 @@
 #include "steps/PathRegistration.h"
 #include "steps/PathValues.h"
 #include "steps/SameFolder.h"
+#include "steps/WasThere.h"
 
 namespace orvik {
 
@@ -231,6 +232,8 @@ void DeleteListed(SetupSession& session) {
 bool RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
+    // A palette move an earlier run left half done is put right first.
+    session.Install.RepairPalette();
     // One listing pass yields every entry with its text: a removal of
     // thousands of files must not cost a registry round trip per file beyond it.
     const LogContents contents = log.ReadLog();
@@ -262,12 +265,20 @@ bool RemoveInstalled(SetupSession& session) {
         settle(entry, done);
     }
     for (const LoggedEntry* entry : contents.Of(LogEntry::Help)) settle(entry, RemoveHelp(session, entry->Value));
+    // A component logged with its page comes off that page only: the same
+    // class on a page of the user's stays.
     for (const LoggedEntry* entry : contents.Of(LogEntry::Component))
-        settle(entry, RemovePaletteEntries(session, entry->Value));
+        settle(entry, RemovePaletteEntries(session, entry->Value, entry->After));
+    const bool pageDone = RemoveCreatedPage(session, contents);
     for (const LoggedEntry* entry : contents.Of(LogEntry::Package))
         settle(entry, RemoveRegisteredPackage(session, entry->Value));
     for (const LoggedEntry* entry : contents.Of(LogEntry::Win64Package))
         settle(entry, RemoveRegisteredPackage(session, entry->Value, kKnownPackages64Key));
+    // Packages that were there before keep their value, with its earlier text.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::PackageWas))
+        settle(entry, RestorePackageText(session, *entry, kKnownPackagesKey));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Win64PackageWas))
+        settle(entry, RestorePackageText(session, *entry, kKnownPackages64Key));
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -288,7 +299,7 @@ bool RemoveInstalled(SetupSession& session) {
         removeRecorded(kBrowsePathValue, records.BrowsePath, IdePath::Browsing);
     }
 
-    bool whole = contents.Complete && kept.empty();
+    bool whole = contents.Complete && kept.empty() && pageDone;
     // The installed paths and the entry go before the log: stopped or failed
     // in between, the log is still there for the next removal, which finds
     // nothing left and ends them all.
@@ -369,14 +380,19 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
 
 bool RecycleFile(SetupSession& session, const std::string& path) { return session.Platform.shell.RecycleFile(path); }
 
-bool RemovePaletteEntries(SetupSession& session, const std::string& className) {
+bool RemovePaletteEntries(SetupSession& session, const std::string& className, const std::string& onPage) {
     if (Trim(className).empty()) return true;
     // The palette's names and lists are UTF-8 (LibraryInstall.h).
     const std::optional<std::string> wanted = CodePageToUtf8(session.Platform.shell, className);
-    if (!wanted) return false;
+    const std::optional<std::string> only = CodePageToUtf8(session.Platform.shell, onPage);
+    if (!wanted || !only) return false;
     const TComponentInstall& ide = session.Install;
     StringList pages;
-    bool done = ide.ListValueNamesUtf8(RootKey::CurrentUser, kPaletteKey, pages);
+    bool done = true;
+    if (only->empty())
+        done = ide.ListValueNamesUtf8(RootKey::CurrentUser, kPaletteKey, pages);
+    else
+        pages.Add(*only);
     for (const std::string& page : pages.Lines()) {
         std::string list;
         const ReadOutcome read = ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list);

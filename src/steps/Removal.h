@@ -54,9 +54,10 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path);
 // file is in the bin.
 bool RecycleFile(SetupSession& session, const std::string& path);
 
-// Takes a component class off every palette page of the IDE. False when the
-// pages could not be listed whole, or a page could not be read or written back.
-bool RemovePaletteEntries(SetupSession& session, const std::string& className);
+// Takes a component class off every palette page of the IDE, or off OnPage
+// alone when one is given (the page the installation put it on). False when
+// the pages could not be listed whole, or a page could not be read or written back.
+bool RemovePaletteEntries(SetupSession& session, const std::string& className, const std::string& onPage = "");
 
 // Blanks the entries of one palette page list that name the class ("TX",
 // "Unit.TX" or "Vendor.Unit.TX" for TX: the part after the entry's last dot;

@@ -96,11 +96,10 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     world.session->SourceDir = world.log->ReadSourceDir();
     RemoveInstalled(*world.session);
 
-    // The IDE is as it was; only the palette page stays, empty, as the page of any removal does.
+    // The IDE is as it was; the palette page the installation made is gone too.
     EXPECT_EQ(world.IdeDump("\\C++"), pathsBefore);
     EXPECT_EQ(world.IdeDump("\\Library"), libraryBefore);
     EXPECT_EQ(world.IdeDump("\\Known Packages"), packagesBefore);
-    pagesBefore["Orvik"] = "";
     EXPECT_EQ(Pages(world), pagesBefore);
 
     // Files: every installed one gone; changed sources in the recycle bin; the user's file keeps its folder.

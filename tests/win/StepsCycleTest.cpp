@@ -246,7 +246,8 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Library"), "Browsing Path"), kBrowsing);
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Known Packages"), root + "Bpl\\dclOrvik.bpl"), "<no value>");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Known Packages"), "$(BDS)\\bin\\dclstd210.bpl"), "Standard");
-    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Quarry"), "");
+    // The page the installation made goes with its last class.
+    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Quarry"), "<no value>");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Standard"), "TMainMenu;TPopupMenu;");
 
     EXPECT_NE(Text(RootKey::CurrentUser, logKey, "Dir1"), lib + "Package");
