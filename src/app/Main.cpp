@@ -3,14 +3,18 @@
 #include <optional>
 
 #include "app/CheckMode.h"
+#include "app/ConsoleOutput.h"
+#include "checker/CheckCommand.h"
 #include "app/LicenseDialog.h"
 #include "app/SetupWindow.h"
 #include "common/Text.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
+#include "setup/CommandLine.h"
 #include "setup/MultiSetup.h"
 #include "setup/RunLog.h"
 #include "setup/SetupForm.h"
+#include "setup/SeveralForm.h"
 
 namespace {
 
@@ -39,13 +43,6 @@ void StartCommonControls() {
     ::InitCommonControlsEx(&controls);
 }
 
-bool HasSwitch(const std::vector<std::string>& arguments, const char* name) {
-    for (const std::string& argument : arguments) {
-        if (orvik::SameTextAscii(argument, name)) return true;
-    }
-    return false;
-}
-
 int Code(TExitCode code) { return static_cast<int>(code); }
 
 // A start-up or run that raised an error: reported, and the program ends.
@@ -54,16 +51,32 @@ int Fail(orvik::platform::UserInterface& ui, const std::string& text) {
     return Code(TExitCode::Failed);
 }
 
+// "/?", "/HELP" or a word not understood: the usage, to the console Setup was
+// started from, else in a box; nothing else happens. Unattended, no box waits.
+int ShowUsage(pw::Win32Platform& real, const orvik::SetupCommandLine& commandLine, orvik::RunLog* log) {
+    const std::string text = orvik::UsageText(commandLine);
+    const bool refused = !commandLine.Unknown.empty();
+    if (log) log->Write("usage", text);
+    orvik::app::ConsoleOutput console;
+    if (console.Available())
+        console.Write(text);
+    else if (!commandLine.Silent)
+        real.Ui().ShowMessage(text, "Setup",
+                              refused ? orvik::platform::MessageIcon::Error : orvik::platform::MessageIcon::Information,
+                              orvik::platform::MessageButtons::Ok);
+    return refused ? Code(TExitCode::UnknownSwitch) : Code(TExitCode::Success);
+}
+
 // "/SILENT": no window, no licence, every question takes its default answer;
 // the install run (or, with "/REMOVE", the removal) follows the start-up directly.
-int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, orvik::RunLog* log,
-                  const orvik::DistributionLayout& layout, const orvik::SetupCommandLine& commandLine) {
+int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCommandLine& commandLine,
+                  const orvik::DistributionLayout& layout, orvik::RunLog* log) {
     orvik::RecordingUi ui(nullptr, log);
     orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
                                        ui};
     try {
         if (layout.ForSeveralIdes()) return Code(orvik::RunSeveral(platform, state, layout, commandLine));
-        orvik::TSetupForm form(platform, state);
+        orvik::TSetupForm form(platform, state, commandLine);
         form.FormCreate();
         if (!form.Terminated) form.RunInstall();
         return Code(form.ExitCode);
@@ -72,35 +85,12 @@ int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, orvik::RunL
     }
 }
 
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
-    RestrictDllSearch();
-    StartCommonControls();
-    // COM stays up for the whole run: the shell link, the folder dialog and the
-    // recycle bin all use it, and the shell caches objects of its first apartment.
-    pw::ComScope com;
-
-    pw::Win32Platform real;
-    const std::vector<std::string> arguments = real.ShellServices().Arguments();
-    // "/CHECK": the distribution checker; no window, nothing changed.
-    if (orvik::app::IsCheckMode(arguments)) return orvik::app::RunCheckMode(real, arguments);
-    const orvik::SetupCommandLine commandLine = orvik::ParseCommandLine(arguments);
-    orvik::SetupState state;
-
-    // "/LOG=file": status texts, finish paragraphs, questions and messages into the file.
-    std::optional<orvik::RunLog> log;
-    if (!commandLine.LogFile.empty()) {
-        log.emplace(real.Files(), real.ShellServices(), commandLine.LogFile);
-        state.Trace = [&log](const std::string& kind, const std::string& text) { log->Write(kind, text); };
-    }
-    const orvik::DistributionLayout layout =
-        orvik::FindProgramDistribution(real.Files(), real.ShellServices().ProgramPath());
-    if (commandLine.Silent) return RunUnattended(real, state, log ? &*log : nullptr, layout, commandLine);
-
+// The window: the licence, the main page, the install run or the removal's question.
+int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCommandLine& commandLine,
+              const orvik::DistributionLayout& layout, orvik::RunLog* log, int showCommand) {
     std::optional<orvik::RecordingUi> recording;
     orvik::platform::UserInterface* ui = &real.Ui();
-    if (log) ui = &recording.emplace(&real.Ui(), &*log);
+    if (log) ui = &recording.emplace(&real.Ui(), log);
     if (layout.ForSeveralIdes() && commandLine.Remove) {
         // Removal asks its questions in boxes of their own: no window is needed.
         orvik::platform::Platform boxes{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
@@ -113,13 +103,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     }
     // "/SMOKE": the window is built and shown with no box and no licence, then closed
     // at once; exit code 0 when the window could be shown (a start-up check for tests).
-    const bool smoke = HasSwitch(arguments, "/SMOKE");
+    const bool smoke = commandLine.Smoke;
     orvik::RecordingUi quiet(nullptr, nullptr);
     orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
                                        smoke ? quiet : *ui};
 
     // Declared before the window: the window reads the form until it is destroyed.
     std::optional<orvik::TSetupForm> form;
+    std::optional<orvik::TSeveralForm> several;
     orvik::app::SetupWindow window(real.Ui());
     if (!window.Create()) return Fail(*ui, "The setup window could not be created.");
 
@@ -131,9 +122,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         };
     }
     try {
-        form.emplace(platform, state, std::move(hooks));
-        window.Attach(*form);
-        form->FormCreate();
+        if (layout.ForSeveralIdes()) {
+            // The list of IDEs is known once every IDE's form has started.
+            several.emplace(platform, state, layout, std::move(hooks));
+            several->FormCreate();
+            if (several->Terminated) return Code(several->ExitCode);
+            window.Attach(*several);
+        } else {
+            form.emplace(platform, state, commandLine, std::move(hooks));
+            window.Attach(*form);
+            form->FormCreate();
+        }
         if (smoke) {
             window.Render();
             window.Show(showCommand);
@@ -141,11 +140,52 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             orvik::app::RunSetupMessageLoop(window.Handle());
             return 0;
         }
-        if (form->Terminated) return Code(form->ExitCode);
+        if (form && form->Terminated) return Code(form->ExitCode);
         window.Render();
         window.Show(showCommand);
         return orvik::app::RunSetupMessageLoop(window.Handle());
     } catch (const std::exception& error) {
         return Fail(*ui, error.what());
     }
+}
+
+int Run(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCommandLine& commandLine,
+        orvik::RunLog* log, int showCommand) {
+    if (commandLine.Help || !commandLine.Unknown.empty()) return ShowUsage(real, commandLine, log);
+    // "/CHECK": the distribution checker; no window, nothing changed.
+    if (commandLine.Check) return orvik::app::RunCheckMode(real, commandLine.CheckArguments, log);
+    const orvik::DistributionLayout layout =
+        orvik::FindProgramDistribution(real.Files(), real.ShellServices().ProgramPath());
+    if (commandLine.Silent) return RunUnattended(real, state, commandLine, layout, log);
+    return RunWindow(real, state, commandLine, layout, log, showCommand);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    RestrictDllSearch();
+    StartCommonControls();
+    // COM stays up for the whole run: the shell link, the folder dialog and the
+    // recycle bin all use it, and the shell caches objects of its first apartment.
+    pw::ComScope com;
+
+    pw::Win32Platform real;
+    // The one reading of the command line; the window's logic takes this value.
+    const orvik::SetupCommandLine commandLine = orvik::ParseCommandLine(real.ShellServices().Arguments());
+    orvik::SetupState state;
+
+    // "/LOG=file": what the run is, its status texts, finish paragraphs, questions
+    // and messages, and its exit code, into the file.
+    std::optional<orvik::RunLog> log;
+    if (!commandLine.LogFile.empty()) {
+        log.emplace(real.Files(), real.ShellServices(), commandLine.LogFile);
+        log->WriteStart();
+        state.Trace = [&log](const std::string& kind, const std::string& text) { log->Write(kind, text); };
+    }
+    const int code = Run(real, state, commandLine, log ? &*log : nullptr, showCommand);
+    if (log) {
+        const bool checked = commandLine.Check && !commandLine.Help && commandLine.Unknown.empty();
+        log->WriteResult(code, checked ? orvik::checker::CheckExitMeaning(code) : orvik::ExitCodeMeaning(code));
+    }
+    return code;
 }

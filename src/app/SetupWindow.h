@@ -14,6 +14,7 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32UserInterface.h"
 #include "setup/SetupForm.h"
+#include "setup/SeveralForm.h"
 
 namespace orvik::app {
 
@@ -31,6 +32,9 @@ public:
     bool Create();
     // The logic whose state this window shows from now on.
     void Attach(TSetupForm& form) { form_ = &form; }
+    // A distribution for several IDEs: the list of IDEs above the groups, which
+    // show the selected IDE's form. The window grows by the list's height.
+    void Attach(TSeveralForm& several);
     // Changed, MoveOffScreen and FitSideImage for the form.
     SetupFormHooks Hooks();
 
@@ -59,6 +63,12 @@ private:
     // The user's edits into the form, the handler, the state back onto the screen.
     template <class Handler>
     void Run(Handler handler);
+    // The form whose groups are shown, and whether the logic has ended the program.
+    TSetupForm* ShownForm() const { return several_ ? several_->Shown() : form_; }
+    bool Ended() const { return several_ ? several_->Terminated : form_ != nullptr && form_->Terminated; }
+    void RenderIdes();
+    LRESULT OnIdeListNotify(const NMHDR& header);
+    int PageHeight() const;  // design pixels, the IDE list's included
     void CollectEdits();
     void RenderCombo(ComboView& view, const TComboBox& state);
     void ShowPage(TSetupPage page);
@@ -71,6 +81,12 @@ private:
 
     platform::win32::Win32UserInterface& ui_;
     TSetupForm* form_ = nullptr;
+    TSeveralForm* several_ = nullptr;
+    int extra_ = 0;               // design pixels the IDE list adds above the groups
+    bool renderingIdes_ = false;  // the list's own changes while it is rendered are not the user's
+    HWND ideList_ = nullptr;
+    std::vector<std::string> idesShown_;  // the list's rows as last rendered: caption, tick, selection
+    bool ideListEnabled_ = true;
     int dpi_ = kDesignDpi;
     bool busy_ = false;
     bool running_ = false;  // long work goes on: the main page's controls are shown disabled

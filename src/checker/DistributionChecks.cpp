@@ -42,8 +42,9 @@ void ListFiles(platform::FileSystem& files, const std::string& folder, const std
 
 std::vector<DistFile> FilesOf(Distribution& dist, const char* sourceFolder) {
     std::vector<DistFile> found;
-    ListFiles(dist.Files, dist.Folder, sourceFolder, true, found);
-    const std::string win64 = std::string(sourceFolder) + "\\" + kWin64PackageFolder + "\\";
+    const std::string source = dist.Source(sourceFolder);
+    ListFiles(dist.Files, dist.Folder, source, true, found);
+    const std::string win64 = source + "\\" + kWin64PackageFolder + "\\";
     if (SameTextAscii(sourceFolder, "Package")) {
         for (DistFile& file : found) {
             file.Win64 = StartsWithText(file.Relative, win64);
@@ -130,7 +131,15 @@ void CheckPackage64Line(Distribution& dist, const std::vector<DistFile>& package
     std::string where;
     for (const DistFile& each : packages) {
         if (!SameTextAscii(each.Name, name)) continue;
-        if (each.Win64TopLevel) return;
+        if (each.Win64TopLevel) {
+            if (dist.Ide.KnownPackages64Missing)
+                dist.Out.Add(file, at, Severity::Warning,
+                             "PACKAGE64 " + name +
+                                 ": the 64-bit IDE is installed here, but its \"Known Packages x64\" key is not there "
+                                 "yet (the IDE makes it on its first start): the line fails and Setup ends with exit "
+                                 "code 8; start the 64-bit IDE once before installing");
+            return;
+        }
         where = ExtractFilePath(each.Relative);
     }
     dist.Out.Add(file, at, Severity::Error,
@@ -231,8 +240,10 @@ void CheckDeleteHelp(Distribution& dist, const SectionLine& line) {
                  "HELP " + Quoted(line.Value) + " holds a folder: the removal looks only in the IDE's Help folder");
 }
 
+}  // namespace
+
 void CheckLicence(Distribution& dist) {
-    for (const char* name : {"license.rtf", "license.txt"}) {
+    for (const std::string& name : {dist.Prefix + "license.rtf", dist.Prefix + "license.txt"}) {
         const std::string path = dist.Path(name);
         if (!dist.Files.FileExists(path)) continue;
         std::string bytes;
@@ -240,7 +251,7 @@ void CheckLicence(Distribution& dist) {
             dist.Out.Add(name, 0, Severity::Error, "cannot be read: Setup ends at start-up with exit code 5");
         } else if (bytes.empty()) {
             dist.Out.Add(name, 0, Severity::Error, "is empty: the customer is asked to agree to nothing");
-        } else if (std::string_view(name).ends_with(".rtf") && bytes.rfind("{\\rtf", 0) != 0) {
+        } else if (name.ends_with(".rtf") && bytes.rfind("{\\rtf", 0) != 0) {
             dist.Out.Add(name, 0, Severity::Error,
                          "is not RTF (it does not begin with {\\rtf): the licence viewer shows it as plain text or "
                          "not at all");
@@ -252,6 +263,37 @@ void CheckLicence(Distribution& dist) {
     }
 }
 
+namespace {
+
+// The release number a package's name ends in ("OrvikD210.bpl": 210), when it is
+// one some IDE's packages carry; 0 otherwise.
+int PackageSuffixOf(const std::string& fileName) {
+    const std::string stem = ChangeFileExt(fileName, "");
+    size_t digits = 0;
+    while (digits < stem.size() && stem[stem.size() - 1 - digits] >= '0' && stem[stem.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits < 2 || digits > 3) return 0;
+    const int number = std::stoi(stem.substr(stem.size() - digits));
+    for (const IdeRelease& release : IdeReleases())
+        if (release.PackageSuffix == number) return number;
+    return 0;
+}
+
+// A package built for another release than the one the configuration names:
+// that IDE does not load it.
+void CheckPackageSuffix(Distribution& dist, const std::string& name, const std::string& where, int line) {
+    const IdeRelease* ide = dist.Ide.Release;
+    const int suffix = PackageSuffixOf(name);
+    if (ide == nullptr || ide->PackageSuffix == 0 || suffix == 0 || suffix == ide->PackageSuffix) return;
+    std::string built;
+    for (const IdeRelease& release : IdeReleases())
+        if (release.PackageSuffix == suffix) built += (built.empty() ? "" : " or ") + DisplayName(release);
+    dist.Out.Add(where, line, Severity::Warning,
+                 name + " carries the package suffix " + std::to_string(suffix) + " of " + built + ", but " +
+                     DisplayName(*ide) + " takes " + std::to_string(ide->PackageSuffix) +
+                     ": that IDE does not load a package built for another release");
+}
+
 }  // namespace
 
 void CheckDistributionFiles(Distribution& dist) {
@@ -261,7 +303,7 @@ void CheckDistributionFiles(Distribution& dist) {
     bool anything = false;
     for (const char* folder : kSourceFolders) anything = anything || !FilesOf(dist, folder).empty();
     if (!anything)
-        dist.Out.Add(dist.Options.Folder, 0, Severity::Error,
+        dist.Out.Add(dist.Prefix.empty() ? dist.Options.Folder : RemoveBackslash(dist.Prefix), 0, Severity::Error,
                      "none of Package, Units, Include, Source, Demos, Help and Doc holds a file: there is nothing to "
                      "install");
 
@@ -281,6 +323,20 @@ void CheckDistributionFiles(Distribution& dist) {
         }
     });
     CheckPackageCollisions(dist, packages);
+    // Every package binary once: on its [REGISTER] line, else as a file of the distribution.
+    std::vector<std::string> suffixChecked;
+    const auto checkSuffix = [&](const std::string& name, const std::string& where, int line) {
+        for (const std::string& done : suffixChecked)
+            if (SameTextAscii(done, name)) return;
+        suffixChecked.push_back(name);
+        CheckPackageSuffix(dist, name, where, line);
+    };
+    ForEachSectionLine(dist.Config, kRegisterSection, [&](const SectionLine& line) {
+        if ((line.Key == "PACKAGE" || line.Key == "PACKAGE64") && !line.Value.empty())
+            checkSuffix(TextBefore(line.Value, " "), dist.Options.ConfigName, line.Index + 1);
+    });
+    for (const DistFile& file : packages)
+        if (IsPackageBinary(file.Name)) checkSuffix(file.Name, file.Relative, 0);
 
     ForEachSectionLine(dist.Config, kDeleteSection, [&](const SectionLine& line) {
         if (line.Value.empty()) return;
@@ -291,7 +347,14 @@ void CheckDistributionFiles(Distribution& dist) {
         else if (line.Key == "HELP")
             CheckDeleteHelp(dist, line);
     });
-    CheckLicence(dist);
+    // The licence of a distribution for several IDEs is checked once, apart.
+    if (dist.Prefix.empty()) {
+        // One IDE's distribution: its licence is the only one there could be.
+        if (!dist.Files.FileExists(dist.Path("license.rtf")) && !dist.Files.FileExists(dist.Path("license.txt")))
+            dist.Out.Add(dist.Options.Folder, 0, Severity::Note,
+                         "no license.rtf or license.txt: Setup asks the customer to agree to no licence");
+        CheckLicence(dist);
+    }
 }
 
 void CheckAgainstPrevious(Distribution& dist) {

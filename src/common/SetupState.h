@@ -17,6 +17,12 @@ struct SetupState {
     int ComponentCount = 0;
     int HelpCount = 0;
     int Win64PackageCount = 0;  // design packages registered for the 64-bit IDE
+    // Packages taken out of the IDEs' Disabled Packages lists, and entries put
+    // on the IDEs' own PATH (32-bit IDE, then the 64-bit one).
+    int DisabledPackageCount = 0;
+    int DisabledPackage64Count = 0;
+    int IdePathCount = 0;
+    int IdePath64Count = 0;
     // Known Packages values (32- and 64-bit) that were there before this run registered them.
     int PackageWasCount = 0;
     int Win64PackageWasCount = 0;

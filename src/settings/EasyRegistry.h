@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +34,13 @@ struct UninstallDetails {
     std::string InstallLocation;
     std::optional<std::uint32_t> EstimatedSizeKB;
     std::string QuietUninstallString;  // the command that removes without a question
-    bool NoModify = false;             // the list offers no "Change"
-    bool NoRepair = false;             // ... and no "Repair"
+    std::string InstallDate;           // YYYYMMDD
+    std::optional<std::uint32_t> VersionMajor;
+    std::optional<std::uint32_t> VersionMinor;
+    std::string URLInfoAbout;  // the vendor's page for the product
+    std::string HelpLink;      // where users find help
+    bool NoModify = false;     // the list offers no "Change"
+    bool NoRepair = false;     // ... and no "Repair"
 };
 
 // One value of a section as listed: its name, and its text when it is a text
@@ -52,18 +56,12 @@ struct TListedValue {
 
 class TRegistry {
 public:
-    using TNotifyEvent = std::function<void(TRegistry& sender)>;
-
-    // Root hkCurrentUser, RootSection "software", the other parts empty; calls
-    // OnCreate last when one is given.
-    explicit TRegistry(platform::Platform& platform, TNotifyEvent onCreate = {}, TNotifyEvent onDestroy = {});
-    // Calls OnDestroy first, then closes the open key.
+    // Root hkCurrentUser, RootSection "software", the other parts empty.
+    explicit TRegistry(platform::Platform& platform);
+    // Closes the open key.
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
-
-    TNotifyEvent OnCreate;
-    TNotifyEvent OnDestroy;
 
     TRootOption Root() const { return root_; }
     // Remembers the old root in PreviousRoot, closes the open key, selects the new root.

@@ -7,14 +7,17 @@ namespace orvik {
 std::string FindLicenseFile(platform::Platform& platform) {
     const std::string folder = ExtractFilePath(platform.shell.ProgramPath());
     for (const char* name : {"license.rtf", "license.txt"}) {
-        const std::string path = folder + name;
+        std::string path = folder + name;
         if (platform.files.FileExists(path)) return path;
     }
     return {};
 }
 
 LicenseOutcome ShowLicense(platform::Platform& platform, const LicenseDialog& dialog) {
-    const std::string path = FindLicenseFile(platform);
+    return ShowLicenseFile(platform, FindLicenseFile(platform), dialog);
+}
+
+LicenseOutcome ShowLicenseFile(platform::Platform& platform, const std::string& path, const LicenseDialog& dialog) {
     if (path.empty()) return LicenseOutcome::NoLicence;
     std::string bytes;
     if (const long error = platform.files.ReadFile(path, bytes); error != 0) {

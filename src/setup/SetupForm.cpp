@@ -64,36 +64,20 @@ std::string CodePageList(platform::Shell& shell, const std::string& utf8List) {
 // A size for people: megabytes with one decimal. What is needed is rounded up,
 // so that a shortfall of a few bytes never reads "0.0 MB"; what is free, down.
 std::string MegabytesText(std::uint64_t bytes, bool roundUp) {
-    constexpr std::uint64_t kMegabyte = 1024 * 1024;
+    constexpr std::uint64_t kMegabyte = std::uint64_t{1024} * 1024;
     const std::uint64_t tenths = (bytes * 10 + (roundUp ? kMegabyte - 1 : 0)) / kMegabyte;
     return GroupedNumber(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }
 
-std::string Unquote(std::string text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-    return text;
-}
-
 }  // namespace
 
-SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-    SetupCommandLine line;
-    line.Remove = !arguments.empty() && UpperAscii(arguments.front()) == "/REMOVE";
-    for (const std::string& argument : arguments) {
-        if (UpperAscii(argument) == "/SILENT")
-            line.Silent = true;
-        else if (StartsWithText(argument, "/LOG="))
-            line.LogFile = Unquote(argument.substr(5));
-        else if (StartsWithText(argument, kSectionArgument))
-            line.Section = Unquote(argument.substr(std::string(kSectionArgument).size()));
-        else if (StartsWithText(argument, "/IDES="))
-            line.Ides = Unquote(argument.substr(6));
-    }
-    return line;
-}
-
 TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks)
-    : ComponentRegistry(platform),
+    : TSetupForm(platform, state, ParseCommandLine(platform.shell.Arguments()), std::move(hooks)) {}
+
+TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupCommandLine commandLine,
+                       SetupFormHooks hooks)
+    : CommandLine(std::move(commandLine)),
+      ComponentRegistry(platform),
       platform_(platform),
       state_(state),
       hooks_(std::move(hooks)),
@@ -171,7 +155,7 @@ void TSetupForm::FormCreate() {
     state_.RecycledCount = 0;
     state_.KeptFiles.clear();
     Page = TSetupPage::Main;
-    const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
+    const SetupCommandLine& commandLine = CommandLine;
 
     const std::string programPath = platform_.shell.ProgramPath();
     const std::string configFile = part_ ? part_->part.ConfigFile : ConfigFilePath(programPath);
@@ -209,16 +193,16 @@ void TSetupForm::FormCreate() {
     ProposeFolders();
 
     ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
-    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
-                                        Install->LanguageName + Install->VersionName);
+    std::string choicesSection = Install->LanguageName + Install->VersionName;
     // The removal the uninstall command starts reads the log it names, whatever
     // Setup.ini says now.
     if (commandLine.Remove) {
         if (const std::optional<NamedSection> named = ParseSectionArgument(commandLine.Section)) {
             ComponentRegistry.SetProductName(named->RegistrySection);
-            log_->SetChoicesSection(named->ChoicesSection);
+            choicesSection = named->ChoicesSection;
         }
     }
+    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files, choicesSection);
     RestoreChoices();
     if (Install->IsBDS) {
         PaletteEdit.Text = "Data Access";
@@ -227,7 +211,13 @@ void TSetupForm::FormCreate() {
     for (TTargetGroup& group : Groups) InitChoice(group);
     SetStatus(Install->VersionName);
     // Which IDE this run works on, for whoever reads the log of a deployment.
-    state_.SendTrace("ide", "registry key " + Install->RegKey + ", root folder " + Install->RootDir);
+    state_.SendTrace("ide", Language() + ", registry key " + Install->RegKey + ", root folder " + Install->RootDir);
+    const std::string before = RecordedVersion(platform_.registryA, InstallName);
+    state_.SendTrace("installed before", before.empty() ? std::string("none") : before);
+    if (commandLine.Remove)
+        state_.SendTrace("removing", before.empty() ? std::string("what the install log records") : before);
+    else
+        state_.SendTrace("installing", VersionStep(before, Config.Value("ComponentVersion")));
     try {
         SourceDir = log_->ReadSourceDir();
     } catch (const std::exception&) {
@@ -240,7 +230,7 @@ void TSetupForm::FormCreate() {
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
         if (!HasInstallRecord(*log_)) {
             // Nothing to remove, and nothing would remove it any more without the entry.
-            platform_.ui.ShowMessage(NoInstallRecordText(InstallName, log_->LogKeyPath()), "Info", MessageIcon::Warning,
+            platform_.ui.ShowMessage(NoInstallRecordText(InstallName, LogKeyPath()), "Info", MessageIcon::Warning,
                                      MessageButtons::Ok);
             Terminate(TExitCode::NoInstallRecord);
         } else if (commandLine.Silent) {
@@ -559,6 +549,12 @@ std::string TSetupForm::GroupSource(const TTargetGroup& group) const {
     return PartItemPath(platform_.files, part_->layout, part_->part, group.SourceFolder);
 }
 
+std::string TSetupForm::LogKeyPath() {
+    ComponentRegistry.SetSection(log_->LogSection());
+    const std::string& path = ComponentRegistry.KeyPath();
+    return !path.empty() && path[0] == '\\' ? path.substr(1) : path;
+}
+
 std::string TSetupForm::RemoveCommand() const {
     // Quoted, so a path with blanks cannot be split into another program's name.
     // It names the log it removes, whatever Setup.ini says by then.
@@ -674,10 +670,10 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     AddFinishText(KeptFilesNote(state_.KeptFiles));
 
     const std::string programPath = platform_.shell.ProgramPath();
-    ComponentRegistry.WriteUninstallEntry(
-        InstallName, RemoveCommand(), Config.Value("ComponentVersion"),
-        LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
-                                PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes));
+    UninstallDetails details = LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
+                                                       PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes);
+    AddReleaseDetails(details, Config, platform_.shell.Now());
+    ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), Config.Value("ComponentVersion"), details);
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
@@ -686,6 +682,10 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
 
 void TSetupForm::OfferAddOn() {
     if (part_) return;  // offered once, after every IDE of the distribution
+    if (CommandLine.NoAddOn) {
+        state_.SendTrace("add-on", "not offered: /NOADDON");
+        return;
+    }
     addon::TesselSetup tessel(platform_, state_);
     switch (tessel.OfferAddOn(SetupDir)) {
         case addon::OfferResult::Failed:

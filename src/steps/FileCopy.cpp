@@ -118,7 +118,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // A folder that is there already is not this installation's to remove;
         // one that could not be recorded is not made: nothing would remove it.
         if (files.FolderExists(folder)) return true;
-        if (!session.Log.Log(LogEntry::Dir, folder)) return false;
+        if (!session.Log.LogItem(LogEntry::Dir, folder)) return false;
         files.CreateFolder(folder);
         return true;
     };
@@ -132,7 +132,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // The size and time the copy gives it go with the entry: they are what
         // shows the removal that the file there is still this copy.
         const std::string stamp = mark ? StampText({entry.size, *mark}) : std::string();
-        if (!LogPackageFolder(session, destination) || !session.Log.Log(LogEntry::File, destination, stamp))
+        if (!LogPackageFolder(session, destination) || !session.Log.LogItem(LogEntry::File, destination, stamp))
             return false;
         // The copy is writable; hidden, system and archive stay as the source has them.
         std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);

@@ -26,13 +26,19 @@ struct EntryLayout {
 // In the order the counts are written.
 // "Win64Package" does not begin with another kind's prefix: Package641 would be
 // read as the 641st Package entry.
-constexpr std::array<EntryLayout, 8> kEntryLayout = {{
+// The X of the 64-bit kinds keeps them apart the same way: IdePathX641 is no IdePath entry.
+constexpr std::array<EntryLayout, 12> kEntryLayout = {{
     {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
     {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
     {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
     {LogEntry::Component, "Component", "ComponentCount", &SetupState::ComponentCount},
     {LogEntry::Help, "Help", "HelpCount", &SetupState::HelpCount},
     {LogEntry::Win64Package, "Win64Package", "Win64PackageCount", &SetupState::Win64PackageCount, false},
+    {LogEntry::DisabledPackage, "DisabledPackage", "DisabledPackageCount", &SetupState::DisabledPackageCount, false},
+    {LogEntry::DisabledPackage64, "DisabledPackageX64", "DisabledPackageX64Count", &SetupState::DisabledPackage64Count,
+     false},
+    {LogEntry::IdePath, "IdePath", "IdePathCount", &SetupState::IdePathCount, false},
+    {LogEntry::IdePath64, "IdePathX64", "IdePathX64Count", &SetupState::IdePath64Count, false},
     {LogEntry::PackageWas, "PackageWas", "PackageWasCount", &SetupState::PackageWasCount, false},
     {LogEntry::Win64PackageWas, "Win64PackageWas", "Win64PackageWasCount", &SetupState::Win64PackageWasCount, false},
 }};
@@ -82,7 +88,7 @@ void InstallLog::LogDir(const std::string& folder) {
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         // A failure is not reported: the copy into it fails and says so.
-        if (!Log(LogEntry::Dir, *it)) return;
+        if (!LogItem(LogEntry::Dir, *it)) return;
         files_.CreateFolder(*it);
     }
 }
@@ -92,7 +98,7 @@ void InstallLog::WriteSetting(const std::string& name, const std::string& value)
     registry_.WriteString(name, value);
 }
 
-bool InstallLog::Log(LogEntry kind, const std::string& value) {
+bool InstallLog::LogItem(LogEntry kind, const std::string& value) {
     const EntryLayout& layout = LayoutOf(kind);
     registry_.SetSection(LogSection());
     int& counter = state_.*layout.counter;
@@ -100,9 +106,9 @@ bool InstallLog::Log(LogEntry kind, const std::string& value) {
     return registry_.WriteString(layout.prefix + std::to_string(counter), value);
 }
 
-bool InstallLog::Log(LogEntry kind, const std::string& value, const std::string& after) {
-    if (after.empty()) return Log(kind, value);
-    return Log(kind, value + std::string(1, '\0') + after);
+bool InstallLog::LogItem(LogEntry kind, const std::string& value, const std::string& after) {
+    if (after.empty()) return LogItem(kind, value);
+    return LogItem(kind, value + std::string(1, '\0') + after);
 }
 
 bool InstallLog::LogTarget(const std::string& folder) {
@@ -262,12 +268,6 @@ std::vector<std::string> InstallLog::ReadLogEntries(LogEntry kind) {
 bool InstallLog::DeleteLogValue(const std::string& name) {
     registry_.SetSection(LogSection());
     return registry_.DeleteValue(name);
-}
-
-std::string InstallLog::LogKeyPath() {
-    registry_.SetSection(LogSection());
-    const std::string& path = registry_.KeyPath();
-    return !path.empty() && path[0] == '\\' ? path.substr(1) : path;
 }
 
 void InstallLog::ClearLog() { registry_.ClearSection(LogSection()); }

@@ -32,7 +32,24 @@ namespace orvik {
 // value was there before the installation registered it: not undone by the
 // removal, which gives it back its earlier description (carried behind the
 // path's terminating zero). Readers that do not know them leave the value.
-enum class LogEntry { Dir, File, Package, Component, Help, Win64Package, PackageWas, Win64PackageWas };
+// DisabledPackage<n> and DisabledPackageX64<n> hold a value taken out of the
+// 32-bit or 64-bit IDE's Disabled Packages list (DisabledPackageRecord), and
+// IdePath<n> and IdePathX64<n> an entry put on the IDE's PATH override
+// (IdePathRecord); their counts, too, are written only when there is one.
+enum class LogEntry {
+    Dir,
+    File,
+    Package,
+    Component,
+    Help,
+    Win64Package,
+    DisabledPackage,
+    DisabledPackage64,
+    IdePath,
+    IdePath64,
+    PackageWas,
+    Win64PackageWas
+};
 
 // The log's single text values.
 inline constexpr const char* kSourceDirValue = "SourceDir";    // the folder the installation ran from
@@ -93,11 +110,7 @@ public:
     InstallLog(TRegistry& registry, SetupState& state, platform::FileSystem& files, std::string choicesSection);
 
     const std::string& ChoicesSection() const { return choicesSection_; }
-    void SetChoicesSection(std::string section) { choicesSection_ = std::move(section); }
     std::string LogSection() const { return choicesSection_ + "\\Log"; }
-    // The log section's key below HKEY_CURRENT_USER, without a leading "\\", for
-    // readers that must tell a missing value from one that could not be read.
-    std::string LogKeyPath();
 
     // Creates Folder with its missing parents (a failure is not reported),
     // logging each folder it makes, before making it, as the next Dir entry; a
@@ -109,10 +122,10 @@ public:
     // The entry's counter += 1, then <Kind><Counter> = Value (REG_SZ) in the log
     // section. False when the write was given up (WriteValue): the caller then
     // does not make the change.
-    bool Log(LogEntry kind, const std::string& value);
+    bool LogItem(LogEntry kind, const std::string& value);
     // The same with After stored behind the value's terminating zero: readers
     // of the value see Value alone, ReadLog gives After with it.
-    bool Log(LogEntry kind, const std::string& value, const std::string& after);
+    bool LogItem(LogEntry kind, const std::string& value, const std::string& after);
     // Adds a group's target folder to the log's list of targets (Targets),
     // before anything is copied into it (before LogDir); once per folder.
     // False when the write was given up: nothing may be copied there then.

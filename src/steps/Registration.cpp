@@ -9,7 +9,9 @@
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
 #include "config/Config.h"
+#include "steps/DisabledPackages.h"
 #include "steps/FileCopy.h"
+#include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
 #include "steps/WasThere.h"
@@ -47,10 +49,11 @@ bool LinkFileNames(SetupSession& session, const std::string& linkFile, const std
 struct LineResult {
     std::string Text;
     bool Done = false;
+    std::string Folder;  // where a package was registered from; empty when none was
 };
 
-LineResult Failed(std::string text) { return {std::move(text), false}; }
-LineResult Done(std::string text) { return {std::move(text), true}; }
+LineResult Failed(std::string text) { return {std::move(text), false, {}}; }
+LineResult Done(std::string text) { return {std::move(text), true, {}}; }
 
 // The package list of one IDE: the 32-bit IDE's Known Packages, or the 64-bit
 // IDE's Known Packages x64.
@@ -60,11 +63,16 @@ struct PackageList {
     LogEntry wasThere;  // the value was there before: recorded so, not undone
     bool (TComponentInstall::*add)(const std::string&, const std::string&) const;
     const char* ideWord;  // before the IDE's name in the hint
+    bool x64;             // the 64-bit IDE's lists
 };
-constexpr PackageList kPackages32{kKnownPackagesKey, LogEntry::Package, LogEntry::PackageWas,
-                                  &TComponentInstall::RegisterPackage, ""};
-constexpr PackageList kPackages64{kKnownPackages64Key, LogEntry::Win64Package, LogEntry::Win64PackageWas,
-                                  &TComponentInstall::RegisterPackage64, "the 64-bit "};
+constexpr PackageList kPackages32{
+    kKnownPackagesKey, LogEntry::Package, LogEntry::PackageWas, &TComponentInstall::RegisterPackage, "", false};
+constexpr PackageList kPackages64{kKnownPackages64Key,
+                                  LogEntry::Win64Package,
+                                  LogEntry::Win64PackageWas,
+                                  &TComponentInstall::RegisterPackage64,
+                                  "the 64-bit ",
+                                  true};
 
 // Registers the package file found in folder; the finish paragraph.
 LineResult RegisterPackageIn(SetupSession& session, const std::string& value, const std::string& folder,
@@ -87,8 +95,15 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
         const std::optional<std::string> there = PackageThere(session, list.key, *registeredText);
         const LogEntry logged = there ? list.wasThere : list.logged;
         const std::string earlier = there ? Utf8ToCodePage(session.Platform.shell, *there).value_or("") : "";
-        if (!session.Log.Log(logged, registered, earlier)) return Failed(PackageFailedText(value));
-        if ((ide.*list.add)(*registeredText, *descriptionText)) return Done(PackageInstalledText(fileName));
+        if (!session.Log.LogItem(logged, registered, earlier)) return Failed(PackageFailedText(value));
+        if ((ide.*list.add)(*registeredText, *descriptionText)) {
+            LineResult done = Done(PackageInstalledText(fileName));
+            done.Folder = folder;
+            // Registered but left switched off, the package would load nowhere.
+            if (EnableDisabledPackage(session, fileName, list.x64))
+                done.Text += "\r\n" + PackageWasDisabledText(fileName);
+            return done;
+        }
         session.Log.TakeBack(logged);
     }
     // Nothing was written. The IDE creates its package list's key on its first start.
@@ -139,7 +154,7 @@ LineResult RegisterHelpLine(SetupSession& session, const std::string& helpFile) 
     }
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
-    if (!session.Log.Log(LogEntry::Help, helpFile)) return Failed(HelpFailedText(helpFile));
+    if (!session.Log.LogItem(LogEntry::Help, helpFile)) return Failed(HelpFailedText(helpFile));
     if (ide.RegisterHelp(session.Platform, dir + helpFile, session.Config.Value("Component")) ||
         LinkFileNames(session, openHelp.LinkFile, dir + helpFile))
         return Done(HelpRegisteredText(helpFile));
@@ -174,9 +189,16 @@ bool RegisterListed(SetupSession& session) {
     bool anyPackage = false;
     bool anyHelp = false;
     bool allDone = true;
-    const auto report = [&](const LineResult& result) {
+    // The folders packages were registered from, for each IDE: its runtime
+    // packages are loaded from there.
+    std::vector<std::string> folders32, folders64;
+    const auto report = [&](const LineResult& result, std::vector<std::string>& folders) {
         allDone = allDone && result.Done;
         session.AddFinishText(result.Text);
+        if (result.Folder.empty()) return;
+        for (const std::string& folder : folders)
+            if (SamePath(folder, result.Folder)) return;
+        folders.push_back(result.Folder);
     };
 
     bool pageRecorded = false;
@@ -196,19 +218,24 @@ bool RegisterListed(SetupSession& session) {
             }
             // Logged first with its page, taken back when the class is not on
             // the page (the IDE's "Palette" key may not exist yet).
-            if (session.Log.Log(LogEntry::Component, line.Value, page) && !ide.AddToPalette(*pageText, *classText))
+            if (session.Log.LogItem(LogEntry::Component, line.Value, page) && !ide.AddToPalette(*pageText, *classText))
                 session.Log.TakeBack(LogEntry::Component);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
-            report(RegisterPackageLine(session, line.Value));
+            report(RegisterPackageLine(session, line.Value), folders32);
         } else if (line.Key == "PACKAGE64") {
             anyPackage = true;
-            report(RegisterPackage64Line(session, line.Value));
+            report(RegisterPackage64Line(session, line.Value), folders64);
         } else if (line.Key == "HELP") {
             anyHelp = true;
-            report(RegisterHelpLine(session, line.Value));
+            report(RegisterHelpLine(session, line.Value), folders32);
         }
     });
+
+    for (const std::string& folder : folders32)
+        if (AddToIdePath(session, folder, false)) session.AddFinishText(IdePathAddedText(folder, false));
+    for (const std::string& folder : folders64)
+        if (AddToIdePath(session, folder, true)) session.AddFinishText(IdePathAddedText(folder, true));
 
     if (pageText) ide.PlacePalettePage(*pageText);
     if (!anyPackage) session.AddFinishText(kNoPackagesText);

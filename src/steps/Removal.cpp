@@ -12,8 +12,10 @@
 #include "ide/SafeSave.h"
 #include "settings/EasyRegistry.h"
 #include "config/Config.h"
+#include "steps/DisabledPackages.h"
 #include "steps/FileCopy.h"
 #include "steps/FileOwnership.h"
+#include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
 #include "steps/PathValues.h"
@@ -229,6 +231,39 @@ void DeleteListed(SetupSession& session) {
     });
 }
 
+std::string CountsByKind(const std::vector<const LoggedEntry*>& entries) {
+    // The kinds every removal names, then those named only when there are any.
+    struct KindWord {
+        LogEntry kind;
+        const char* words;
+        bool always;
+    };
+    constexpr KindWord kWords[] = {
+        {LogEntry::File, "files", true},
+        {LogEntry::Dir, "folders", true},
+        {LogEntry::Package, "packages", true},
+        {LogEntry::Win64Package, "Win64 packages", true},
+        {LogEntry::Component, "components", true},
+        {LogEntry::Help, "help files", true},
+        {LogEntry::DisabledPackage, "disabled packages", false},
+        {LogEntry::DisabledPackage64, "disabled Win64 packages", false},
+        {LogEntry::IdePath, "IDE path entries", false},
+        {LogEntry::IdePath64, "Win64 IDE path entries", false},
+    };
+    std::string text;
+    size_t named = 0;
+    for (const KindWord& word : kWords) {
+        const auto count = std::count_if(entries.begin(), entries.end(),
+                                         [&](const LoggedEntry* entry) { return entry->Kind == word.kind; });
+        named += static_cast<size_t>(count);
+        if (count == 0 && !word.always) continue;
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + word.words;
+    }
+    // A kind this list does not know yet is still counted.
+    if (named < entries.size()) text += ", " + std::to_string(entries.size() - named) + " other entries";
+    return text;
+}
+
 bool RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
@@ -279,6 +314,15 @@ bool RemoveInstalled(SetupSession& session) {
         settle(entry, RestorePackageText(session, *entry, kKnownPackagesKey));
     for (const LoggedEntry* entry : contents.Of(LogEntry::Win64PackageWas))
         settle(entry, RestorePackageText(session, *entry, kKnownPackages64Key));
+    // Switched off again as the user had it, once the package is unregistered.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage))
+        settle(entry, RestoreDisabledPackage(session, entry->Value, false));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage64))
+        settle(entry, RestoreDisabledPackage(session, entry->Value, true));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::IdePath))
+        settle(entry, RemoveFromIdePath(session, entry->Value, false));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::IdePath64))
+        settle(entry, RemoveFromIdePath(session, entry->Value, true));
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -326,6 +370,11 @@ bool RemoveInstalled(SetupSession& session) {
     }
     // Otherwise the entry stays while the log does: it is what the user removes the rest with.
     if (!whole) log.ClearInstalledPaths();
+    session.State.SendTrace("removed", CountsByKind(cleared));
+    session.State.SendTrace("kept", CountsByKind(kept) + " still recorded; " +
+                                        std::to_string(session.State.RecycledCount) +
+                                        " changed files in the recycle bin, " +
+                                        std::to_string(session.State.KeptFiles.size()) + " kept in place");
     return whole;
 }
 
@@ -339,7 +388,7 @@ std::string KeptPathFor(platform::FileSystem& files, const std::string& path) {
     const std::string extension = ExtractFileExt(name);
     const std::string stem = name.substr(0, name.size() - extension.size());
     for (int n = 1; n < 100; ++n) {
-        const std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+        std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
         if (!files.FileExists(candidate) && !files.FolderExists(candidate)) return candidate;
     }
     return {};
@@ -362,7 +411,7 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
     }
     // The copy must be deletable whatever the user made of the original.
     files.SetAttributes(kept, platform::kAttrNormal);
-    if (RecycleFile(session, path)) {
+    if (session.Platform.shell.RecycleFile(path)) {  // true only when the shell confirms the file is in the bin
         files.DeleteFile(kept);
         files.RemoveFolder(keptFolder);
         ++session.State.RecycledCount;
@@ -377,8 +426,6 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
     session.State.KeptFiles.push_back(kept);
     return false;
 }
-
-bool RecycleFile(SetupSession& session, const std::string& path) { return session.Platform.shell.RecycleFile(path); }
 
 bool RemovePaletteEntries(SetupSession& session, const std::string& className, const std::string& onPage) {
     if (Trim(className).empty()) return true;

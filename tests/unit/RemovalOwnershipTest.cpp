@@ -76,12 +76,12 @@ TEST(RemovalOwnership, OnlyFilesTheInstallationCanShowAreItsOwnAreRemoved) {
         if (c.targets) {
             world.log->LogTarget("C:\\Lib\\Units");
         } else {
-            world.log->Log(LogEntry::Dir, "C:\\Lib\\Units");
+            world.log->LogItem(LogEntry::Dir, "C:\\Lib\\Units");
             RememberedChoices choices;
             choices.groups[3].path = "C:\\Lib\\Source";
             world.log->WriteChoices(choices);
         }
-        world.log->Log(LogEntry::File, c.path, c.stamped ? StampText({3, kMidnight}) : std::string());
+        world.log->LogItem(LogEntry::File, c.path, c.stamped ? StampText({3, kMidnight}) : std::string());
         world.fake.Faults().RecordLog(true);
 
         RemoveInstalled(*world.session);

@@ -104,27 +104,17 @@ TEST(SettingsKeyPath, EverySetterRecomposesAtOnce) {
     EXPECT_EQ(reg.KeyPath(), "\\C\\P");
 }
 
-TEST(SettingsLifecycle, DefaultsAndTheCreateAndDestroyNotifications) {
+TEST(SettingsLifecycle, Defaults) {
     FakePlatform fake;
-    std::vector<std::string> events;
-    {
-        TRegistry reg(
-            fake.Platform(),
-            [&](TRegistry& sender) {
-                events.push_back("create " + sender.KeyPath() + " " + std::to_string(static_cast<int>(sender.Root())));
-            },
-            [&](TRegistry& sender) { events.push_back("destroy " + sender.KeyPath()); });
-        EXPECT_EQ(reg.Root(), TRootOption::hkCurrentUser);
-        EXPECT_EQ(reg.RootSection(), "software");
-        EXPECT_EQ(reg.CompanyName(), "");
-        EXPECT_EQ(reg.ProductName(), "");
-        EXPECT_EQ(reg.Section(), "");
-        EXPECT_EQ(reg.Reg().RootKey(), RootKey::CurrentUser);
-        EXPECT_EQ(reg.Reg().Access(), platform::KeyAccess::All);
-        reg.SetSection("S");
-        EXPECT_EQ(events, std::vector<std::string>{"create \\software 1"});
-    }
-    EXPECT_EQ(events, (std::vector<std::string>{"create \\software 1", "destroy \\software\\S"}));
+    TRegistry reg(fake.Platform());
+    EXPECT_EQ(reg.Root(), TRootOption::hkCurrentUser);
+    EXPECT_EQ(reg.RootSection(), "software");
+    EXPECT_EQ(reg.CompanyName(), "");
+    EXPECT_EQ(reg.ProductName(), "");
+    EXPECT_EQ(reg.Section(), "");
+    EXPECT_EQ(reg.KeyPath(), "\\software");
+    EXPECT_EQ(reg.Reg().RootKey(), RootKey::CurrentUser);
+    EXPECT_EQ(reg.Reg().Access(), platform::KeyAccess::All);
 }
 
 // ---- writing and reading every kind
@@ -527,16 +517,29 @@ TEST_F(SettingsStore, WriteUninstallEntryWritesTheDeploymentValuesWithTheirTypes
     details.QuietUninstallString = "\"D:\\dist\\Setup.exe\" /Remove /SILENT";
     details.NoModify = true;
     details.NoRepair = true;
+    details.InstallDate = "20250111";
+    details.VersionMajor = 3;
+    details.VersionMinor = 0;  // a zero is written: it is the number
+    details.URLInfoAbout = "https://marrowind.example/orvik";
+    details.HelpLink = "https://marrowind.example/help";
     EXPECT_TRUE(reg.WriteUninstallEntry("Orvik", "cmd", "3.2", details));
     EXPECT_EQ(
         store().ValueNames(RootKey::LocalMachine, entry),
         (std::vector<std::string>{"DisplayName", "UninstallString", "DisplayVersion", "Publisher", "DisplayIcon",
-                                  "InstallLocation", "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"}));
+                                  "InstallLocation", "QuietUninstallString", "InstallDate", "URLInfoAbout", "HelpLink",
+                                  "EstimatedSize", "VersionMajor", "VersionMinor", "NoModify", "NoRepair"}));
     EXPECT_EQ(store().GetValue(RootKey::LocalMachine, entry, "Publisher")->data, Sz(u"Marrowind"));
     EXPECT_EQ(store().GetString(RootKey::LocalMachine, entry, "QuietUninstallString"),
               "\"D:\\dist\\Setup.exe\" /Remove /SILENT");
-    for (const auto& [name, value] :
-         {std::pair<const char*, std::uint32_t>{"EstimatedSize", 1234}, {"NoModify", 1}, {"NoRepair", 1}}) {
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"InstallDate", "20250111"},
+                                     {"URLInfoAbout", "https://marrowind.example/orvik"},
+                                     {"HelpLink", "https://marrowind.example/help"}})
+        EXPECT_EQ(store().GetString(RootKey::LocalMachine, entry, name), text) << name;
+    for (const auto& [name, value] : {std::pair<const char*, std::uint32_t>{"EstimatedSize", 1234},
+                                      {"VersionMajor", 3},
+                                      {"VersionMinor", 0},
+                                      {"NoModify", 1},
+                                      {"NoRepair", 1}}) {
         const auto stored = store().GetValue(RootKey::LocalMachine, entry, name);
         ASSERT_TRUE(stored) << name;
         EXPECT_EQ(stored->type, platform::kRegDword) << name;

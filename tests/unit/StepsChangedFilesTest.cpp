@@ -60,7 +60,7 @@ TEST(StepsChangedFiles, EveryInstalledFileIsJudgedByItsMarkAndNoChangedOneIsLost
         files.SetLocked(c.path, c.locked);
         world.fake.Shell().recycleDeletesForGood = c.noRecycleBin;
         world.log->LogTarget("C:\\Lib");  // the group's folder, as the install run records it
-        world.log->Log(LogEntry::File, c.path);
+        world.log->LogItem(LogEntry::File, c.path);
 
         RemoveInstalled(*world.session);
 

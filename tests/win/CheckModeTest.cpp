@@ -15,47 +15,6 @@ namespace {
 
 namespace pw = platform::win32;
 
-struct CapturedRun {
-    long exitCode = -1;
-    std::string output;
-};
-
-// The program started with its output handle on a pipe (as a CI runner or
-// "Setup.exe /CHECK > report.txt" starts it), read to the end.
-CapturedRun RunCaptured(const std::string& program, const std::string& arguments) {
-    CapturedRun run;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    pw::UniqueKernelHandle readEnd, writeEnd;
-    HANDLE readRaw = nullptr, writeRaw = nullptr;
-    if (!::CreatePipe(&readRaw, &writeRaw, &inherit, 0)) return run;
-    readEnd.Reset(readRaw);
-    writeEnd.Reset(writeRaw);
-    ::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd.Get();
-    startup.hStdError = writeEnd.Get();
-    startup.hStdInput = nullptr;
-    PROCESS_INFORMATION info{};
-    std::string line = "\"" + program + "\" " + arguments;
-    if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
-        return run;
-    pw::UniqueKernelHandle process(info.hProcess);
-    ::CloseHandle(info.hThread);
-    writeEnd.Reset();  // only the child holds the write end now: the read ends with the child
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(readEnd.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
-    if (::WaitForSingleObject(process.Get(), 60000) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        ::GetExitCodeProcess(process.Get(), &code);
-        run.exitCode = static_cast<long>(code);
-    }
-    return run;
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class CheckModeTest : public SetupFixture {
@@ -94,14 +53,40 @@ TEST_F(CheckModeTest, MissingIdeAndAMissingHelpFileOfAnotherFolderAsJson) {
 
     const CapturedRun run = RunCaptured(SetupExe(), "/check /JSON \"" + other + "\"");
     EXPECT_EQ(run.exitCode, 1) << run.output;
+    // Setup would end with exit code 7 there: an error of the check.
     EXPECT_TRUE(Contains(run.output,
-                         "\"severity\":\"warning\",\"text\":\"not installed on this machine: "
-                         "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Embarcadero\\\\BDS\\\\16.0 has no RootDir"))
+                         "\"severity\":\"error\",\"text\":\"not installed on this machine: "
+                         "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Embarcadero\\\\BDS\\\\16.0 has no RootDir; Setup ends "
+                         "with exit code 7"))
         << run.output;
     EXPECT_TRUE(Contains(run.output, "installed here: RAD Studio XE7")) << run.output;
     EXPECT_TRUE(Contains(run.output, "\"text\":\"HELP Orvik.hlp is not in the distribution's Help folder"))
         << run.output;
-    EXPECT_TRUE(Contains(run.output, "\"errors\":1,")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"errors\":2,")) << run.output;
+}
+
+// "/LOG=" works with "/CHECK" too, in any order: the report's lines, with their
+// times, between the run's first lines and its result. "/STRICT" makes the
+// XE7 distribution's one warning count.
+TEST_F(CheckModeTest, TheCheckIsLoggedAndStrictCountsWarnings) {
+    ShipHelpFile();
+    std::string ini = ReadText(dist_ + "\\Setup.ini");
+    ini.replace(ini.find("Component=Orvik"), 15, "Component=Orvik\r\nURLInfoAbout=www.marrowind.example");
+    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
+    const std::string log = scratch_.Path() + "\\check log.txt";
+    const CapturedRun plain = RunCaptured(SetupExe(), "/LOG=\"" + log + "\" /check");
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_TRUE(Contains(plain.output, "warning: URLInfoAbout \"www.marrowind.example\" is not a web or mail address"))
+        << plain.output;
+    const std::string written = ReadText(log);
+    EXPECT_TRUE(Contains(written, " setup: Orvik Setup ")) << written;
+    EXPECT_TRUE(Contains(written, " check: Setup.ini:2: note: the IDE: RAD Studio XE7")) << written;
+    EXPECT_TRUE(Contains(written, " findings: 0 errors, 1 warning, ")) << written;
+    EXPECT_TRUE(Contains(written, " result: exit code 0 (the check found no error)\r\n")) << written;
+
+    const CapturedRun strict = RunCaptured(SetupExe(), "/CHECK /STRICT /LOG=\"" + log + "\"");
+    EXPECT_EQ(strict.exitCode, 1) << strict.output;
+    EXPECT_TRUE(Contains(ReadText(log), " result: exit code 1 (the check found errors)\r\n")) << ReadText(log);
 }
 
 TEST_F(CheckModeTest, UsageErrorEndsWithCodeTwo) {

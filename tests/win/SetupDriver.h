@@ -38,6 +38,14 @@ private:
     DWORD id_ = 0;
 };
 
+// A program run with its output handle on a pipe (as a CI runner or
+// "Setup.exe /CHECK > report.txt" starts it), read to the end.
+struct CapturedRun {
+    long exitCode = -1;  // -1 when it could not start or did not end within a minute
+    std::string output;
+};
+CapturedRun RunCaptured(const std::string& program, const std::string& arguments);
+
 // Waits until the condition holds; false when it did not within the time.
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 30000);
 
