@@ -166,9 +166,15 @@ std::string EnvOptionsVendor(const TComponentInstall& ide) {
 
 void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                                        const std::string& Win64Paths) const {
-    // What the lists dropped is what a removal takes out of EnvOptions.proj too.
-    const std::string dropped32 = DroppedEntries(GetLibraryPath(), Win32Paths);
-    const std::string dropped64 = DroppedEntries(GetLibraryPath64(), Win64Paths);
+    // EnvOptions.proj gets only what this write changes: the entries the lists
+    // gained, and the entries they dropped taken out. The rest of the
+    // registry's lists is the IDE's business, not this installation's.
+    const std::string before32 = GetLibraryPath();
+    const std::string before64 = GetLibraryPath64();
+    const std::string dropped32 = DroppedEntries(before32, Win32Paths);
+    const std::string dropped64 = DroppedEntries(before64, Win64Paths);
+    const std::string added32 = DroppedEntries(Win32Paths, before32);
+    const std::string added64 = DroppedEntries(Win64Paths, before64);
 
     WritePath(*this, IdePath::Library, Win32Paths);
     if (!Win64Paths.empty()) WritePath(*this, IdePath::Library64, Win64Paths);
@@ -177,8 +183,8 @@ void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
             UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
                              EnvOptionsEdit{element, platformName, paths, dropped});
     };
-    update(false, Win32Paths, dropped32);
-    if (!Win64Paths.empty()) update(true, Win64Paths, dropped64);
+    update(false, added32, dropped32);
+    if (!Win64Paths.empty()) update(true, added64, dropped64);
 }
 
 bool TComponentInstall::RemoveFromEnvOptions(platform::Platform& Platform, IdePath Which,
