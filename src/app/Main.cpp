@@ -124,7 +124,7 @@ int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::Se
     try {
         if (layout.ForSeveralIdes()) {
             // The list of IDEs is known once every IDE's form has started.
-            several.emplace(platform, state, layout, std::move(hooks));
+            several.emplace(platform, state, layout, commandLine, std::move(hooks));
             several->FormCreate();
             if (several->Terminated) return Code(several->ExitCode);
             window.Attach(*several);
@@ -153,7 +153,7 @@ int Run(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCom
         orvik::RunLog* log, int showCommand) {
     if (commandLine.Help || !commandLine.Unknown.empty()) return ShowUsage(real, commandLine, log);
     // "/CHECK": the distribution checker; no window, nothing changed.
-    if (commandLine.Check) return orvik::app::RunCheckMode(real, commandLine.CheckArguments, log);
+    if (commandLine.Check) return orvik::app::RunCheckMode(real, commandLine.CheckArguments, log, commandLine.Profile);
     const orvik::DistributionLayout layout =
         orvik::FindProgramDistribution(real.Files(), real.ShellServices().ProgramPath());
     if (commandLine.Silent) return RunUnattended(real, state, commandLine, layout, log);

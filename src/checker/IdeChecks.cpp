@@ -215,8 +215,10 @@ void CheckIdeSelection(Distribution& dist) {
                          "not installed on this machine: HKEY_LOCAL_MACHINE\\" + ide.RegKey +
                              " has no RootDir; Setup leaves this IDE out (exit code 7 when /IDES= names it)");
         dist.Ide.KnownPackages64Missing = KnownPackages64Missing(dist, ide);
-        const std::vector<InstalledIde> installed = FindInstalledIdes(*dist.Options.Registry, state.RegistryVendor);
-        if (installed.empty())
+        const std::vector<InstalledIde> installed =
+            dist.ListsInstalledIdes ? FindInstalledIdes(*dist.Options.Registry, state.RegistryVendor)
+                                    : std::vector<InstalledIde>{};
+        if (installed.empty() && dist.ListsInstalledIdes)
             dist.Out.Add(file, 0, Severity::Note, "no Delphi, C++Builder or RAD Studio is installed here");
         for (const InstalledIde& found : installed)
             dist.Out.Add(file, 0, Severity::Note,

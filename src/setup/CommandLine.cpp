@@ -16,6 +16,7 @@ constexpr SwitchSpec kSwitches[] = {
     {"/IDES=", nullptr, &L::Ides, "/IDES=list    the IDEs of a distribution for several: BDS versions or subfolders"},
     {"/SECTION=", nullptr, &L::Section,
      "/SECTION=key  with /REMOVE: the install log to remove (the uninstall command names it)"},
+    {"/PROFILE=", nullptr, &L::Profile, "/PROFILE=name the IDE's profile (bds -rname) to install into or remove from"},
     {"/NOADDON", &L::NoAddOn, nullptr, "/NOADDON      do not install the add-on"},
     {"/CHECK", &L::Check, nullptr,
      "/CHECK [/JSON] [/STRICT] [--ini NAME] [--previous FILE] [folder]\n"

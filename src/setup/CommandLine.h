@@ -27,6 +27,7 @@ struct SetupCommandLine {
     std::string Ides;      // "/IDES=list": the IDEs of a distribution for several (quotes removed)
     // "/SECTION=key": the log's section the uninstall command names (quotes removed)
     std::string Section;
+    std::string Profile;  // "/PROFILE=name": the IDE's -r profile to install into or remove from
     // With "/CHECK": the arguments that are not Setup's own, in order, for the checker.
     std::vector<std::string> CheckArguments;
     // The first word not understood, and why; empty when every word was.

@@ -21,6 +21,7 @@
 #include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
 #include "steps/FileCopy.h"
+#include "steps/InstallRecord.h"
 #include "steps/Progress.h"
 #include "steps/TargetGroups.h"
 
@@ -78,6 +79,13 @@ struct SetupFormHooks {
     std::function<void()> KeepAlive;
 };
 
+// What names an installation into the IDE's -r profile apart from the default
+// one's: " (profile Name)" after its log section and Programs and Features
+// entry; empty for the default profile.
+inline std::string ProfileSuffix(const std::string& profile) {
+    return profile.empty() ? std::string() : " (profile " + profile + ")";
+}
+
 // The name every Setup of this program claims for the user's session while it installs or removes,
 // whatever its distribution: one run at a time.
 inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
@@ -98,11 +106,13 @@ public:
     // SetupDir), and a removal command that names it. The licence and the
     // add-on offer are then the caller's, once for all the IDEs.
     void UsePart(DistributionLayout layout, IdePart part);
-    const IdePart* Part() const { return part_ ? &part_->part : nullptr; }
 
     // Handlers.
     void FormCreate();
     void OKBtnClick();
+    // Another profile picked in ProfileBox: the window's proposals, choices and
+    // log are that profile's from now on.
+    void ProfileBoxChange();
     void CancelBtnClick();
     void CloseBtnClick();
     void InfoBtnClick();
@@ -124,6 +134,9 @@ public:
     std::string FinishText;  // FinishLabel
     TSetupPage Page = TSetupPage::Main;
     TComboBox PaletteEdit;
+    // The IDE's -r profiles, offered beside the default "BDS" when there are any.
+    TComboBox ProfileBox;
+    bool ProfileShown = false;
     std::array<TTargetGroup, kTargetGroupCount> Groups;  // in kTargetGroups order
     TTargetGroup& PackageGroup() { return Groups[kPackageGroup]; }
     TTargetGroup& UnitGroup() { return Groups[kUnitGroup]; }
@@ -151,6 +164,8 @@ public:
     std::string DcpOutputDir;
     std::string DplOutput64Dir;  // Win64 packages: \Library\Win64, version 9 on; empty when unknown
     std::string DcpOutput64Dir;
+    std::string DplOutput64xDir;  // Win64x packages: \Library\Win64x, 12 Athens on; empty when unknown
+    std::string DcpOutput64xDir;
     TRegistry ComponentRegistry;
 
     InstallLog* Log() { return log_.get(); }
@@ -208,6 +223,12 @@ private:
     // The log's key below HKEY_CURRENT_USER, as a removal names it to the user.
     std::string LogKeyPath();
     std::string RemoveCommand() const;
+    // Takes the IDE's -r profile of that name for this run (exit code 7 and the
+    // profiles found when it has none of that name); true when chosen.
+    bool ChooseProfile(const std::string& name);
+    // What the window proposes and restores from the IDE's settings and the log.
+    void LoadIdeSettings();
+    void OfferProfiles();
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }
 
@@ -215,6 +236,7 @@ private:
     SetupState& state_;
     SetupFormHooks hooks_;
     std::unique_ptr<InstallLog> log_;
+    std::optional<NamedSection> namedLog_;  // the log the uninstall command names (/SECTION=)
     struct PartOfMany {
         DistributionLayout layout;
         IdePart part;

@@ -54,8 +54,8 @@ InstallationFolders::InstallationFolders(SetupSession& session, const LogContent
     }
     // Where the copy puts package binaries whatever the group's folder, and the
     // IDE's own folders for packages, headers and help.
-    for (const std::string* folder :
-         {&session.DplOutputDir, &session.DcpOutputDir, &session.DplOutput64Dir, &session.DcpOutput64Dir})
+    for (const std::string* folder : {&session.DplOutputDir, &session.DcpOutputDir, &session.DplOutput64Dir,
+                                      &session.DcpOutput64Dir, &session.DplOutput64xDir, &session.DcpOutput64xDir})
         Add(*folder);
     Add(ide.ExpandPath(ide.DplOutput32));
     Add(ide.ExpandPath(ide.DplOutput64));

@@ -64,6 +64,9 @@ inline constexpr const char* kBrowsePathValue = "BrowsePath";        // browsing
 inline constexpr const char* kTargetsValue = "Targets";
 // The folders of a Targets value.
 std::vector<std::string> SplitTargets(const std::string& targets);
+// Win64x library and include path entries added (C++Builder 12 on).
+inline constexpr const char* kSearchPath64xValue = "SearchPath64x";
+inline constexpr const char* kIncludePath64xValue = "IncludePath64x";
 
 // One numbered entry of the log as listed: Kind<Number> = Value.
 struct LoggedEntry {

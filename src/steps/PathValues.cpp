@@ -16,6 +16,8 @@ const char* NameOf(IdePath which) {
         case IdePath::Library64: return "Library64";
         case IdePath::Include64: return "Include64";
         case IdePath::Browsing: return "Browsing";
+        case IdePath::Library64x: return "Library64x";
+        case IdePath::Include64x: return "Include64x";
     }
     return "";
 }
@@ -26,6 +28,8 @@ const char* Description(IdePath which) {
         case IdePath::Library64: return "Win64 library path";
         case IdePath::Include64: return "Win64 include path";
         case IdePath::Browsing: return "browsing path";
+        case IdePath::Library64x: return "Win64x library path";
+        case IdePath::Include64x: return "Win64x include path";
     }
     return "path";
 }

@@ -103,6 +103,14 @@ std::vector<std::string> BdsWorld::State() const {
     return lines;
 }
 
+std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines) {
+    // [DELETE] COMPONENT=TOrvikOldGrid takes the old grid off the palette too.
+    for (std::string& line : lines) line = WithoutOldGrid(line);
+    std::erase_if(lines,
+                  [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
+    return lines;
+}
+
 std::string WithIniValue(const std::string& ini, const std::string& key, const std::string& value) {
     StringList lines;
     lines.SetText(ini);
