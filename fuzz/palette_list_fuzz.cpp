@@ -14,10 +14,11 @@ namespace {
 
 using orvik::fuzz::Show;
 
-// The entry's class name: the part after its first ".", upper-cased.
+// The entry's class name: the part after its last "." (unit names may hold
+// dots: Vendor.Grids.TGrid), upper-cased.
 std::string ClassPart(const std::string& entry) {
     const std::string upper = orvik::UpperAscii(entry);
-    const std::size_t dot = upper.find('.');
+    const std::size_t dot = upper.rfind('.');
     return dot == std::string::npos ? upper : upper.substr(dot + 1);
 }
 

@@ -24,6 +24,9 @@ struct SetupState {
     int IdePathCount = 0;
     int IdePath64Count = 0;
     int ReplacedCount = 0;  // files that were in the way of the copy, kept aside
+    // Known Packages values (32- and 64-bit) that were there before this run registered them.
+    int PackageWasCount = 0;
+    int Win64PackageWasCount = 0;
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
     // Bytes of the files the current install run has copied (the size its

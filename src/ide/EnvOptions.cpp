@@ -66,6 +66,32 @@ std::vector<std::string> CutAtSemicolons(const std::string& text) {
     return pieces;
 }
 
+// The first place of Text in the line that lies outside XML comments, given
+// whether the line starts inside one; InComment becomes whether it ends inside one.
+size_t OutsideComments(const std::string& line, const std::string& text, bool& inComment) {
+    size_t found = std::string::npos;
+    size_t at = 0;
+    while (at <= line.size()) {
+        if (inComment) {
+            const size_t end = line.find("-->", at);
+            if (end == std::string::npos) return found;
+            inComment = false;
+            at = end + 3;
+            continue;
+        }
+        const size_t start = line.find("<!--", at);
+        const size_t limit = start == std::string::npos ? line.size() : start;
+        if (found == std::string::npos) {
+            const size_t hit = line.find(text, at);
+            if (hit != std::string::npos && hit + text.size() <= limit) found = hit;
+        }
+        if (start == std::string::npos) return found;
+        inComment = true;
+        at = start + 4;
+    }
+    return found;
+}
+
 }  // namespace
 
 bool IsPlatformGroupLine(const std::string& line) {
@@ -129,13 +155,18 @@ bool EditEnvOptionsLines(std::vector<std::string>& lines, const EnvOptionsEdit& 
 
     bool changed = false;
     // Without a platform every occurrence counts; with one, only the elements
-    // after a group line that names it, up to the next group line.
+    // after a group line that names it, up to the next group line. Nothing
+    // inside an XML comment counts: the IDE does not read it.
     bool applies = edit.Platform.empty();
+    bool inComment = false;
     for (std::string& line : lines) {
-        if (!edit.Platform.empty() && IsPlatformGroupLine(line)) applies = GroupNamesPlatform(line, edit.Platform);
-        if (!applies) continue;
-        const size_t open = line.find(openTag);
-        const size_t close = line.find(closeTag);
+        const bool commentedBefore = inComment;
+        const size_t open = OutsideComments(line, openTag, inComment);
+        if (!edit.Platform.empty() && IsPlatformGroupLine(line) && !commentedBefore &&
+            line.find("<!--") == std::string::npos)
+            applies = GroupNamesPlatform(line, edit.Platform);
+        if (!applies || open == std::string::npos) continue;
+        const size_t close = line.find(closeTag, open);
         if (open == std::string::npos || close == std::string::npos || close < open + openTag.size()) continue;
         const size_t textStart = open + openTag.size();
         const std::string text = line.substr(textStart, close - textStart);

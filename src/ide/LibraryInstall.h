@@ -108,6 +108,9 @@ public:
     // values are REG_SZ in UTF-16 without a terminating zero.
     ReadOutcome TryReadUtf8(platform::RootKey root, const std::string& key, const std::string& valueName,
                             std::string& text) const;
+    // The same, also giving the value's registry type (when it was read).
+    ReadOutcome TryReadUtf8(platform::RootKey root, const std::string& key, const std::string& valueName,
+                            std::string& text, std::uint32_t& type) const;
     std::string ReadUtf8(platform::RootKey root, const std::string& key, const std::string& valueName) const;
     StringList ReadValueNamesUtf8(platform::RootKey root, const std::string& key) const;
     // The same, telling whether the names are all there: false when the key is
@@ -115,6 +118,9 @@ public:
     bool ListValueNamesUtf8(platform::RootKey root, const std::string& key, StringList& names) const;
     bool WriteUtf8(platform::RootKey root, const std::string& key, const std::string& valueName,
                    const std::string& value) const;
+    // The same as REG_EXPAND_SZ when Expand is set (a value the user keeps so).
+    bool WriteUtf8(platform::RootKey root, const std::string& key, const std::string& valueName,
+                   const std::string& value, bool expand) const;
     bool DeleteValueUtf8(platform::RootKey root, const std::string& key, const std::string& valueName) const;
     // QualifyKey, in UTF-16 for the wide view.
     std::wstring QualifyKeyWide(const std::string& key) const;
@@ -144,9 +150,20 @@ public:
     // One of those paths with the outcome of its read; KeyMissing too where this
     // IDE keeps no such path. Whoever adds to a path reads it so, since writing
     // back a list whose read Failed would replace the user's entries.
+    // A path stored as anything but REG_SZ or REG_EXPAND_SZ (REG_MULTI_SZ,
+    // REG_BINARY, ...) reads as Failed: written back as one text it would lose
+    // what follows its first zero, and its type. A REG_EXPAND_SZ path is
+    // written back as REG_EXPAND_SZ.
     // Library64x and Include64x: C++Builder's Modern 64-bit platform (12 Athens on).
     enum class IdePath { Library, Library64, Include64, Browsing, Library64x, Include64x };
     ReadOutcome ReadPath(IdePath Which, std::string& Paths) const;
+    // Where this IDE keeps the path (key below RegKey, value name), and the
+    // type it is stored as now; false where it keeps no such path or the
+    // value cannot be queried.
+    bool PathValueType(IdePath Which, std::string& Key, std::string& Name, std::uint32_t& Type) const;
+    // Deletes the path's value (one the installation created and the removal
+    // emptied); true when it is gone or this IDE keeps no such path.
+    bool DeletePath(IdePath Which) const;
     // Written only where the IDE keeps them (an empty include path is not
     // written, an empty browsing path is); missing keys are not created.
     void SetIncludePath64(const std::string& Paths) const;
@@ -181,6 +198,8 @@ public:
     bool AddToPalette(const std::string& PageName, const std::string& ClassName) const;
     // Puts the page right after "Data Controls" in the palette's order.
     void PlacePalettePage(const std::string& PageName) const;
+    // Puts right a page move a stopped run left half done (RepairPaletteMove).
+    bool RepairPalette() const;
 
     // WinHelp files in the OpenHelp files of IDEs before BDS (LegacyHelp.h
     // names the files). RegisterHelp is false when nothing could be registered.

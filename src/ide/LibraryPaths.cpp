@@ -80,7 +80,31 @@ TComponentInstall::ReadOutcome TComponentInstall::ReadPath(IdePath Which, std::s
         Paths.clear();
         return ReadOutcome::KeyMissing;
     }
-    return TryReadUtf8(RootKey::CurrentUser, value.key, value.name, Paths);
+    std::uint32_t type = platform::kRegNone;
+    const ReadOutcome read = TryReadUtf8(RootKey::CurrentUser, value.key, value.name, Paths, type);
+    if (read == ReadOutcome::Read && type != platform::kRegSz && type != platform::kRegExpandSz) {
+        Paths.clear();
+        return ReadOutcome::Failed;
+    }
+    return read;
+}
+
+bool TComponentInstall::PathValueType(IdePath Which, std::string& Key, std::string& Name, std::uint32_t& Type) const {
+    const PathValue value = PathValueOf(*this, Which);
+    if (value.name == nullptr) return false;
+    Key = value.key;
+    Name = value.name;
+    std::string text;
+    return TryReadUtf8(RootKey::CurrentUser, value.key, value.name, text, Type) == ReadOutcome::Read;
+}
+
+bool TComponentInstall::DeletePath(IdePath Which) const {
+    const PathValue value = PathValueOf(*this, Which);
+    if (value.name == nullptr) return true;
+    if (DeleteValueUtf8(RootKey::CurrentUser, value.key, value.name)) return true;
+    std::string text;
+    const ReadOutcome read = TryReadUtf8(RootKey::CurrentUser, value.key, value.name, text);
+    return read == ReadOutcome::KeyMissing || read == ReadOutcome::ValueMissing;
 }
 
 namespace {
@@ -91,10 +115,17 @@ std::string PathText(const TComponentInstall& ide, TComponentInstall::IdePath wh
     return paths;
 }
 
-// Writes a path where the IDE keeps it; nothing where it keeps none.
+// Writes a path where the IDE keeps it, in the type it has (REG_EXPAND_SZ
+// stays so); nothing where it keeps none, nor over a value that is no text.
 void WritePath(const TComponentInstall& ide, TComponentInstall::IdePath which, const std::string& paths) {
     const PathValue value = PathValueOf(ide, which);
-    if (value.name != nullptr) ide.WriteUtf8(RootKey::CurrentUser, value.key, value.name, paths);
+    if (value.name == nullptr) return;
+    std::string text;
+    std::uint32_t type = platform::kRegNone;
+    const auto read = ide.TryReadUtf8(RootKey::CurrentUser, value.key, value.name, text, type);
+    if (read == TComponentInstall::ReadOutcome::Read && type != platform::kRegSz && type != platform::kRegExpandSz)
+        return;
+    ide.WriteUtf8(RootKey::CurrentUser, value.key, value.name, paths, type == platform::kRegExpandSz);
 }
 
 }  // namespace
@@ -151,9 +182,15 @@ std::string EnvOptionsVendor(const TComponentInstall& ide) {
 
 void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                                        const std::string& Win64Paths) const {
-    // What the lists dropped is what a removal takes out of EnvOptions.proj too.
-    const std::string dropped32 = DroppedEntries(GetLibraryPath(), Win32Paths);
-    const std::string dropped64 = DroppedEntries(GetLibraryPath64(), Win64Paths);
+    // EnvOptions.proj gets only what this write changes: the entries the lists
+    // gained, and the entries they dropped taken out. The rest of the
+    // registry's lists is the IDE's business, not this installation's.
+    const std::string before32 = GetLibraryPath();
+    const std::string before64 = GetLibraryPath64();
+    const std::string dropped32 = DroppedEntries(before32, Win32Paths);
+    const std::string dropped64 = DroppedEntries(before64, Win64Paths);
+    const std::string added32 = DroppedEntries(Win32Paths, before32);
+    const std::string added64 = DroppedEntries(Win64Paths, before64);
 
     WritePath(*this, IdePath::Library, Win32Paths);
     if (!Win64Paths.empty()) WritePath(*this, IdePath::Library64, Win64Paths);
@@ -163,8 +200,8 @@ void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
             UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
                              EnvOptionsEdit{element, platformName, paths, dropped}, ProfileName);
     };
-    update(false, Win32Paths, dropped32);
-    if (!Win64Paths.empty()) update(true, Win64Paths, dropped64);
+    update(false, added32, dropped32);
+    if (!Win64Paths.empty()) update(true, added64, dropped64);
 }
 
 void TComponentInstall::SetLibraryPath64x(platform::Platform& Platform, const std::string& Paths) const {

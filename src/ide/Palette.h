@@ -23,6 +23,13 @@ bool PaletteListHolds(const std::string& classList, const std::string& entry);
 // that no name or text passes through the code page), and only those that must
 // move. Does nothing when the page or the anchor is missing, the page is
 // "DATA ACCESS", or any value cannot be read whole. False when something failed.
+// Each value is saved in the key "Orvik page move" below the palette key
+// before it is deleted; the key goes once the move is done.
 bool PlacePaletteValue(platform::RegistryW& registry, const std::wstring& paletteKey, const std::string& pageName);
+
+// Puts right a move that was stopped: a saved page that is not in the
+// palette key is set again from its copy, and the saved copies go. False
+// when something could not be read or written.
+bool RepairPaletteMove(platform::RegistryW& registry, const std::wstring& paletteKey);
 
 }  // namespace orvik

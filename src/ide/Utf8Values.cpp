@@ -36,7 +36,15 @@ std::wstring TComponentInstall::QualifyKeyWide(const std::string& key) const {
 
 TComponentInstall::ReadOutcome TComponentInstall::TryReadUtf8(RootKey root, const std::string& key,
                                                               const std::string& valueName, std::string& text) const {
+    std::uint32_t type = 0;
+    return TryReadUtf8(root, key, valueName, text, type);
+}
+
+TComponentInstall::ReadOutcome TComponentInstall::TryReadUtf8(RootKey root, const std::string& key,
+                                                              const std::string& valueName, std::string& text,
+                                                              std::uint32_t& type) const {
     text.clear();
+    type = platform::kRegNone;
     platform::RegKey handle;
     const long opened = wideRegistry_.OpenKey(root, QualifyKeyWide(key), KeyAccess::Read, handle);
     if (IsMissing(opened)) return ReadOutcome::KeyMissing;
@@ -45,6 +53,7 @@ TComponentInstall::ReadOutcome TComponentInstall::TryReadUtf8(RootKey root, cons
     const long queried = wideRegistry_.QueryValue(*handle, Utf8ToUtf16(valueName), value);
     if (IsMissing(queried)) return ReadOutcome::ValueMissing;
     if (queried != platform::kErrorSuccess) return ReadOutcome::Failed;
+    type = value.type;
     if (IsTextType(value.type)) {
         text = Utf16ToUtf8(FromRegSzBytes(value.data));
         return ReadOutcome::Read;
@@ -83,13 +92,18 @@ bool TComponentInstall::ListValueNamesUtf8(RootKey root, const std::string& key,
 
 bool TComponentInstall::WriteUtf8(RootKey root, const std::string& key, const std::string& valueName,
                                   const std::string& value) const {
+    return WriteUtf8(root, key, valueName, value, false);
+}
+
+bool TComponentInstall::WriteUtf8(RootKey root, const std::string& key, const std::string& valueName,
+                                  const std::string& value, bool expand) const {
     // Never create the key (see WriteString).
     platform::RegKey handle;
     if (wideRegistry_.OpenKey(root, QualifyKeyWide(key), KeyAccess::Write, handle) != platform::kErrorSuccess ||
         !handle)
         return false;
-    return wideRegistry_.SetValue(*handle, Utf8ToUtf16(valueName), platform::kRegSz, UnterminatedRegSz(value)) ==
-           platform::kErrorSuccess;
+    return wideRegistry_.SetValue(*handle, Utf8ToUtf16(valueName), expand ? platform::kRegExpandSz : platform::kRegSz,
+                                  UnterminatedRegSz(value)) == platform::kErrorSuccess;
 }
 
 bool TComponentInstall::DeleteValueUtf8(RootKey root, const std::string& key, const std::string& valueName) const {

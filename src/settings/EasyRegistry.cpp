@@ -190,6 +190,9 @@ bool TRegistry::ListSection(std::vector<TListedValue>& values) {
                 entry.Text = std::move(converted);
             else
                 complete = false;  // a text that is there but could not be read
+            const size_t second = (text.size() + 1) * 2;
+            if (raw.value.data.size() > second)
+                entry.After = shell_.ToAnsi(FromRegSzBytes(raw.value.data.substr(second)));
         }
         values.push_back(std::move(entry));
     }
@@ -257,15 +260,22 @@ bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::str
     return result;
 }
 
-void TRegistry::DeleteUninstallEntry(const std::string& entryName) {
-    if (entryName.empty()) return;
+bool TRegistry::DeleteUninstallEntry(const std::string& entryName) {
+    if (entryName.empty()) return true;
     // An entry name that did not convert must never make this the whole Uninstall key.
     const std::wstring wideName = Wide(entryName);
-    if (wideName.empty()) return;
+    if (wideName.empty()) return false;
     reg_.CloseKey();
     SetRoot(TRootOption::hkLocalMachine);
-    reg_.DeleteKey(kUninstallKey + L"\\" + wideName);
+    const std::wstring path = kUninstallKey + L"\\" + wideName;
+    bool gone = reg_.DeleteKey(path);
+    if (!gone) {
+        gone = !reg_.OpenKey(path, false) && (reg_.LastOpenError() == platform::kErrorFileNotFound ||
+                                              reg_.LastOpenError() == platform::kErrorPathNotFound);
+        reg_.CloseKey();
+    }
     RestoreRoot();
+    return gone;
 }
 
 }  // namespace orvik

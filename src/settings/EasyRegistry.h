@@ -48,6 +48,10 @@ struct UninstallDetails {
 struct TListedValue {
     std::string Name;
     std::optional<std::string> Text;
+    // A text's second part, after its first zero character (empty when it has
+    // none): a reader that stops at the zero, as every text reader does, never
+    // sees it, so a value can carry more without changing what it says to them.
+    std::string After;
 };
 
 class TRegistry {
@@ -120,7 +124,8 @@ public:
     bool WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
                              const std::string& displayVersion, const UninstallDetails& details);
     // Deletes that entry's key; an empty name touches nothing. Failures are ignored.
-    void DeleteUninstallEntry(const std::string& entryName);
+    // True when the entry is gone (deleted, or not there).
+    bool DeleteUninstallEntry(const std::string& entryName);
 
     // Caption of the two messages of a failed write.
     std::string MessageCaption = "Setup";

@@ -14,6 +14,8 @@ constexpr SwitchSpec kSwitches[] = {
     {"/SILENT", &L::Silent, nullptr, "/SILENT       no window: every question takes its default answer"},
     {"/LOG=", nullptr, &L::LogFile, "/LOG=file     write what the run does into file (quote a path with blanks)"},
     {"/IDES=", nullptr, &L::Ides, "/IDES=list    the IDEs of a distribution for several: BDS versions or subfolders"},
+    {"/SECTION=", nullptr, &L::Section,
+     "/SECTION=key  with /REMOVE: the install log to remove (the uninstall command names it)"},
     {"/PROFILE=", nullptr, &L::Profile, "/PROFILE=name the IDE's profile (bds -rname) to install into or remove from"},
     {"/NOADDON", &L::NoAddOn, nullptr, "/NOADDON      do not install the add-on"},
     {"/CHECK", &L::Check, nullptr,

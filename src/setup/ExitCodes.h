@@ -16,6 +16,7 @@ enum class TExitCode : int {
     RegistrationFailed = 8,  // the files were copied, but a "[REGISTER]" PACKAGE or HELP line failed
     NotEnoughSpace = 9,      // a target drive has less free space than the files need: nothing was done
     AlreadyRunning = 10,     // another Setup works for this user (install, removal): nothing was done
+    NoInstallRecord = 11,    // /REMOVE found no record of the installation for this user: nothing was done
     UnknownSwitch = 12,      // the command line holds a word Setup does not know: nothing was done
 };
 

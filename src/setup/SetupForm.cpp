@@ -18,6 +18,7 @@
 #include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
+#include "steps/InstallRecord.h"
 #include "steps/PathRegistration.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"
@@ -214,6 +215,9 @@ void TSetupForm::FormCreate() {
     transaction_->OnReplaced = [this](const std::string& original, const std::string& keep) {
         return log_->LogItem(LogEntry::Replaced, original + kReplacedSeparator + keep);
     };
+    // The removal the uninstall command starts reads the log it names, whatever
+    // Setup.ini says now.
+    if (commandLine.Remove) namedLog_ = ParseSectionArgument(commandLine.Section);
     LoadIdeSettings();
     OfferProfiles();
     for (TTargetGroup& group : Groups) InitChoice(group);
@@ -231,7 +235,12 @@ void TSetupForm::FormCreate() {
     if (commandLine.Remove) {
         RemoveMode = true;
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
-        if (commandLine.Silent) {
+        if (!HasInstallRecord(*log_)) {
+            // Nothing to remove, and nothing would remove it any more without the entry.
+            platform_.ui.ShowMessage(NoInstallRecordText(InstallName, LogKeyPath()), "Info", MessageIcon::Warning,
+                                     MessageButtons::Ok);
+            Terminate(TExitCode::NoInstallRecord);
+        } else if (commandLine.Silent) {
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();
             Terminate(ExitCode);  // Success, Failed or AlreadyRunning
@@ -636,9 +645,17 @@ std::string TSetupForm::GroupSource(const TTargetGroup& group) const {
     return PartItemPath(platform_.files, part_->layout, part_->part, group.SourceFolder);
 }
 
+std::string TSetupForm::LogKeyPath() {
+    ComponentRegistry.SetSection(log_->LogSection());
+    const std::string& path = ComponentRegistry.KeyPath();
+    return !path.empty() && path[0] == '\\' ? path.substr(1) : path;
+}
+
 std::string TSetupForm::RemoveCommand() const {
     // Quoted, so a path with blanks cannot be split into another program's name.
-    std::string command = "\"" + platform_.shell.ProgramPath() + "\" /Remove";
+    // It names the log it removes, whatever Setup.ini says by then.
+    std::string command = "\"" + platform_.shell.ProgramPath() + "\" /Remove " +
+                          SectionArgument(Config.Value("RegistrySection"), log_->ChoicesSection());
     // The entry of one IDE of several removes that one only.
     if (part_) command += " \"/IDES=" + part_->part.Name + "\"";
     // The entry of one profile removes that profile's installation.
@@ -651,8 +668,12 @@ void TSetupForm::LoadIdeSettings() {
     FillPalette();
     ProposeFolders();
     // The log and the choices of each profile are its own.
-    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
-                                        Install->LanguageName + Install->VersionName + ProfileSuffix(state_.Profile));
+    std::string choicesSection = Install->LanguageName + Install->VersionName + ProfileSuffix(state_.Profile);
+    if (namedLog_) {
+        ComponentRegistry.SetProductName(namedLog_->RegistrySection);
+        choicesSection = namedLog_->ChoicesSection;
+    }
+    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files, choicesSection);
     RestoreChoices();
     if (Install->IsBDS) {
         PaletteEdit.Text = "Data Access";
@@ -732,7 +753,13 @@ void TSetupForm::UsePart(DistributionLayout layout, IdePart part) {
     part_ = PartOfMany{std::move(layout), std::move(part)};
 }
 
-void TSetupForm::WriteUninstallEntry() { ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), ""); }
+void TSetupForm::WriteUninstallEntry() {
+    // The log holds something before the entry is there: a removal that finds
+    // no record keeps the entry, and a run stopped right after it must not
+    // leave one that nothing removes.
+    log_->WriteLogText(kSourceDirValue, SetupDir);
+    ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), "");
+}
 
 bool TSetupForm::RemovePreviousVersion() {
     SetStatus("Removing previous version...");
@@ -799,6 +826,11 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
         const std::string target = Install->ExpandPath(text);
         std::optional<PackageModeScope> packageMode;
         if (design.PackageMode) packageMode.emplace(state_);
+        // Recorded first: the removal removes only files below the recorded targets.
+        if (!log_->LogTarget(target)) {
+            copied = false;
+            continue;
+        }
         log_->LogDir(target);
         if (design.Path == GroupPath::LibrarySearch)
             AddSearchPath(session, text);

@@ -21,6 +21,7 @@
 #include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
 #include "steps/FileCopy.h"
+#include "steps/InstallRecord.h"
 #include "steps/Progress.h"
 #include "steps/TargetGroups.h"
 
@@ -240,6 +241,8 @@ private:
     // The folder a group's files come from.
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
+    // The log's key below HKEY_CURRENT_USER, as a removal names it to the user.
+    std::string LogKeyPath();
     std::string RemoveCommand() const;
     // Takes the IDE's -r profile of that name for this run (exit code 7 and the
     // profiles found when it has none of that name); true when chosen.
@@ -253,6 +256,7 @@ private:
     SetupState& state_;
     SetupFormHooks hooks_;
     std::unique_ptr<InstallLog> log_;
+    std::optional<NamedSection> namedLog_;  // the log the uninstall command names (/SECTION=)
     struct PartOfMany {
         DistributionLayout layout;
         IdePart part;

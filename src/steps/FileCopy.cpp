@@ -4,6 +4,7 @@
 
 #include "common/DosTime.h"
 #include "common/Text.h"
+#include "steps/FileOwnership.h"
 #include "steps/InstallLog.h"
 #include "steps/SameFolder.h"
 
@@ -104,6 +105,19 @@ bool WalkTree(SetupSession& session, const std::string& source, const std::strin
     return result;
 }
 
+// A package binary goes to one of the IDE's package folders, outside the
+// group's target: that folder is recorded as a target too, before the file,
+// for the removal, which may not know the IDE's folders (the IDE's settings
+// changed, or could not be read then). False when that record was given up.
+bool LogPackageFolder(SetupSession& session, const std::string& destination) {
+    if (!session.State.PackageMode) return true;
+    const std::string folder = RemoveBackslash(ExtractFilePath(destination));
+    for (const std::string* output : {&session.DplOutputDir, &session.DcpOutputDir, &session.DplOutput64Dir,
+                                      &session.DcpOutput64Dir, &session.DplOutput64xDir, &session.DcpOutput64xDir})
+        if (!output->empty() && SameTextAscii(RemoveBackslash(*output), folder)) return session.Log.LogTarget(folder);
+    return true;
+}
+
 }  // namespace
 
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
@@ -117,16 +131,20 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         return true;
     };
     auto onFile = [&](const platform::FindEntry& entry, const std::string& from, const std::string& destination) {
-        // Logged before the copy, so that a failed or interrupted copy is removed
-        // too; not copied when it could not be logged: nothing would remove it.
-        if (!session.Log.LogItem(LogEntry::File, destination)) return false;
-        // The copy is writable; hidden, system and archive stay as the source has them.
-        std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
-        if (attributes == 0) attributes = platform::kAttrNormal;
         // Marked in the same pass: the source's date at 00:00:00. A source whose
         // time could not be read (a DOS time is never 0) keeps its own.
         std::optional<std::uint32_t> mark;
         if (entry.dosTime != 0) mark = DosClearTimeOfDay(entry.dosTime);
+        // Logged before the copy, so that a failed or interrupted copy is removed
+        // too; not copied when it could not be logged: nothing would remove it.
+        // The size and time the copy gives it go with the entry: they are what
+        // shows the removal that the file there is still this copy.
+        const std::string stamp = mark ? StampText({entry.size, *mark}) : std::string();
+        if (!LogPackageFolder(session, destination) || !session.Log.LogItem(LogEntry::File, destination, stamp))
+            return false;
+        // The copy is writable; hidden, system and archive stay as the source has them.
+        std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
+        if (attributes == 0) attributes = platform::kAttrNormal;
         const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
         if (files.CopyFileAs(from, destination, attributes, mark, copied) != platform::kErrorSuccess) return false;
         session.State.CopiedBytes += entry.size;

@@ -27,7 +27,7 @@ struct EntryLayout {
 // "Win64Package" does not begin with another kind's prefix: Package641 would be
 // read as the 641st Package entry.
 // The X of the 64-bit kinds keeps them apart the same way: IdePathX641 is no IdePath entry.
-constexpr std::array<EntryLayout, 11> kEntryLayout = {{
+constexpr std::array<EntryLayout, 13> kEntryLayout = {{
     {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
     {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
     {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
@@ -40,6 +40,8 @@ constexpr std::array<EntryLayout, 11> kEntryLayout = {{
     {LogEntry::IdePath, "IdePath", "IdePathCount", &SetupState::IdePathCount, false},
     {LogEntry::IdePath64, "IdePathX64", "IdePathX64Count", &SetupState::IdePath64Count, false},
     {LogEntry::Replaced, "Replaced", "ReplacedCount", &SetupState::ReplacedCount, false},
+    {LogEntry::PackageWas, "PackageWas", "PackageWasCount", &SetupState::PackageWasCount, false},
+    {LogEntry::Win64PackageWas, "Win64PackageWas", "Win64PackageWasCount", &SetupState::Win64PackageWasCount, false},
 }};
 
 const EntryLayout& LayoutOf(LogEntry kind) {
@@ -105,6 +107,39 @@ bool InstallLog::LogItem(LogEntry kind, const std::string& value) {
     return registry_.WriteString(layout.prefix + std::to_string(counter), value);
 }
 
+bool InstallLog::LogItem(LogEntry kind, const std::string& value, const std::string& after) {
+    if (after.empty()) return LogItem(kind, value);
+    return LogItem(kind, value + std::string(1, '\0') + after);
+}
+
+bool InstallLog::LogTarget(const std::string& folder) {
+    const std::string target = RemoveBackslash(Trim(folder));
+    if (target.empty()) return true;
+    // The run's targets are kept here, not read back: a read that failed
+    // would lose the earlier ones, and their files with them.
+    for (const std::string& known : targets_)
+        if (SameTextAscii(known, target)) return true;
+    std::string text;
+    for (const std::string& known : targets_) text += known + "|";
+    registry_.SetSection(LogSection());
+    if (!registry_.WriteString(kTargetsValue, text + target)) return false;
+    targets_.push_back(target);
+    return true;
+}
+
+std::vector<std::string> SplitTargets(const std::string& targets) {
+    std::vector<std::string> folders;
+    size_t start = 0;
+    while (start <= targets.size()) {
+        size_t end = targets.find('|', start);
+        if (end == std::string::npos) end = targets.size();
+        if (const std::string folder = Trim(targets.substr(start, end - start)); !folder.empty())
+            folders.push_back(folder);
+        start = end + 1;
+    }
+    return folders;
+}
+
 void InstallLog::TakeBack(LogEntry kind) {
     const EntryLayout& layout = LayoutOf(kind);
     int& counter = state_.*layout.counter;
@@ -123,6 +158,7 @@ void InstallLog::ClearInstalledPaths() {
 
 void InstallLog::ResetCounters() {
     for (const EntryLayout& layout : kEntryLayout) state_.*layout.counter = 0;
+    targets_.clear();
 }
 
 void InstallLog::ContinueCounters() {
@@ -215,7 +251,8 @@ LogContents InstallLog::ReadLog() {
         if (value.Text && !value.Text->empty()) {
             for (const EntryLayout& layout : kEntryLayout) {
                 if (const int number = EntryNumber(value.Name, layout.prefix); number > 0) {
-                    entry = {layout.kind, number, std::move(value.Name), std::move(*value.Text)};
+                    entry = {layout.kind, number, std::move(value.Name), std::move(*value.Text),
+                             std::move(value.After)};
                     break;
                 }
             }

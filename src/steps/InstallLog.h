@@ -28,6 +28,10 @@ namespace orvik {
 // Win64Package<n> holds a design package registered for the 64-bit IDE; its
 // count is written only when there is one, so logs without such packages stay
 // as they were.
+// PackageWas<n> and Win64PackageWas<n> hold a package whose Known Packages
+// value was there before the installation registered it: not undone by the
+// removal, which gives it back its earlier description (carried behind the
+// path's terminating zero). Readers that do not know them leave the value.
 // DisabledPackage<n> and DisabledPackageX64<n> hold a value taken out of the
 // 32-bit or 64-bit IDE's Disabled Packages list (DisabledPackageRecord), and
 // IdePath<n> and IdePathX64<n> an entry put on the IDE's PATH override
@@ -46,7 +50,9 @@ enum class LogEntry {
     DisabledPackage64,
     IdePath,
     IdePath64,
-    Replaced
+    Replaced,
+    PackageWas,
+    Win64PackageWas
 };
 inline constexpr char kReplacedSeparator = '|';  // no file name holds it
 
@@ -58,6 +64,11 @@ inline constexpr const char* kSearchPathValue = "SearchPath";  // Win32 library 
 inline constexpr const char* kSearchPath64Value = "SearchPath64";
 inline constexpr const char* kIncludePath64Value = "IncludePath64";  // C++ Win64 include path entries added
 inline constexpr const char* kBrowsePathValue = "BrowsePath";        // browsing path entries added
+// The target folders of the groups, full paths separated by "|" (which no
+// file name holds). A log without it was written before targets were recorded.
+inline constexpr const char* kTargetsValue = "Targets";
+// The folders of a Targets value.
+std::vector<std::string> SplitTargets(const std::string& targets);
 // Win64x library and include path entries added (C++Builder 12 on).
 inline constexpr const char* kSearchPath64xValue = "SearchPath64x";
 inline constexpr const char* kIncludePath64xValue = "IncludePath64x";
@@ -68,6 +79,9 @@ struct LoggedEntry {
     int Number = 0;
     std::string Name;
     std::string Value;
+    // What the entry carries after its text's terminating zero, which readers
+    // of the text alone never see (a File entry's stamp); empty when nothing.
+    std::string After;
 };
 
 // The log as one listing pass found it.
@@ -120,13 +134,20 @@ public:
     // section. False when the write was given up (WriteValue): the caller then
     // does not make the change.
     bool LogItem(LogEntry kind, const std::string& value);
+    // The same with After stored behind the value's terminating zero: readers
+    // of the value see Value alone, ReadLog gives After with it.
+    bool LogItem(LogEntry kind, const std::string& value, const std::string& after);
+    // Adds a group's target folder to the log's list of targets (Targets),
+    // before anything is copied into it (before LogDir); once per folder.
+    // False when the write was given up: nothing may be copied there then.
+    bool LogTarget(const std::string& folder);
     // Takes back the last entry of the kind (its value deleted, the counter - 1):
     // the change it records did not happen.
     void TakeBack(LogEntry kind);
     // The installed-path value of every target group that has one set to empty.
     void ClearInstalledPaths();
 
-    // The five counters to 0.
+    // The five counters to 0 and no targets, as an install run does before copying.
     void ResetCounters();
     // Each counter to the highest number of its kind in the log, as an install
     // run does before copying: a new entry never replaces one a removal kept.
@@ -166,6 +187,7 @@ private:
     SetupState& state_;
     platform::FileSystem& files_;
     std::string choicesSection_;
+    std::vector<std::string> targets_;  // the run's Targets, as written
 };
 
 }  // namespace orvik

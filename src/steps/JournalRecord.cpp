@@ -78,7 +78,7 @@ std::optional<JournalRecord> DecodeRecord(const std::string& bytes) {
     if (!in.Byte(format) || format != kFormat || !in.Byte(kind) || !in.Byte(root) || !in.Byte(existed))
         return std::nullopt;
     if (kind < static_cast<std::uint8_t>(JournalKind::FileMade) ||
-        kind > static_cast<std::uint8_t>(JournalKind::LoggedFiles) ||
+        kind > static_cast<std::uint8_t>(JournalKind::ValueOrder) ||
         root > static_cast<std::uint8_t>(platform::RootKey::DynData) || existed > 3)
         return std::nullopt;
     record.Kind = static_cast<JournalKind>(kind);
@@ -89,6 +89,31 @@ std::optional<JournalRecord> DecodeRecord(const std::string& bytes) {
         !in.Text(record.Data) || !in.AtEnd())
         return std::nullopt;
     return record;
+}
+
+std::string EncodeValueList(const std::vector<RecordedValue>& values) {
+    std::string out;
+    PutNumber(out, static_cast<std::uint32_t>(values.size()));
+    for (const RecordedValue& value : values) {
+        PutText(out, value.Name);
+        PutNumber(out, value.Type);
+        PutText(out, value.Data);
+    }
+    return out;
+}
+
+std::optional<std::vector<RecordedValue>> DecodeValueList(const std::string& bytes) {
+    Reader in(bytes);
+    std::uint32_t count = 0;
+    if (!in.Number(count)) return std::nullopt;
+    std::vector<RecordedValue> values;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RecordedValue value;
+        if (!in.Text(value.Name) || !in.Number(value.Type) || !in.Text(value.Data)) return std::nullopt;
+        values.push_back(std::move(value));
+    }
+    if (!in.AtEnd()) return std::nullopt;
+    return values;
 }
 
 std::string DescribeRecord(const JournalRecord& record) {
@@ -104,6 +129,7 @@ std::string DescribeRecord(const JournalRecord& record) {
         case JournalKind::Value:
             return std::string("registry value ") + RootName(record.Root) + "\\" + record.Path + "\\" + record.Other;
         case JournalKind::KeyMade:
+        case JournalKind::ValueOrder:
         case JournalKind::KeyDeleted: return std::string("registry key ") + RootName(record.Root) + "\\" + record.Path;
         case JournalKind::LoggedFiles:
             return std::string("files logged in ") + RootName(record.Root) + "\\" + record.Path;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 
@@ -28,6 +29,12 @@ enum class JournalKind : std::uint8_t {
     // key Path under Root are the run's copies: the log records each before it
     // is copied, so that a library of thousands of files costs no record per file.
     LoggedFiles,
+    // The key Path under Root had the values Data (EncodeValueList) in this
+    // order before the run first changed one of them. Windows lists a key's
+    // values in the order they were made, and the IDE reads some lists that way
+    // (the palette pages of Delphi 7, the load order of Known Packages): a value
+    // put back by its undo would otherwise come last.
+    ValueOrder,
 };
 
 // What the commit does with a file that was set aside.
@@ -55,6 +62,15 @@ struct JournalRecord {
 // bytes are not a record this program wrote.
 std::string EncodeRecord(const JournalRecord& record);
 std::optional<JournalRecord> DecodeRecord(const std::string& bytes);
+
+// One value of a key as a ValueOrder record keeps it (its name as records keep names).
+struct RecordedValue {
+    std::string Name;
+    std::uint32_t Type = 0;
+    std::string Data;
+};
+std::string EncodeValueList(const std::vector<RecordedValue>& values);
+std::optional<std::vector<RecordedValue>> DecodeValueList(const std::string& bytes);
 
 // The record for people: what it changed ("file C:\Orvik\A.dcu", "registry
 // value HKEY_CURRENT_USER\...\Search Path").

@@ -204,6 +204,7 @@ long JournaledRegistry<Char>::RecordValue(RootKey root, const String& path, cons
     RegKey reader;
     long rc = inner_.OpenKey(root, path, KeyAccess::Read, reader);
     if (rc == platform::kErrorSuccess) {
+        if (const long listed = RecordValueOrder(root, path, *reader); listed != platform::kErrorSuccess) return listed;
         platform::RegValue value;
         rc = inner_.QueryValue(*reader, name, value);
         if (rc == platform::kErrorSuccess) {
@@ -219,6 +220,66 @@ long JournaledRegistry<Char>::RecordValue(RootKey root, const String& path, cons
     if (!tx_.Record(record)) return platform::kErrorAccessDenied;
     imaged_.insert(cached);
     return platform::kErrorSuccess;
+}
+
+template <class Char>
+long JournaledRegistry<Char>::RecordValueOrder(RootKey root, const String& path, RegKeyHandle& reader) {
+    const std::string cached = CacheKey(root, path);
+    if (ordered_.count(cached)) return platform::kErrorSuccess;
+    std::vector<RecordedValue> values;
+    for (std::uint32_t index = 0;; ++index) {
+        platform::RegNamedValue<Char> value;
+        const long rc = inner_.EnumValue(reader, index, value);
+        if (rc == platform::kErrorNoMoreItems) break;
+        if (rc != platform::kErrorSuccess) return rc;  // the order cannot be kept: the value is not changed
+        values.push_back({RecordText(value.name), value.value.type, std::move(value.value.data)});
+    }
+    JournalRecord record = RegistryRecord<Char>(JournalKind::ValueOrder, root, path);
+    record.Data = EncodeValueList(values);
+    if (!tx_.Record(record)) return platform::kErrorAccessDenied;
+    ordered_.insert(cached);
+    return platform::kErrorSuccess;
+}
+
+template <class Char>
+bool JournaledRegistry<Char>::RestoreValueOrder(const JournalRecord& record) {
+    const std::optional<std::vector<RecordedValue>> was = DecodeValueList(record.Data);
+    if (!was) return false;
+    RegKey key;
+    const long rc = inner_.OpenKey(record.Root, FromRecord<Char>(record.Path), KeyAccess::All, key);
+    if (Gone(rc)) return true;
+    if (rc != platform::kErrorSuccess) return false;
+    std::vector<std::string> now;  // upper-cased names, as listed now
+    for (std::uint32_t index = 0;; ++index) {
+        platform::RegNamedValue<Char> value;
+        const long listed = inner_.EnumValue(*key, index, value);
+        if (listed == platform::kErrorNoMoreItems) break;
+        if (listed != platform::kErrorSuccess) return false;
+        now.push_back(UpperAscii(RecordText(value.name)));
+    }
+    // The recorded values that are there now, in the order they are listed.
+    std::vector<std::string> recorded;
+    for (const RecordedValue& value : *was) recorded.push_back(UpperAscii(value.Name));
+    std::vector<std::string> listedNow;
+    for (const std::string& name : now)
+        if (std::find(recorded.begin(), recorded.end(), name) != recorded.end()) listedNow.push_back(name);
+    std::vector<const RecordedValue*> present;
+    for (const RecordedValue& value : *was)
+        if (std::find(now.begin(), now.end(), UpperAscii(value.Name)) != now.end()) present.push_back(&value);
+    size_t first = 0;
+    while (first < present.size() && first < listedNow.size() && UpperAscii(present[first]->Name) == listedNow[first])
+        ++first;
+    // From the first value out of place on, each is deleted and set again in
+    // its turn, which lists it last: the recorded order comes back. A kill
+    // between the two loses nothing: the record, with every value's data, stays
+    // until this undo has completed, and the next rollback repeats it.
+    for (size_t i = first; i < present.size(); ++i) {
+        const RecordedValue& value = *present[i];
+        const String name = FromRecord<Char>(value.Name);
+        if (inner_.DeleteValue(*key, name) != platform::kErrorSuccess) return false;
+        if (inner_.SetValue(*key, name, value.Type, value.Data) != platform::kErrorSuccess) return false;
+    }
+    return true;
 }
 
 template <class Char>
@@ -249,7 +310,7 @@ long JournaledRegistry<Char>::RecordKeyDeleted(RootKey root, const String& path)
     if (!tx_.Record(RegistryRecord<Char>(JournalKind::KeyDeleted, root, path))) return platform::kErrorAccessDenied;
     // Whatever is written there from now on is recorded afresh.
     const std::string gone = CacheKey(root, path);
-    for (std::set<std::string>* cache : {&knownKeys_, &imaged_, &madeKeys_})
+    for (std::set<std::string>* cache : {&knownKeys_, &imaged_, &madeKeys_, &ordered_})
         for (auto it = cache->begin(); it != cache->end();)
             it = it->compare(0, gone.size(), gone) == 0 ? cache->erase(it) : std::next(it);
     return platform::kErrorSuccess;
@@ -280,6 +341,7 @@ bool JournaledRegistry<Char>::Undo(const JournalRecord& record) {
             RegKey key;
             return inner_.CreateKey(record.Root, path, key) == platform::kErrorSuccess;
         }
+        case JournalKind::ValueOrder: return RestoreValueOrder(record);
         default: return false;
     }
 }

@@ -115,6 +115,7 @@ public:
         knownKeys_.clear();
         imaged_.clear();
         madeKeys_.clear();
+        ordered_.clear();
     }
 
 private:
@@ -122,6 +123,10 @@ private:
     long RecordKeysMade(platform::RootKey root, const String& path);
     // Records the value as it is before it changes (once per transaction).
     long RecordValue(platform::RootKey root, const String& path, const String& name);
+    // Records the order and contents of an existing key's values before the first of them changes.
+    long RecordValueOrder(platform::RootKey root, const String& path, platform::RegKeyHandle& reader);
+    // Puts the values a ValueOrder record names back in its order (those still there).
+    bool RestoreValueOrder(const JournalRecord& record);
     // Records the key's values and the key before it is deleted.
     long RecordKeyDeleted(platform::RootKey root, const String& path);
 
@@ -130,6 +135,7 @@ private:
     std::set<std::string> knownKeys_;  // keys seen to exist in this transaction
     std::set<std::string> imaged_;     // values already recorded in this transaction
     std::set<std::string> madeKeys_;   // keys this transaction made: their undo takes every value with them
+    std::set<std::string> ordered_;    // keys whose value order is recorded in this transaction
 };
 
 }  // namespace orvik

@@ -5,6 +5,7 @@
 #include "ide/LibraryInstall.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
+#include "steps/PathValues.h"
 
 namespace orvik {
 
@@ -58,10 +59,12 @@ void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool cr
     using ReadOutcome = TComponentInstall::ReadOutcome;
     std::string text;
     const ReadOutcome read = session.Install.ReadPath(which, text);
+    if (read == ReadOutcome::Failed) session.AddFinishText(PathNotTextNote(session, which, record, false));
     if (read == ReadOutcome::Failed || (read == ReadOutcome::KeyMissing && !createKey)) return;
     StringList list = SplitList(text);
     if (Holds(list, entry)) return;
     list.Add(entry);
+    if (read == ReadOutcome::ValueMissing && !RecordCreatedPath(session, which)) return;
     if (!Record(session, name, record)) return;
     write(JoinList(list));
     // A path that cannot be read back may hold the entry: the record stays
@@ -80,10 +83,13 @@ bool WriteLibraryList(SetupSession& session, TComponentInstall::IdePath which, c
     using IdePath = TComponentInstall::IdePath;
     const bool win64 = which == IdePath::Library64;
     std::string other;
-    if (session.Install.ReadPath(win64 ? IdePath::Library : IdePath::Library64, other) ==
-        TComponentInstall::ReadOutcome::Failed)
-        return false;
+    const TComponentInstall::ReadOutcome read =
+        session.Install.ReadPath(win64 ? IdePath::Library : IdePath::Library64, other);
+    if (read == TComponentInstall::ReadOutcome::Failed) return false;
     session.Install.SetLibraryPath(session.Platform, win64 ? other : list, win64 ? list : other);
+    // The IDE model writes the Win32 list even when empty: one that was not
+    // there stays away.
+    if (win64 && read == TComponentInstall::ReadOutcome::ValueMissing) session.Install.DeletePath(IdePath::Library);
     return true;
 }
 
@@ -115,11 +121,16 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     // A path that could not be read is left alone: written back, the list
     // would hold the new folder only.
     std::string win32Text, win64Text;
-    const bool readable = ide.ReadPath(IdePath::Library, win32Text) != ReadOutcome::Failed &&
-                          ide.ReadPath(IdePath::Library64, win64Text) != ReadOutcome::Failed;
+    const ReadOutcome read32 = ide.ReadPath(IdePath::Library, win32Text);
+    const ReadOutcome read64 = ide.ReadPath(IdePath::Library64, win64Text);
+    const bool readable = read32 != ReadOutcome::Failed && read64 != ReadOutcome::Failed;
+    if (read32 == ReadOutcome::Failed) session.AddFinishText(PathNotTextNote(session, IdePath::Library, folder, false));
+    if (read64 == ReadOutcome::Failed)
+        session.AddFinishText(PathNotTextNote(session, IdePath::Library64, Win64FolderFor(folder), false));
     StringList win32 = SplitList(win32Text);
     const bool found = Holds(win32, *entry);
-    if (!found && readable && Record(session, kSearchPathValue, folder)) {
+    if (!found && readable && (read32 != ReadOutcome::ValueMissing || RecordCreatedPath(session, IdePath::Library)) &&
+        Record(session, kSearchPathValue, folder)) {
         win32.Add(*entry);
         // Written even when nothing goes into it: its presence tells the
         // removal that the Win64 entries are recorded on their own.
@@ -159,12 +170,16 @@ bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
     if (!entry) return false;
     TComponentInstall& ide = session.Install;
 
+    using IdePath = TComponentInstall::IdePath;
+    using ReadOutcome = TComponentInstall::ReadOutcome;
     std::string browsingText;
-    const bool readable =
-        ide.ReadPath(TComponentInstall::IdePath::Browsing, browsingText) != TComponentInstall::ReadOutcome::Failed;
+    const ReadOutcome read = ide.ReadPath(IdePath::Browsing, browsingText);
+    if (read == ReadOutcome::Failed) session.AddFinishText(PathNotTextNote(session, IdePath::Browsing, folder, false));
     StringList browsing = SplitList(browsingText);
     const bool found = Holds(browsing, *entry);
-    if (!found && readable && Record(session, kBrowsePathValue, folder)) {
+    if (!found && read != ReadOutcome::Failed &&
+        (read != ReadOutcome::ValueMissing || RecordCreatedPath(session, IdePath::Browsing)) &&
+        Record(session, kBrowsePathValue, folder)) {
         browsing.Add(*entry);
         ide.SetBrowsingPath(JoinList(browsing));
     }

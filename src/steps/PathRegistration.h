@@ -41,8 +41,8 @@ bool AddSearchPath(SetupSession& session, const std::string& folder);
 bool AddBrowsingPath(SetupSession& session, const std::string& folder);
 
 // Writes one of the two library lists (Win32 or Win64) with the other as it
-// stands; nothing when the other cannot be read, since it would be written
-// back empty. False when nothing was written.
+// stands (a missing one stays missing); nothing when the other cannot be read,
+// since it would be written back empty. False when nothing was written.
 bool WriteLibraryList(SetupSession& session, TComponentInstall::IdePath which, const std::string& list);
 
 // The entry a folder text makes on an IDE path: trimmed once, one trailing "\"

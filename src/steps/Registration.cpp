@@ -14,6 +14,7 @@
 #include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
+#include "steps/WasThere.h"
 
 namespace orvik {
 
@@ -59,13 +60,19 @@ LineResult Done(std::string text) { return {std::move(text), true, {}}; }
 struct PackageList {
     const char* key;
     LogEntry logged;
+    LogEntry wasThere;  // the value was there before: recorded so, not undone
     bool (TComponentInstall::*add)(const std::string&, const std::string&) const;
     const char* ideWord;  // before the IDE's name in the hint
     bool x64;             // the 64-bit IDE's lists
 };
-constexpr PackageList kPackages32{kKnownPackagesKey, LogEntry::Package, &TComponentInstall::RegisterPackage, "", false};
-constexpr PackageList kPackages64{kKnownPackages64Key, LogEntry::Win64Package, &TComponentInstall::RegisterPackage64,
-                                  "the 64-bit ", true};
+constexpr PackageList kPackages32{
+    kKnownPackagesKey, LogEntry::Package, LogEntry::PackageWas, &TComponentInstall::RegisterPackage, "", false};
+constexpr PackageList kPackages64{kKnownPackages64Key,
+                                  LogEntry::Win64Package,
+                                  LogEntry::Win64PackageWas,
+                                  &TComponentInstall::RegisterPackage64,
+                                  "the 64-bit ",
+                                  true};
 
 // Registers the package file found in folder; the finish paragraph.
 LineResult RegisterPackageIn(SetupSession& session, const std::string& value, const std::string& folder,
@@ -83,7 +90,12 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
     // Logged first, so that a run ended in between leaves nothing unknown
     // behind; taken back when nothing was registered.
     if (registeredText && descriptionText) {
-        if (!session.Log.LogItem(list.logged, registered)) return Failed(PackageFailedText(value));
+        // A value that was there is not this installation's to remove: it is
+        // recorded with its earlier description, which the removal gives back.
+        const std::optional<std::string> there = PackageThere(session, list.key, *registeredText);
+        const LogEntry logged = there ? list.wasThere : list.logged;
+        const std::string earlier = there ? Utf8ToCodePage(session.Platform.shell, *there).value_or("") : "";
+        if (!session.Log.LogItem(logged, registered, earlier)) return Failed(PackageFailedText(value));
         if ((ide.*list.add)(*registeredText, *descriptionText)) {
             LineResult done = Done(PackageInstalledText(fileName));
             done.Folder = folder;
@@ -92,7 +104,7 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
                 done.Text += "\r\n" + PackageWasDisabledText(fileName);
             return done;
         }
-        session.Log.TakeBack(list.logged);
+        session.Log.TakeBack(logged);
     }
     // Nothing was written. The IDE creates its package list's key on its first start.
     if (!IdeKeyExists(session, list.key))
@@ -189,13 +201,24 @@ bool RegisterListed(SetupSession& session) {
         folders.push_back(result.Folder);
     };
 
+    bool pageRecorded = false;
     ForEachSectionLine(session.Config, kRegisterSection, [&](const SectionLine& line) {
         if (line.Key == "COMPONENT") {
-            // Logged first, taken back when the class is not on the page (the
-            // IDE's "Palette" key may not exist yet).
             const std::optional<std::string> classText = CodePageToUtf8(session.Platform.shell, line.Value);
-            if (pageText && classText && session.Log.LogItem(LogEntry::Component, line.Value) &&
-                !ide.AddToPalette(*pageText, *classText))
+            if (!pageText || !classText) return;
+            // A class on the page already was there before: not this installation's.
+            if (PaletteHolds(session, *pageText, *classText)) return;
+            // A page this run makes is recorded first, so that its removal deletes it once empty.
+            // Not knowing whether the page is there, the class is not put on it.
+            if (!pageRecorded) {
+                const std::optional<bool> missing = PalettePageMissing(session, *pageText);
+                if (!missing) return;
+                if (*missing && !session.Log.WriteLogText(kCreatedPageValue, page)) return;
+                pageRecorded = *missing;
+            }
+            // Logged first with its page, taken back when the class is not on
+            // the page (the IDE's "Palette" key may not exist yet).
+            if (session.Log.LogItem(LogEntry::Component, line.Value, page) && !ide.AddToPalette(*pageText, *classText))
                 session.Log.TakeBack(LogEntry::Component);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;

@@ -14,10 +14,13 @@
 #include "config/Config.h"
 #include "steps/DisabledPackages.h"
 #include "steps/FileCopy.h"
+#include "steps/FileOwnership.h"
 #include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
+#include "steps/PathValues.h"
 #include "steps/SameFolder.h"
+#include "steps/WasThere.h"
 
 namespace orvik {
 
@@ -36,8 +39,9 @@ public:
         for (const std::string* distribution : {&session.SetupDir, &session.SourceDir})
             keys_.push_back(FolderKey(files_, *distribution));
     }
-    bool Hold(const std::string& path) const {
-        const std::string key = FolderKey(files_, path);
+    bool Hold(const std::string& path) const { return HoldKey(FolderKey(files_, path)); }
+    // The same for a path in FolderKey's form.
+    bool HoldKey(const std::string& key) const {
         return std::any_of(keys_.begin(), keys_.end(),
                            [&](const std::string& spared) { return KeyWithin(key, spared); });
     }
@@ -51,6 +55,24 @@ bool RemoveFileUnlessSpared(SetupSession& session, const SparedFolders& spared, 
     if (spared.Hold(path)) return true;
     if (ReadFileMark(session.Platform.files, path) == FileMark::Changed) return RemoveChangedFile(session, path);
     return session.Platform.files.DeleteFile(path) == platform::kErrorSuccess;
+}
+
+// A file the log records: removed only when it is this installation's own
+// (FileOwnership.h); anything else is left and named in the run log. True
+// when the entry is settled: the file is gone, spared or not the log's to remove.
+bool RemoveRecordedFile(SetupSession& session, const SparedFolders& spared, const InstallationFolders& folders,
+                        const LoggedEntry& entry) {
+    platform::FileSystem& files = session.Platform.files;
+    const std::string& path = entry.Value;
+    const std::string key = IsAbsolutePath(path) ? FolderKey(files, path) : std::string();
+    if (!key.empty() && spared.HoldKey(key)) return true;
+    switch (JudgeRecordedFile(files, folders, path, key, ParseStamp(entry.After))) {
+        case FileVerdict::NotOurs: session.State.SendTrace("not removed", NotInstalledBySetupText(path)); return true;
+        case FileVerdict::Missing: return true;
+        case FileVerdict::Changed: return RemoveChangedFile(session, path) || !files.FileExists(path);
+        case FileVerdict::Unchanged: break;
+    }
+    return files.DeleteFile(path) == platform::kErrorSuccess || !files.FileExists(path);
 }
 
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
@@ -128,15 +150,26 @@ void WritePathList(SetupSession& session, IdePath which, const std::string& list
     }
 }
 
-// The IDE path without the recorded entries, every occurrence; false when it
+// The IDE path without the recorded entries, every occurrence; a value the
+// installation created goes when nothing else is left in it. False when it
 // could not be read (nothing is written then: the list would lose the user's
-// entries) or still holds one of them after the write.
-bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<std::string>& recorded) {
+// entries) or still holds one of them after the write. A value stored in a
+// form the IDE model does not write (REG_MULTI_SZ, ...) is left as it is, and
+// the paragraph says so: no later removal could do better.
+bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<std::string>& recorded,
+                       const std::string& recordedText, bool created) {
     std::string text;
-    if (session.Install.ReadPath(which, text) == ReadOutcome::Failed) return false;
+    if (session.Install.ReadPath(which, text) == ReadOutcome::Failed) {
+        const std::string note = PathNotTextNote(session, which, recordedText, true);
+        session.AddFinishText(note);
+        return !note.empty();
+    }
     StringList list = SplitList(text);
     bool done = true;
-    if (BlankEntries(list, recorded)) {
+    const bool found = BlankEntries(list, recorded);
+    if (created && JoinList(list).empty()) {
+        done = session.Install.DeletePath(which);
+    } else if (found) {
         WritePathList(session, which, JoinList(list));
         done = !PathHolds(session.Install, which, recorded);
     }
@@ -237,6 +270,8 @@ std::string CountsByKind(const std::vector<const LoggedEntry*>& entries) {
 bool RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
+    // A palette move an earlier run left half done is put right first.
+    session.Install.RepairPalette();
     // One listing pass yields every entry with its text: a removal of
     // thousands of files must not cost a registry round trip per file beyond it.
     const LogContents contents = log.ReadLog();
@@ -248,8 +283,9 @@ bool RemoveInstalled(SetupSession& session) {
     const std::vector<const LoggedEntry*> loggedFiles = contents.Of(LogEntry::File);
     session.ExpectFiles(loggedFiles.size());
     const SparedFolders spared(session);
+    const InstallationFolders folders(session, contents);
     for (const LoggedEntry* entry : loggedFiles) {
-        settle(entry, RemoveFileUnlessSpared(session, spared, entry->Value) || !files.FileExists(entry->Value));
+        settle(entry, RemoveRecordedFile(session, spared, folders, *entry));
         session.FileDone();
     }
     // A file that was in the way of the installation goes back to its place.
@@ -270,12 +306,20 @@ bool RemoveInstalled(SetupSession& session) {
         settle(entry, done);
     }
     for (const LoggedEntry* entry : contents.Of(LogEntry::Help)) settle(entry, RemoveHelp(session, entry->Value));
+    // A component logged with its page comes off that page only: the same
+    // class on a page of the user's stays.
     for (const LoggedEntry* entry : contents.Of(LogEntry::Component))
-        settle(entry, RemovePaletteEntries(session, entry->Value));
+        settle(entry, RemovePaletteEntries(session, entry->Value, entry->After));
+    const bool pageDone = RemoveCreatedPage(session, contents);
     for (const LoggedEntry* entry : contents.Of(LogEntry::Package))
         settle(entry, RemoveRegisteredPackage(session, entry->Value));
     for (const LoggedEntry* entry : contents.Of(LogEntry::Win64Package))
         settle(entry, RemoveRegisteredPackage(session, entry->Value, kKnownPackages64Key));
+    // Packages that were there before keep their value, with its earlier text.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::PackageWas))
+        settle(entry, RestorePackageText(session, *entry, kKnownPackagesKey));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Win64PackageWas))
+        settle(entry, RestorePackageText(session, *entry, kKnownPackages64Key));
     // Switched off again as the user had it, once the package is unregistered.
     for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage))
         settle(entry, RestoreDisabledPackage(session, entry->Value, false));
@@ -296,7 +340,8 @@ bool RemoveInstalled(SetupSession& session) {
         const auto removeRecorded = [&](const char* name, const std::string& recorded, IdePath which) {
             if (recorded.empty()) return;
             const auto entries = Utf8Entries(session.Platform.shell, recorded);
-            if (!entries || !RemovePathEntries(session, which, *entries)) unfinished.emplace_back(name, recorded);
+            if (!entries || !RemovePathEntries(session, which, *entries, recorded, WasCreated(contents, which)))
+                unfinished.emplace_back(name, recorded);
         };
         removeRecorded(kSearchPathValue, records.SearchPath, IdePath::Library);
         removeRecorded(kSearchPath64Value, records.SearchPath64, IdePath::Library64);
@@ -306,14 +351,21 @@ bool RemoveInstalled(SetupSession& session) {
         removeRecorded(kIncludePath64xValue, records.IncludePath64x, IdePath::Include64x);
     }
 
-    const bool whole = contents.Complete && kept.empty();
+    bool whole = contents.Complete && kept.empty() && pageDone;
+    // The installed paths and the entry go before the log: stopped or failed
+    // in between, the log is still there for the next removal, which finds
+    // nothing left and ends them all.
+    if (whole) {
+        log.ClearInstalledPaths();
+        whole = session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    }
     if (whole) {
         log.ClearLog();  // one key deleted, whatever the log's size
     } else {
         for (const LoggedEntry* entry : cleared) log.DeleteLogValue(entry->Name);
         if (contents.Complete)
             for (const char* name : {kSearchPathValue, kSearchPath64Value, kIncludePath64Value, kBrowsePathValue,
-                                     kSearchPath64xValue, kIncludePath64xValue})
+                                     kSearchPath64xValue, kIncludePath64xValue, kCreatedPathsValue})
                 log.DeleteLogValue(name);
     }
     if (contents.Complete && !unfinished.empty()) {
@@ -321,10 +373,11 @@ bool RemoveInstalled(SetupSession& session) {
         // without it the next removal would take the Win64 forms for recorded.
         log.WriteLogText(kSearchPath64Value, "");
         for (const auto& [name, recorded] : unfinished) log.WriteLogText(name, recorded);
+        if (const std::optional<std::string> created = contents.Text(kCreatedPathsValue))
+            log.WriteLogText(kCreatedPathsValue, *created);
     }
-    log.ClearInstalledPaths();
-    // The entry stays while the log does: it is what the user removes the rest with.
-    if (whole) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    // Otherwise the entry stays while the log does: it is what the user removes the rest with.
+    if (!whole) log.ClearInstalledPaths();
     session.State.SendTrace("removed", CountsByKind(cleared));
     session.State.SendTrace("kept", CountsByKind(kept) + " still recorded; " +
                                         std::to_string(session.State.RecycledCount) +
@@ -397,14 +450,19 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
     return false;
 }
 
-bool RemovePaletteEntries(SetupSession& session, const std::string& className) {
+bool RemovePaletteEntries(SetupSession& session, const std::string& className, const std::string& onPage) {
     if (Trim(className).empty()) return true;
     // The palette's names and lists are UTF-8 (LibraryInstall.h).
     const std::optional<std::string> wanted = CodePageToUtf8(session.Platform.shell, className);
-    if (!wanted) return false;
+    const std::optional<std::string> only = CodePageToUtf8(session.Platform.shell, onPage);
+    if (!wanted || !only) return false;
     const TComponentInstall& ide = session.Install;
     StringList pages;
-    bool done = ide.ListValueNamesUtf8(RootKey::CurrentUser, kPaletteKey, pages);
+    bool done = true;
+    if (only->empty())
+        done = ide.ListValueNamesUtf8(RootKey::CurrentUser, kPaletteKey, pages);
+    else
+        pages.Add(*only);
     for (const std::string& page : pages.Lines()) {
         std::string list;
         const ReadOutcome read = ide.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
@@ -419,16 +477,17 @@ bool RemovePaletteEntries(SetupSession& session, const std::string& className) {
 bool RemoveFromList(std::string& list, const std::string& className) {
     const std::string wanted = UpperAscii(Trim(className));
     // A class logged with its unit matches that whole entry; a bare class
-    // matches the class part of every entry.
+    // matches the whole entry or its class part, after the entry's last dot
+    // (a unit name may hold dots: Vendor.Grids.TGrid).
     const bool qualified = wanted.find('.') != std::string::npos;
     StringList entries = SplitList(list);
     bool found = false;
     for (std::string& entry : entries.Lines()) {
-        std::string name = UpperAscii(entry);
-        if (!qualified) {
-            if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
-        }
-        if (!wanted.empty() && name == wanted) {
+        const std::string name = UpperAscii(entry);
+        const size_t dot = name.rfind('.');
+        const bool matches =
+            name == wanted || (!qualified && dot != std::string::npos && name.substr(dot + 1) == wanted);
+        if (!wanted.empty() && matches) {
             entry.clear();
             found = true;
         }

@@ -65,12 +65,14 @@ std::string FreePathIn(platform::FileSystem& files, const std::string& folder, c
 // be made, the file stays where it is and its path is added. True when recycled.
 bool RemoveChangedFile(SetupSession& session, const std::string& path);
 
-// Takes a component class off every palette page of the IDE. False when the
-// pages could not be listed whole, or a page could not be read or written back.
-bool RemovePaletteEntries(SetupSession& session, const std::string& className);
+// Takes a component class off every palette page of the IDE, or off OnPage
+// alone when one is given (the page the installation put it on). False when
+// the pages could not be listed whole, or a page could not be read or written back.
+bool RemovePaletteEntries(SetupSession& session, const std::string& className, const std::string& onPage = "");
 
-// Blanks the entries of one palette page list that name the class ("TX" or
-// "Unit.TX" for TX; a class given with its unit matches that whole entry only)
+// Blanks the entries of one palette page list that name the class ("TX",
+// "Unit.TX" or "Vendor.Unit.TX" for TX: the part after the entry's last dot;
+// a class given with its unit matches that whole entry only)
 // and writes the list back trimmed and without empty entries. True when one did.
 bool RemoveFromList(std::string& list, const std::string& className);
 

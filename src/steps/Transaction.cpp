@@ -177,6 +177,7 @@ bool Transaction::Undo(const JournalRecord& record) {
         }
         case JournalKind::Value:
         case JournalKind::KeyMade:
+        case JournalKind::ValueOrder:
         case JournalKind::KeyDeleted: return record.Wide ? registryW_->Undo(record) : registryA_->Undo(record);
         case JournalKind::LoggedFiles: return true;  // undone first of all (UndoLoggedFiles)
     }

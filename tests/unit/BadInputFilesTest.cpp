@@ -87,6 +87,7 @@ TEST(BadInputFiles, ASourceFileLockedByAnotherProcessFailsTheCopyWithTheFileLogg
     tree.AddFile("D:\\Dist\\Units\\Sub\\c.dcu", "c");
     tree.AddFile("D:\\Dist\\Units\\z.dcu", "z");
     tree.SetLocked("D:\\Dist\\Units\\Sub\\b.dcu", true);
+    world.log->LogTarget(kTarget);
 
     EXPECT_FALSE(CopyFiles(*world.session, kSource, kTarget));
     EXPECT_TRUE(tree.Exists("C:\\Orvik\\Units\\a.dcu"));

@@ -55,6 +55,23 @@ struct SweepWorld : SetupFormWorld {
     }
 };
 
+// A Delphi 7, whose palette the installation reorders: its page "Orvik" is
+// made and moved behind "Data Controls", which sets every later page again.
+struct Delphi7SweepWorld : SetupFormWorld {
+    Delphi7SweepWorld() : SetupFormWorld(Ide::Delphi7) {
+        auto& reg = fake.Registry();
+        const std::string palette = std::string(kD7Key) + "\\Palette";
+        reg.SetString(RootKey::CurrentUser, palette, "Data Controls", "TDBGrid;TDBNavigator;");
+        reg.SetString(RootKey::CurrentUser, palette, "Win32", "TTabControl;TPageControl;");
+        reg.SetString(RootKey::CurrentUser, palette, "Mine", "TMyGrid;");  // a page of the user's
+        config.push_back("DefaultPalette=Orvik");
+        config.push_back("[REGISTER]");
+        config.push_back("COMPONENT=TOrvikGrid");
+        config.push_back("COMPONENT=TOrvikEdit");
+        fake.Files().AddFile("C:\\Dist\\Setup.ini", Join(config));
+    }
+};
+
 enum class Recovery { RemovalAlone, NextVersionRenamedPackage };
 
 void Recover(SetupFormWorld& world, Recovery recovery) {
@@ -101,27 +118,30 @@ struct SweepResult {
     std::vector<std::string> examples;
 };
 
+template <class World>
 SweepResult Sweep(Fault fault, Recovery recovery) {
     SweepResult result;
-    SweepWorld clean;
+    World clean;
     clean.fake.Faults().RecordLog(true);
     StartProgram(clean, {"/SILENT"}, true);
     const std::string installedEnvOptions = clean.fake.Files().Content(kEnvOptions).value_or("");
     StartProgram(clean, {"/REMOVE", "/SILENT"}, false);
-    EXPECT_NE(installedEnvOptions.find("C:\\Orvik"), std::string::npos)
-        << "the installation keeps EnvOptions.proj in step";
+    if (clean.fake.Files().Exists(kEnvOptions)) {
+        EXPECT_NE(installedEnvOptions.find("C:\\Orvik"), std::string::npos)
+            << "the installation keeps EnvOptions.proj in step";
+    }
     result.calls = clean.fake.Faults().Calls();
     const std::vector<std::string> operations = clean.fake.Faults().Log();
     const std::vector<std::string> subjects = clean.fake.Faults().Subjects();
-    EXPECT_EQ(Snapshot(clean), Snapshot(SweepWorld())) << "a clean installation and removal give the world back";
+    EXPECT_EQ(Snapshot(clean), Snapshot(World())) << "a clean installation and removal give the world back";
     // The world before the installation, with the distribution as the recovery leaves it.
     const std::string before = [recovery] {
-        SweepWorld world;
+        World world;
         if (recovery == Recovery::NextVersionRenamedPackage) RenamePackage(world);
         return Snapshot(world);
     }();
     for (std::uint64_t k = 1; k <= result.calls; ++k) {
-        SweepWorld world;
+        World world;
         if (fault == Fault::Fail)
             world.fake.Faults().FailCall(k);
         else
@@ -146,8 +166,9 @@ SweepResult Sweep(Fault fault, Recovery recovery) {
     return result;
 }
 
+template <class World = SweepWorld>
 void ExpectNothingLeft(Fault fault, Recovery recovery, const char* label) {
-    const SweepResult result = Sweep(fault, recovery);
+    const SweepResult result = Sweep<World>(fault, recovery);
     std::cout << "fault sweep (" << label << "): " << result.calls << " calls swept, " << result.leftSomething
               << " left anything behind\n";
     EXPECT_GT(result.calls, 100u);
@@ -259,6 +280,15 @@ TEST(FaultSweep, EveryFailedCallIsUndoneByTheNextVersionWithARenamedPackage) {
 
 TEST(FaultSweep, EveryStopIsUndoneByTheNextVersionWithARenamedPackage) {
     ExpectNothingLeft(Fault::Stop, Recovery::NextVersionRenamedPackage, "program stopped, next version");
+}
+
+TEST(FaultSweep, EveryFailedCallInADelphi7PaletteMoveIsUndoneByTheRemovalAlone) {
+    ExpectNothingLeft<Delphi7SweepWorld>(Fault::Fail, Recovery::RemovalAlone, "Delphi 7, failing call, removal alone");
+}
+
+TEST(FaultSweep, EveryStopInADelphi7PaletteMoveIsUndoneByTheRemovalAlone) {
+    ExpectNothingLeft<Delphi7SweepWorld>(Fault::Stop, Recovery::RemovalAlone,
+                                         "Delphi 7, program stopped, removal alone");
 }
 
 }  // namespace

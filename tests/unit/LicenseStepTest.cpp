@@ -84,7 +84,8 @@ const LicenceCase kLicenceCases[] = {
     {"DeclinedEndsAsCancelled", true, false, false, false, {}, "C:\\Dist\\license.rtf", TExitCode::Cancelled},
     {"UnreadableIsReportedAndEnds", true, false, true, true, {}, nullptr, TExitCode::LicenseNotReadable},
     {"UnreadableTextToo", false, true, true, true, {}, nullptr, TExitCode::LicenseNotReadable},
-    {"RemoveModeNeverShowsIt", true, true, false, false, {"/REMOVE"}, nullptr, TExitCode::Cancelled},
+    // Without an installation to remove it ends at once: nothing is asked, nothing shown.
+    {"RemoveModeNeverShowsIt", true, true, false, false, {"/REMOVE"}, nullptr, TExitCode::NoInstallRecord},
     {"SilentRunNeverShowsIt", true, true, false, false, {"/SILENT"}, nullptr, std::nullopt},
 };
 

@@ -227,8 +227,9 @@ TEST(OutsideCodePage, PalettePagesKeepTheirNamesAndTexts) {
 
     RemoveInstalled(*world.session);
     EXPECT_EQ(values.Text("\\Palette", page), classes);
-    EXPECT_EQ(values.Text("\\Palette", shared), u"\u041C\u043E\u0438.TMyEdit");
-    EXPECT_EQ(values.Text("\\Palette", u"Quarry"), u"");
+    // The class was on the user's page before: it stays there; the page the installation made goes.
+    EXPECT_EQ(values.Text("\\Palette", shared), u"\u041C\u043E\u0438.TMyEdit;Quarry.TQuarryAlpha;");
+    EXPECT_EQ(values.Text("\\Palette", u"Quarry"), std::nullopt);
 }
 
 // The window offers the IDE's folders and pages it can show: those with a form

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Text.h"
 #include "ide/Palette.h"
 #include "support/FakePlatform.h"
 
@@ -56,7 +57,7 @@ const char kPalette[] = "SOFTWARE\\Embarcadero\\BDS\\15.0\\Palette";
 const wchar_t kPaletteWide[] = L"SOFTWARE\\Embarcadero\\BDS\\15.0\\Palette";
 
 class PalettePlacement : public ::testing::Test {
-protected:
+public:
     testing::FakePlatform fake;
     platform::RegistryW& registry = fake.Platform().registryW;
 
@@ -69,6 +70,14 @@ protected:
     bool Called(const std::string& operation) {
         for (const std::string& op : fake.Faults().Log())
             if (op == operation) return true;
+        return false;
+    }
+    // Whether the operation was called on the subject (a key's path).
+    bool CalledOn(const std::string& operation, const std::string& subject) {
+        const auto& ops = fake.Faults().Log();
+        const auto& subjects = fake.Faults().Subjects();
+        for (size_t i = 0; i < ops.size() && i < subjects.size(); ++i)
+            if (ops[i] == operation && SameTextAscii(subjects[i], subject)) return true;
         return false;
     }
 };
@@ -117,8 +126,11 @@ TEST_F(PalettePlacement, ValuesKeepTypeAndBytesAndTheKeyStays) {
 
     fake.Faults().RecordLog(true);
     EXPECT_TRUE(PlacePaletteValue(registry, kPaletteWide, "Quarry"));
-    EXPECT_FALSE(Called("RegDeleteKey"));
-    EXPECT_FALSE(Called("RegCreateKey"));
+    // The palette key itself is never deleted or made again; the pages in
+    // flight are saved in a key of their own, which goes when the move is done.
+    EXPECT_FALSE(CalledOn("RegDeleteKey", kPalette));
+    EXPECT_FALSE(CalledOn("RegCreateKey", kPalette));
+    EXPECT_FALSE(store.HasKey(RootKey::CurrentUser, std::string(kPalette) + "\\Orvik page move"));
     EXPECT_EQ(Order(), (std::vector<std::string>{"Standard", "Binary", "Data Controls", "Quarry", "Dword",
                                                  "Zero inside", "Expand"}));
     for (size_t i = 0; i < names.size(); ++i) {
@@ -195,29 +207,53 @@ TEST_F(PalettePlacement, WritesThatKeepFailingStopTheMove) {
     EXPECT_EQ(Order(), (std::vector<std::string>{"Standard", "Data Controls", "Win32", "Quarry"}));
 }
 
-// A stop anywhere in the move costs at most the one value in flight, never the key.
-TEST_F(PalettePlacement, StopInTheMiddleLosesAtMostTheValueInFlight) {
-    const std::vector<std::string> names = {"Standard", "Data Controls", "Win32", "Additional", "Quarry"};
-    Seed(names);
-    const std::uint64_t before = fake.Faults().Calls();
-    ASSERT_TRUE(PlacePaletteValue(registry, kPaletteWide, "Quarry"));
-    const std::uint64_t calls = fake.Faults().Calls() - before;
+// Moves "Quarry" once to count its calls, then again in a fresh world stopped
+// at each of those calls; Then(world, stop) looks at what the stop left.
+template <class Then>
+void StopEveryCallOfAMove(PalettePlacement& fixture, const std::vector<std::string>& names, const Then& then) {
+    fixture.Seed(names);
+    const std::uint64_t before = fixture.fake.Faults().Calls();
+    ASSERT_TRUE(PlacePaletteValue(fixture.registry, kPaletteWide, "Quarry"));
+    const std::uint64_t calls = fixture.fake.Faults().Calls() - before;
     for (std::uint64_t stop = 1; stop <= calls; ++stop) {
+        SCOPED_TRACE("stopped at call " + std::to_string(stop));
         testing::FakePlatform world;
         for (const std::string& name : names)
             world.Registry().SetString(RootKey::CurrentUser, kPalette, name, name + ".TX;");
-        world.Faults().StopAtCall(stop);
+        world.Faults().StopAtCall(world.Faults().Calls() + stop);
         EXPECT_THROW(PlacePaletteValue(world.Platform().registryW, kPaletteWide, "Quarry"), testing::SimulatedStop);
-        ASSERT_TRUE(world.Registry().HasKey(RootKey::CurrentUser, kPalette)) << stop;
+        then(world);
+    }
+}
+
+const std::vector<std::string> kMovedNames = {"Standard", "Data Controls", "Win32", "Additional", "Quarry"};
+
+// A stop anywhere in the move costs at most the one value in flight, never the key.
+TEST_F(PalettePlacement, StopInTheMiddleLosesAtMostTheValueInFlight) {
+    StopEveryCallOfAMove(*this, kMovedNames, [](testing::FakePlatform& world) {
+        ASSERT_TRUE(world.Registry().HasKey(RootKey::CurrentUser, kPalette));
         int missing = 0;
-        for (const std::string& name : names) {
+        for (const std::string& name : kMovedNames) {
             if (!world.Registry().HasValue(RootKey::CurrentUser, kPalette, name))
                 ++missing;
             else
                 EXPECT_EQ(world.Registry().GetString(RootKey::CurrentUser, kPalette, name), name + ".TX;");
         }
-        EXPECT_LE(missing, 1) << "stopped at call " << stop;
-    }
+        EXPECT_LE(missing, 1);
+    });
+}
+
+// A move stopped anywhere loses no page: the next run puts every page back
+// with its text, and leaves no saved copy behind.
+TEST_F(PalettePlacement, AMoveStoppedAnywhereIsPutRightByTheNextRun) {
+    StopEveryCallOfAMove(*this, kMovedNames, [](testing::FakePlatform& world) {
+        world.Faults().Clear();
+        EXPECT_TRUE(RepairPaletteMove(world.Platform().registryW, kPaletteWide));
+        for (const std::string& name : kMovedNames)
+            EXPECT_EQ(world.Registry().GetString(RootKey::CurrentUser, kPalette, name), name + ".TX;") << name;
+        EXPECT_EQ(world.Registry().ValueNames(RootKey::CurrentUser, kPalette).size(), kMovedNames.size());
+        EXPECT_FALSE(world.Registry().HasKey(RootKey::CurrentUser, std::string(kPalette) + "\\Orvik page move"));
+    });
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST(SetupFormOneRun, AKilledOrFailedRunLeavesTheRunFree) {
         EXPECT_THROW(world.Form().OKBtnClick(), testing::SimulatedStop);
         world.form.reset();
         world.fake.Faults().Clear();
-        EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
+        // Stopped before it changed anything: the removal is not refused, and finds no record.
+        EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::NoInstallRecord);
     }
     {
         // An error that ends the run.

@@ -156,12 +156,13 @@ TEST(SetupFormInstall, TheEntryCarriesTheValuesDeploymentToolsRead) {
     auto& reg = world.fake.Registry();
     const std::pair<const char*, const char*> texts[] = {
         {"DisplayName", "Orvik for Delphi XE7"},
-        {"UninstallString", "\"C:\\Dist\\Setup.exe\" /Remove"},
+        {"UninstallString", "\"C:\\Dist\\Setup.exe\" /Remove /SECTION=\"Orvik\\Install\\DelphiDelphi XE7\""},
         {"DisplayVersion", "3.2"},
         {"Publisher", "Marrowind"},
         {"DisplayIcon", "C:\\Dist\\Setup.exe"},
         {"InstallLocation", "C:\\Orvik"},
-        {"QuietUninstallString", "\"C:\\Dist\\Setup.exe\" /Remove /SILENT"},
+        {"QuietUninstallString",
+         "\"C:\\Dist\\Setup.exe\" /Remove /SECTION=\"Orvik\\Install\\DelphiDelphi XE7\" /SILENT"},
         {"InstallDate", "20250111"},  // the day the fake clock says
         {"URLInfoAbout", "https://marrowind.example/orvik"},
         {"HelpLink", "mailto:help"},
@@ -257,7 +258,7 @@ TEST(SetupFormInstall, RunWritesFilesLogChoicesEntryAndParagraphsInOrder) {
     EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, "SourceDir"), "C:\\Dist\\");
     EXPECT_EQ(world.fake.Registry().GetString(RootKey::LocalMachine, std::string(kUninstall) + "\\Orvik for Delphi XE7",
                                               "UninstallString"),
-              "\"C:\\Dist\\Setup.exe\" /Remove");
+              "\"C:\\Dist\\Setup.exe\" /Remove /SECTION=\"Orvik\\Install\\DelphiDelphi XE7\"");
     const std::string finish = form.FinishText;
     const std::vector<std::string> order = {"Installing Orvik for Delphi XE7",
                                             "All files copied successfully",

@@ -145,10 +145,11 @@ TEST(SeveralIdesUnattended, InstallsIntoEveryInstalledIdeEachItsOwnInstallation)
         }
         EXPECT_EQ(reg.HasKey(RootKey::LocalMachine, EntryKey(ide)), ide.installed);
         if (!ide.installed) continue;
-        EXPECT_EQ(reg.GetString(RootKey::LocalMachine, EntryKey(ide), "UninstallString"),
-                  std::string("\"C:\\Dist\\Setup.exe\" /Remove \"/IDES=") + ide.subfolder + "\"");
-        EXPECT_EQ(reg.GetString(RootKey::LocalMachine, EntryKey(ide), "QuietUninstallString"),
-                  std::string("\"C:\\Dist\\Setup.exe\" /Remove \"/IDES=") + ide.subfolder + "\" /SILENT");
+        // The command names the IDE and the log it removes.
+        const std::string command = std::string("\"C:\\Dist\\Setup.exe\" /Remove /SECTION=\"Orvik\\Install\\Delphi") +
+                                    ide.language + "\" \"/IDES=" + ide.subfolder + "\"";
+        EXPECT_EQ(reg.GetString(RootKey::LocalMachine, EntryKey(ide), "UninstallString"), command);
+        EXPECT_EQ(reg.GetString(RootKey::LocalMachine, EntryKey(ide), "QuietUninstallString"), command + " /SILENT");
         EXPECT_EQ(reg.GetString(RootKey::LocalMachine, EntryKey(ide), "DisplayVersion"), "4.0");
         EXPECT_EQ(reg.GetString(RootKey::CurrentUser, IdeKey(ide) + "\\Known Packages",
                                 common + "\\Bpl\\OrvikD" + suffix + ".bpl"),

@@ -224,7 +224,9 @@ TEST(StepsCopyPackages, PackageBinariesLandInTheOutputFoldersTheirSubfolderIsSti
         EXPECT_EQ(files.Content("C:\\Dcp\\X.bpi"), "X.bpi");
         EXPECT_EQ(files.Content("C:\\Dcp\\X.lib"), "X.lib");
         EXPECT_EQ(files.Content("C:\\Pkg\\Sub\\X.dcu"), "X.dcu");
-        EXPECT_EQ(world.LogNames(), (Strings{"Dir1", "File1", "File2", "File3", "File4"}));
+        // The package folders are recorded as targets before their first file.
+        EXPECT_EQ(world.LogNames(), (Strings{"Dir1", "Targets", "File1", "File2", "File3", "File4"}));
+        EXPECT_EQ(world.LogText("Targets"), dplKnown ? "C:\\Dcp|C:\\Bpl" : "C:\\Dcp");
         EXPECT_EQ(world.LogText("Dir1"), "C:\\Pkg\\Sub");
         // In the folder's listing order: X.bpi, X.BPL, X.dcu, X.lib.
         EXPECT_EQ(world.LogText("File1"), "C:\\Dcp\\X.bpi");

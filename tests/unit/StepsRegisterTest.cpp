@@ -77,7 +77,10 @@ TEST_F(StepsRegisterXE7, RegistersLogsAndReportsEachLineInOrder) {
     EXPECT_EQ(world.Text("\\Known Packages", "$(BDS)\\bin\\NoBlank.bpl"), "");
     // Logged exactly as registered.
     EXPECT_EQ(world.Text("\\Known Packages", world.LogText("Package3")), "Compiled");
-    EXPECT_EQ(world.LogNames(), (Strings{"Component1", "Package1", "Component2", "Package2", "Package3", "IdePath1"}));
+    // The page is recorded as made by the installation before its first class.
+    EXPECT_EQ(world.LogNames(),
+              (Strings{"CreatedPage", "Component1", "Package1", "Component2", "Package2", "Package3", "IdePath1"}));
+    EXPECT_EQ(world.LogText("CreatedPage"), "Quarry");
     EXPECT_EQ(world.LogText("Package1"), "$(BDS)\\bin\\Lib70.bpl");
     EXPECT_EQ(world.LogText("Component2"), "TQuarryBeta");
     // BDS: the palette entries carry their unit; the page follows "Data Controls".
@@ -115,7 +118,7 @@ TEST_F(StepsRegisterXE7, AWriteRefusedOtherwiseIsAFailureToo) {
     EXPECT_EQ(world.paragraphs[0],
               "Failed to install package Lib70.bpl Data Access Components\r\nThe IDE's package settings could not be "
               "written.");
-    EXPECT_EQ(world.LogNames(), (Strings{"Component1", "Component2"}));
+    EXPECT_EQ(world.LogNames(), (Strings{"CreatedPage", "Component1", "Component2"}));
 }
 
 TEST_F(StepsRegisterXE7, ARunEndedRightAfterARegistrationLeavesALogThatUndoesIt) {

@@ -111,6 +111,12 @@ TEST(StepsRemoveFromList, BlanksTheEntriesNamingTheClassAndRejoinsTheRest) {
          "Other.TQuarryAlpha;TQuarryAlpha", true},
         {"", "TX", "", false},
         {"TX;;", "", "TX", false},
+        // The class is what follows the entry's last dot: unit names may hold dots.
+        {"OrvikOld.TOrvikOldGrid;TOrvikOldGrid;Vendor.Grids.TOrvikOldGrid;TOrvikOldGridEx;Orvik.Old.TOrvikOldGridEx",
+         "TOrvikOldGrid", "TOrvikOldGridEx;Orvik.Old.TOrvikOldGridEx", true},
+        {"Orvik.Old.TOrvikOldGrid", "TOrvikOldGrid", "", true},
+        {"TOrvikOldGrid.Extra", "TOrvikOldGrid", "TOrvikOldGrid.Extra", false},
+        {"Orvik.Old.TOrvikOldGrid;Old.TOrvikOldGrid", "Old.TOrvikOldGrid", "Orvik.Old.TOrvikOldGrid", true},
     };
     for (const Case& c : cases) {
         std::string list = c.list;
@@ -128,6 +134,16 @@ TEST(StepsRemovePaletteEntries, EveryPageLosesTheClassPagesWithoutItAreNotRewrit
     EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu");
     EXPECT_EQ(world.Text("\\Palette", "Data Controls"), "TDBGrid");
     EXPECT_EQ(world.Text("\\Palette", "Win32"), " TTabControl ;;");
+}
+
+TEST(StepsRemovePaletteEntries, ADeleteComponentLineTakesTheClassWhateverItsUnitName) {
+    StepsWorld world;
+    world.SetText("\\Palette", "Standard", "TMainMenu;Orvik.Old.TOrvikOldGrid;TOrvikOldGridEx;");
+    world.SetText("\\Palette", "Data Controls", "TDBGrid;Vendor.Grids.TOrvikOldGrid;OrvikOld.TOrvikOldGrid");
+    world.SetSections({"[DELETE]", "COMPONENT=TOrvikOldGrid"});
+    DeleteListed(*world.session);
+    EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu;TOrvikOldGridEx");
+    EXPECT_EQ(world.Text("\\Palette", "Data Controls"), "TDBGrid");
 }
 
 // ---- Known Packages

@@ -47,12 +47,15 @@ void Install(StepsWorld& world) {
     SetupSession& session = *world.session;
     world.log->ResetCounters();
     world.state.PackageMode = true;
+    world.log->LogTarget("C:\\Lib\\Package");
     world.log->LogDir("C:\\Lib\\Package");
     CopyFiles(session, "D:\\Dist\\Package", "C:\\Lib\\Package");
     world.state.PackageMode = false;
+    world.log->LogTarget("C:\\Lib\\Units");
     world.log->LogDir("C:\\Lib\\Units");
     AddSearchPath(session, "C:\\Lib\\Units");
     CopyFiles(session, "D:\\Dist\\Units", "C:\\Lib\\Units");
+    world.log->LogTarget("C:\\Lib\\Source");
     world.log->LogDir("C:\\Lib\\Source");
     AddBrowsingPath(session, "C:\\Lib\\Source");
     CopyFiles(session, "D:\\Dist\\Source", "C:\\Lib\\Source");
@@ -93,11 +96,10 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     world.session->SourceDir = world.log->ReadSourceDir();
     RemoveInstalled(*world.session);
 
-    // The IDE is as it was; only the palette page stays, empty, as the page of any removal does.
+    // The IDE is as it was; the palette page the installation made is gone too.
     EXPECT_EQ(world.IdeDump("\\C++"), pathsBefore);
     EXPECT_EQ(world.IdeDump("\\Library"), libraryBefore);
     EXPECT_EQ(world.IdeDump("\\Known Packages"), packagesBefore);
-    pagesBefore["Orvik"] = "";
     EXPECT_EQ(Pages(world), pagesBefore);
 
     // Files: every installed one gone; changed sources in the recycle bin; the user's file keeps its folder.
@@ -418,6 +420,7 @@ TEST(StepsRemoveInstalled, ALogValueOfAnotherTypeDoesNotStopTheRemoval) {
     world.SetText("\\Library", "Browsing Path", "B;C:\\Src");
     world.log->WriteLogText("BrowsePath", "C:\\Src");
     world.fake.Files().AddFile("C:\\Lib\\a.dcu", "a");
+    world.log->LogTarget("C:\\Lib");
     world.log->WriteLogText("File1", "C:\\Lib\\a.dcu");
     EXPECT_NO_THROW(RemoveInstalled(*world.session));
     EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib\\a.dcu"));

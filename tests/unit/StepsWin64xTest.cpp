@@ -105,6 +105,7 @@ TEST(StepsWin64x, PackageBinariesGoToTheWin64xOutputFolders) {
         files.AddFolder("C:\\Orvik\\Packages");
         {
             PackageModeScope packages(world.state);
+            world.log->LogTarget("C:\\Orvik\\Packages");  // as the install run records it
             ASSERT_TRUE(CopyFiles(*world.session, "D:\\Dist\\Package", "C:\\Orvik\\Packages"));
         }
         const std::string x64Bpl = folders ? bpl + "\\Win64x" : std::string("C:\\Orvik\\Packages\\Win64x");

@@ -88,6 +88,49 @@ TEST(Transaction, RollbackGivesBackEveryKindOfChange) {
     EXPECT_EQ(world.Snapshot(), before);
 }
 
+// Windows lists a key's values in the order they were made, and the IDE reads
+// some keys that way (Delphi 7's palette pages, the load order of Known
+// Packages): a rollback gives back the order too, not only the values. The
+// in-memory registry lists as Windows does; Wine lists by name, where the
+// order needs no repair.
+TEST(Transaction, RollbackGivesBackTheOrderOfAKeysValues) {
+    struct Case {
+        const char* what;
+        void (*change)(platform::RegistryA&, platform::RegKeyHandle&);
+    };
+    const Case cases[] = {
+        {"a value deleted", [](platform::RegistryA& r, platform::RegKeyHandle& k) { r.DeleteValue(k, "First"); }},
+        {"a value deleted and set again",
+         [](platform::RegistryA& r, platform::RegKeyHandle& k) {
+             r.DeleteValue(k, "Second");
+             r.SetValue(k, "Second", platform::kRegSz, "two again");
+         }},
+        {"every value deleted, one added",
+         [](platform::RegistryA& r, platform::RegKeyHandle& k) {
+             for (const char* name : {"Third", "First", "Second"}) r.DeleteValue(k, name);
+             r.SetValue(k, "Orvik", platform::kRegSz, "TOrvikGrid;");
+         }},
+    };
+    for (const Case& c : cases) {
+        TransactionWorld world;
+        auto& reg = world.fake.Registry();
+        for (const char* name : {"First", "Second", "Third"})
+            reg.SetString(RootKey::CurrentUser, "Software\\Ide\\Palette", name, std::string(name) + ";");
+        const std::string before = reg.Export(RootKey::CurrentUser, "Software\\Ide\\Palette");
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        RegKey key;
+        ASSERT_EQ(tx.Platform().registryA.OpenKey(RootKey::CurrentUser, "Software\\Ide\\Palette", KeyAccess::All, key),
+                  0);
+        c.change(tx.Platform().registryA, *key);
+        key.reset();
+        ASSERT_NE(reg.Export(RootKey::CurrentUser, "Software\\Ide\\Palette"), before) << c.what;
+        const Transaction::Outcome outcome = tx.Rollback();
+        EXPECT_TRUE(outcome.complete) << c.what;
+        EXPECT_EQ(reg.Export(RootKey::CurrentUser, "Software\\Ide\\Palette"), before) << c.what;
+    }
+}
+
 TEST(Transaction, CommitDeletesRecyclesAndKeepsWhatWasSetAside) {
     TransactionWorld world;
     Transaction tx(world.fake.Platform());

@@ -104,6 +104,8 @@ std::vector<std::string> BdsWorld::State() const {
 }
 
 std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines) {
+    // [DELETE] COMPONENT=TOrvikOldGrid takes the old grid off the palette too.
+    for (std::string& line : lines) line = WithoutOldGrid(line);
     std::erase_if(lines,
                   [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
     return lines;

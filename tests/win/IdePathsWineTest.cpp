@@ -284,16 +284,31 @@ TEST_F(IdePathsWine, PaletteKeyReorderedInPlace) {
     // also has values to move.
     ide.PlacePalettePage("Additional");
 
-    // Each value that moves is deleted and set again right after (so it goes to
-    // the end of Windows' creation order); the key itself is never touched.
-    ASSERT_FALSE(recording.writes.empty()) << "nothing moved";
-    ASSERT_EQ(recording.writes.size() % 2, 0u);
-    for (size_t i = 0; i < recording.writes.size(); i += 2) {
-        const std::string& first = recording.writes[i];
-        ASSERT_EQ(first.rfind("delete ", 0), 0u) << first;
-        ASSERT_NE(first.rfind("delete key", 0), 0u) << first;
-        EXPECT_EQ(recording.writes[i + 1], "set " + first.substr(7));
+    // The values that move are saved first, in order, in a key of their own
+    // with a mark that the list is whole; then each is deleted and set again
+    // right after (so it goes to the end of Windows' creation order); then the
+    // saved key goes. The palette key itself is never deleted or made anew.
+    const std::vector<std::string>& writes = recording.writes;
+    const auto endsWith = [](const std::string& text, const std::string& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    ASSERT_GE(writes.size(), 6u) << "nothing moved";
+    EXPECT_EQ(writes.front().rfind("create ", 0), 0u);
+    EXPECT_TRUE(endsWith(writes.front(), "\\Palette\\Orvik page move")) << writes.front();
+    std::vector<std::string> saved;
+    size_t at = 1;
+    for (; at < writes.size() && writes[at].rfind("set 0", 0) == 0; ++at) saved.push_back(writes[at].substr(9));
+    ASSERT_FALSE(saved.empty());
+    ASSERT_LT(at, writes.size());
+    EXPECT_EQ(writes[at++], "set complete");
+    for (const std::string& name : saved) {
+        ASSERT_LT(at + 1, writes.size());
+        EXPECT_EQ(writes[at++], "delete " + name);
+        EXPECT_EQ(writes[at++], "set " + name);
     }
+    ASSERT_EQ(at + 1, writes.size());
+    EXPECT_EQ(writes[at].rfind("delete key ", 0), 0u);
+    EXPECT_TRUE(endsWith(writes[at], "\\Palette\\Orvik page move")) << writes[at];
 
     // The old handle still sees the key: it was not deleted and created anew.
     const std::vector<RawValue> after = Enumerate(before.Get());

@@ -373,8 +373,32 @@ IdeState SeededIdeFixture::Capture() const {
     return state;
 }
 
-std::vector<std::string> UnexpectedAfterRemoval(const IdeState& before, const IdeState& after) {
+std::string WithoutOldGrid(const std::string& line) {
+    const size_t open = line.find("= REG_SZ \"");
+    if (line.rfind("HKCU\\", 0) != 0 || line.find("\\Palette : ") == std::string::npos || open == std::string::npos ||
+        line.back() != '"')
+        return line;
+    const size_t start = open + 10;
+    const std::string list = line.substr(start, line.size() - start - 1);
+    std::string kept;
+    size_t from = 0;
+    while (from <= list.size()) {
+        size_t end = list.find(';', from);
+        if (end == std::string::npos) end = list.size();
+        const std::string entry = list.substr(from, end - from);
+        const size_t dot = entry.rfind('.');
+        if (UpperAscii(dot == std::string::npos ? entry : entry.substr(dot + 1)) != "TORVIKOLDGRID")
+            kept += (kept.empty() ? "" : ";") + entry;
+        from = end + 1;
+    }
+    return line.substr(0, start) + kept + "\"";
+}
+
+std::vector<std::string> UnexpectedAfterRemoval(const IdeState& original, const IdeState& after) {
     std::vector<std::string> unexpected;
+    // [DELETE] COMPONENT=TOrvikOldGrid takes the old grid off the palette, whatever its unit.
+    IdeState before = original;
+    for (std::string& line : before.registry) line = WithoutOldGrid(line);
     const std::string knownPackages = std::string("HKCU\\") + kIdeKey + "\\Known Packages : ";
     const std::string choices = std::string("HKCU\\") + kChoicesKey;
     // The remembered choices are the last installation's: they may have changed, the log key stays empty.

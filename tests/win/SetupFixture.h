@@ -124,6 +124,10 @@ int MaxOccurrences(const std::string& text, const std::string& entry);
 // out of Known Packages, the remembered choices and the emptied log key. Empty
 // when there are none.
 std::vector<std::string> UnexpectedAfterRemoval(const IdeState& before, const IdeState& after);
+// A palette line of a dump without the entries the fixture's [DELETE]
+// COMPONENT=TOrvikOldGrid takes off: those whose class, after the entry's last
+// dot, is TOrvikOldGrid.
+std::string WithoutOldGrid(const std::string& line);
 
 // SetupFixture with the whole simulated IDE: also the EnvOptions.proj RAD Studio
 // keeps in APPDATA, the Windows value the IDE's common folder comes from, and

@@ -191,7 +191,9 @@ TEST_F(SetupWindowTest, RichTextLicenceAgreedThenTickTypeInstallAndClose) {
     EXPECT_FALSE(Exists(TargetOf(4)));
     EXPECT_FALSE(Exists(TargetOf(5)));
     // Programs and Features removes through this program, its path quoted.
-    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"), "\"" + SetupExe() + "\" /Remove");
+    // The command names the log it removes.
+    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"),
+              "\"" + SetupExe() + "\" /Remove /SECTION=\"Orvik\\Install\\DelphiDelphi XE7\"");
     // What the user typed is remembered as typed.
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, kChoicesKey, "SetupUnitPath"), TargetOf(1));
 
@@ -420,7 +422,8 @@ TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
         {"DisplayVersion", "3.2"},
         {"Publisher", "Marrowind"},
         {"DisplayIcon", SetupExe()},
-        {"QuietUninstallString", "\"" + SetupExe() + "\" /Remove /SILENT"},
+        {"QuietUninstallString",
+         "\"" + SetupExe() + "\" /Remove /SECTION=\"Orvik\\Install\\DelphiDelphi XE7\" /SILENT"},
     };
     for (const auto& [name, value] : values)
         EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, name), value) << name;

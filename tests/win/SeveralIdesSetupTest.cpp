@@ -169,8 +169,10 @@ TEST_F(SeveralIdesSetup, OneUnattendedRunInstallsIntoBothAndEachEntryRemovesItsO
         EXPECT_TRUE(Exists(Installed(i, "Source\\Orvik.Grid.pas")));
         EXPECT_TRUE(Exists(Installed(i, "Doc\\ReadMe.txt")));
         EXPECT_TRUE(Exists(Demo(ide)));
+        // The command names the IDE and the log it removes.
         EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, EntryKey(ide), "UninstallString"),
-                  "\"" + dist_ + "\\Setup.exe\" /Remove \"/IDES=" + ide.subfolder + "\"");
+                  "\"" + dist_ + "\\Setup.exe\" /Remove /SECTION=\"Orvik\\Install\\Delphi" + ide.language +
+                      "\" \"/IDES=" + ide.subfolder + "\"");
         EXPECT_NE(written.find(std::string("result: ") + ide.language + " (subfolder " + ide.subfolder +
                                "): exit code 0 (done)"),
                   std::string::npos)

@@ -153,12 +153,15 @@ protected:
     void Install() {
         log->ResetCounters();
         state.PackageMode = true;
+        log->LogTarget(root + "Lib\\Package");  // as the install run records it
         log->LogDir(root + "Lib\\Package");
         ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Package", root + "Lib\\Package"));
         state.PackageMode = false;
+        log->LogTarget(root + "Lib\\Units");  // as the install run records it
         log->LogDir(root + "Lib\\Units");
         AddSearchPath(*session, root + "Lib\\Units\\");
         ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Units", root + "Lib\\Units"));
+        log->LogTarget(root + "Lib\\Source");  // as the install run records it
         log->LogDir(root + "Lib\\Source");
         AddBrowsingPath(*session, root + "Lib\\Source");
         ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Source", root + "Lib\\Source"));
@@ -247,7 +250,8 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Library"), "Browsing Path"), kBrowsing);
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Known Packages"), root + "Bpl\\dclOrvik.bpl"), "<no value>");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Known Packages"), "$(BDS)\\bin\\dclstd210.bpl"), "Standard");
-    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Quarry"), "");
+    // The page the installation made goes with its last class.
+    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Quarry"), "<no value>");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Standard"), "TMainMenu;TPopupMenu;");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Environment Variables"), "PATH"), "<no key>");
 

@@ -86,6 +86,8 @@ TEST_F(Win32BadFiles, AReadOnlyTargetFileFailsItsCopyAndStopsTheTree) {
     ASSERT_TRUE(::SetFileAttributesA((target + "\\b.dcu").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_EQ(Listed(source), (Strings{"a.dcu", "b.dcu", "c.dcu"}));
 
+    log->LogTarget(target);  // as the install run records it
+
     EXPECT_FALSE(CopyFiles(*session, source, target));
     EXPECT_EQ(Content(target + "\\a.dcu"), "new a");
     EXPECT_EQ(Content(target + "\\b.dcu"), "user's b");  // untouched, still read-only
@@ -121,6 +123,8 @@ TEST_F(Win32BadFiles, ASourceFileLockedByAnotherProcessFailsTheCopyWithTheFileLo
     pw::UniqueFile lock(::CreateFileA((source + "\\Sub\\b.dcu").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(lock);
+
+    log->LogTarget(target);  // as the install run records it
 
     EXPECT_FALSE(CopyFiles(*session, source, target));
     EXPECT_EQ(Content(target + "\\a.dcu"), "a");

@@ -366,6 +366,7 @@ TEST_F(Win32LongPathSteps, DeepTreesAreCopiedLoggedAndRemoved) {
     std::sort(folders.begin(), folders.end());
 
     log->ResetCounters();
+    log->LogTarget(target);  // as the install run records it
     log->LogDir(target);
     ASSERT_TRUE(OnDiskExists(target));
     EXPECT_TRUE(CopyFiles(*session, source, target));

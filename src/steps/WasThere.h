@@ -1,0 +1,39 @@
+// What was there before the installation registered it. A registration that
+// was already there (the same Known Packages value, the class on the page) is
+// the user's or another program's: the installation records it as such and
+// its removal does not undo it; a text this installation changed gets its
+// earlier text back.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "steps/InstallLog.h"
+#include "steps/SetupSession.h"
+
+namespace orvik {
+
+// The description (UTF-8) of the package list's value for the package
+// (UTF-8), when there is one; nothing when there is none or it cannot be read.
+std::optional<std::string> PackageThere(const SetupSession& session, const char* listKey, const std::string& package);
+
+// Whether the palette page (UTF-8) holds the class's entry (UTF-8) already.
+bool PaletteHolds(const SetupSession& session, const std::string& page, const std::string& className);
+// Whether the palette has no page of this name (UTF-8) yet; nothing when that
+// cannot be told (the page could not be read).
+std::optional<bool> PalettePageMissing(const SetupSession& session, const std::string& page);
+
+// The log's value naming the palette page (code page) the installation
+// created; the removal deletes that page once it has emptied it.
+inline constexpr const char* kCreatedPageValue = "CreatedPage";
+
+// Gives a package that was there before its earlier description back (the
+// value stays registered). True when done, or nothing is left to do: the
+// value is gone or its text cannot be converted.
+bool RestorePackageText(SetupSession& session, const LoggedEntry& entry, const char* listKey);
+
+// Deletes the page the log records as created by the installation when it
+// holds no entry any more. False when it could not be read or deleted.
+bool RemoveCreatedPage(SetupSession& session, const LogContents& log);
+
+}  // namespace orvik
