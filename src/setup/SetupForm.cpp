@@ -12,6 +12,7 @@
 #include "settings/Value.h"
 #include "config/Config.h"
 #include "setup/LicenseUnit.h"
+#include "setup/LocalUninstaller.h"
 #include "setup/UninstallEntry.h"
 #include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
@@ -158,6 +159,7 @@ void TSetupForm::FormCreate() {
     state_.KeptFiles.clear();
     Page = TSetupPage::Main;
     const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
+    Elevated = platform_.shell.IsElevated();
 
     const std::string programPath = platform_.shell.ProgramPath();
     const ConfigLoadResult loaded = LoadConfig(platform_.files, platform_.shell, ConfigFilePath(programPath), Config);
@@ -511,6 +513,7 @@ void TSetupForm::InstallRun() {
     SetupSession session = Session();
     const bool copied = CopyGroups(session, plan.total);
     ReportCopy(copied);
+    InstallLocalUninstaller();
     const bool registered = RegisterPackages(session);
     WriteRecord();
     FinishRun(copied, registered);
@@ -520,6 +523,15 @@ void TSetupForm::InstallRun() {
 void TSetupForm::WriteUninstallEntry() {
     // Quoted, so a path with blanks cannot be split into another program's name.
     ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
+}
+
+void TSetupForm::InstallLocalUninstaller() {
+    const std::string folder =
+        UninstallerFolder(platform_.shell, Elevated, Config.Value("RegistrySection"), log_->ChoicesSection());
+    UninstallProgram = InstallUninstaller(platform_, *log_, platform_.shell.ProgramPath(), folder);
+    // Without its copy the entry starts the program where it is, as it always did.
+    state_.SendTrace("uninstaller", UninstallProgram.empty() ? "not copied to \"" + folder + "\""
+                                                             : "copied to \"" + UninstallProgram + "\"");
 }
 
 void TSetupForm::RemovePreviousVersion() {
@@ -610,7 +622,7 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     AddFinishText(KeptFilesNote(state_.KeptFiles));
 
     // Quoted, so a path with blanks cannot be split into another program's name.
-    const std::string programPath = platform_.shell.ProgramPath();
+    const std::string programPath = UninstallProgram.empty() ? platform_.shell.ProgramPath() : UninstallProgram;
     ComponentRegistry.WriteUninstallEntry(
         InstallName, "\"" + programPath + "\" /Remove", Config.Value("ComponentVersion"),
         LibraryUninstallDetails(programPath, ComponentRegistry.CompanyName(), PrimaryFolder(*Install, PrimaryDir),

@@ -141,6 +141,11 @@ public:
     std::string DplOutput64Dir;  // Win64 packages: \Library\Win64, version 9 on; empty when unknown
     std::string DcpOutput64Dir;
     TRegistry ComponentRegistry;
+    // Whether the program runs with an administrator's rights (read at start-up).
+    bool Elevated = true;
+    // The installation's own copy of the program that its entry starts; empty
+    // until the run has made it (LocalUninstaller.h).
+    std::string UninstallProgram;
 
     InstallLog* Log() { return log_.get(); }
     // The install run without the window's button (unattended mode).
@@ -171,6 +176,7 @@ private:
     // message names the first that does not fit.
     bool TargetsAreComplete();
     void WriteUninstallEntry();
+    void InstallLocalUninstaller();
     bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
     // What the taking part groups will copy, read from the distribution.
     CopyPlan PlanGroups();
