@@ -4,10 +4,13 @@
 
 #include "app/CheckMode.h"
 #include "app/LicenseDialog.h"
+#include "app/RemovalHandOver.h"
 #include "app/SetupWindow.h"
 #include "common/Text.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Text.h"
+#include "setup/LocalUninstaller.h"
 #include "setup/RunLog.h"
 #include "setup/SetupForm.h"
 
@@ -55,10 +58,10 @@ int Fail(orvik::platform::UserInterface& ui, const std::string& text) {
 
 // "/SILENT": no window, no licence, every question takes its default answer;
 // the install run (or, with "/REMOVE", the removal) follows the start-up directly.
-int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, orvik::RunLog* log) {
+int RunUnattended(pw::Win32Platform& real, orvik::platform::Shell& shell, orvik::SetupState& state,
+                  orvik::RunLog* log) {
     orvik::RecordingUi ui(nullptr, log);
-    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
-                                       ui};
+    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), shell, ui};
     try {
         orvik::TSetupForm form(platform, state);
         form.FormCreate();
@@ -69,29 +72,21 @@ int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, orvik::RunL
     }
 }
 
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
-    RestrictDllSearch();
-    StartCommonControls();
-    // COM stays up for the whole run: the shell link, the folder dialog and the
-    // recycle bin all use it, and the shell caches objects of its first apartment.
-    pw::ComScope com;
-
-    pw::Win32Platform real;
-    const std::vector<std::string> arguments = real.ShellServices().Arguments();
-    // "/CHECK": the distribution checker; no window, nothing changed.
-    if (orvik::app::IsCheckMode(arguments)) return orvik::app::RunCheckMode(real, arguments);
-    const orvik::SetupCommandLine commandLine = orvik::ParseCommandLine(arguments);
+// The setup itself: unattended, or the window with its message loop. Shell is
+// the real one, or the one that takes the installed uninstaller for the program.
+int RunSetup(pw::Win32Platform& real, orvik::platform::Shell& shell, const std::vector<std::string>& arguments,
+             const orvik::SetupCommandLine& commandLine, int showCommand) {
     orvik::SetupState state;
 
     // "/LOG=file": status texts, finish paragraphs, questions and messages into the file.
     std::optional<orvik::RunLog> log;
     if (!commandLine.LogFile.empty()) {
-        log.emplace(real.Files(), real.ShellServices(), commandLine.LogFile);
+        log.emplace(real.Files(), shell, commandLine.LogFile);
         state.Trace = [&log](const std::string& kind, const std::string& text) { log->Write(kind, text); };
     }
-    if (commandLine.Silent) return RunUnattended(real, state, log ? &*log : nullptr);
+    if (const std::string program = real.ShellServices().ProgramPath(); program != shell.ProgramPath())
+        state.SendTrace("removal", "runs from " + program + " for " + shell.ProgramPath());
+    if (commandLine.Silent) return RunUnattended(real, shell, state, log ? &*log : nullptr);
 
     std::optional<orvik::RecordingUi> recording;
     orvik::platform::UserInterface* ui = &real.Ui();
@@ -100,7 +95,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     // at once; exit code 0 when the window could be shown (a start-up check for tests).
     const bool smoke = HasSwitch(arguments, "/SMOKE");
     orvik::RecordingUi quiet(nullptr, nullptr);
-    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
+    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), shell,
                                        smoke ? quiet : *ui};
 
     // Declared before the window: the window reads the form until it is destroyed.
@@ -133,4 +128,39 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     } catch (const std::exception& error) {
         return Fail(*ui, error.what());
     }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    RestrictDllSearch();
+    StartCommonControls();
+    // COM stays up for the whole run: the shell link, the folder dialog and the
+    // recycle bin all use it, and the shell caches objects of its first apartment.
+    pw::ComScope com;
+
+    pw::Win32Platform real;
+    orvik::platform::Shell& realShell = real.ShellServices();
+    const std::vector<std::string> arguments = realShell.Arguments();
+    // "/CHECK": the distribution checker; no window, nothing changed.
+    if (orvik::app::IsCheckMode(arguments)) return orvik::app::RunCheckMode(real, arguments);
+    const orvik::SetupCommandLine commandLine = orvik::ParseCommandLine(arguments);
+
+    // A removal from an installation's own uninstaller runs from a copy of it
+    // (RemovalHandOver.h), which then is the installed program in all but its file.
+    std::optional<orvik::app::SecondPhase> secondPhase;
+    if (commandLine.Remove) {
+        secondPhase = orvik::app::SecondPhase::FromEnvironment();
+        if (secondPhase && !orvik::RunsFromUninstallerFolder(realShell, secondPhase->InstalledProgram()))
+            secondPhase.reset();
+        if (!secondPhase && orvik::RunsFromUninstallerFolder(realShell, realShell.ProgramPath())) {
+            if (const std::optional<int> code = orvik::app::HandRemovalOver(pw::AnsiToWide(realShell.ProgramPath())))
+                return *code;
+        }
+    }
+    if (!secondPhase) return RunSetup(real, realShell, arguments, commandLine, showCommand);
+    orvik::app::InstalledProgramShell installed(realShell, secondPhase->InstalledProgram());
+    const int code = RunSetup(real, installed, arguments, commandLine, showCommand);
+    secondPhase->Finish(code, real.Files());
+    return code;
 }

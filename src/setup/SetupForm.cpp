@@ -11,6 +11,7 @@
 #include "ide/LibraryInstall.h"
 #include "settings/Value.h"
 #include "config/Config.h"
+#include "setup/FolderRights.h"
 #include "setup/LicenseUnit.h"
 #include "setup/LocalUninstaller.h"
 #include "setup/UninstallEntry.h"
@@ -35,6 +36,10 @@ namespace {
 const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
+const char* const kAddOnNeedsAdministrator =
+    "The add-on Tessel was not offered: it installs into the Program Files and Windows folders, which only an "
+    "administrator may change. To install it, run Setup again as an administrator (right-click Setup.exe, \"Run as "
+    "administrator\").";
 
 // The changed files the recycle bin did not take, named so that the user can
 // find them; empty when there are none.
@@ -160,6 +165,8 @@ void TSetupForm::FormCreate() {
     Page = TSetupPage::Main;
     const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
     Elevated = platform_.shell.IsElevated();
+    // A standard user's entry is his own: Windows lists it beside the machine's.
+    if (!Elevated) ComponentRegistry.SetUninstallRoot(TRootOption::hkCurrentUser);
 
     const std::string programPath = platform_.shell.ProgramPath();
     const ConfigLoadResult loaded = LoadConfig(platform_.files, platform_.shell, ConfigFilePath(programPath), Config);
@@ -472,8 +479,20 @@ bool TSetupForm::TargetsAreComplete() {
             return false;
         }
         if (!TargetApartFromSource(group, target)) return false;
+        if (!Elevated && !TargetWritable(group, target)) return false;
     }
     return true;
+}
+
+bool TSetupForm::TargetWritable(const TTargetGroup& group, const std::string& target) {
+    // Only an administrator may write below Program Files and the Windows
+    // folder (the IDE's own include folder, the system folder): said before
+    // anything changes, not as a copy that fails half-way.
+    if (CanCreateIn(platform_.files, target)) return true;
+    ShowError("The folder for \"" + group.Check.Caption + "\" cannot be changed with your rights: \"" + target +
+              "\".\r\nChoose another folder, or run Setup as an administrator (right-click Setup.exe, \"Run as "
+              "administrator\").\r\n\r\nNothing has been changed.");
+    return false;
 }
 
 bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::string& target) {
@@ -635,6 +654,11 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
 
 void TSetupForm::OfferAddOn() {
     addon::TesselSetup tessel(platform_, state_);
+    if (!Elevated) {
+        // It installs into Program Files and the Windows folder: a standard user could not finish it.
+        if (tessel.ShipsNewer(SetupDir)) AddFinishText(kAddOnNeedsAdministrator);
+        return;
+    }
     switch (tessel.OfferAddOn(SetupDir)) {
         case addon::OfferResult::Failed:
             if (ExitCode == TExitCode::Success) ExitCode = TExitCode::AddOnFailed;

@@ -178,6 +178,8 @@ private:
     void WriteUninstallEntry();
     void InstallLocalUninstaller();
     bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
+    // A standard user can make the folder and files in it; else the message names it.
+    bool TargetWritable(const TTargetGroup& group, const std::string& target);
     // What the taking part groups will copy, read from the distribution.
     CopyPlan PlanGroups();
     // Every volume has room for what it receives; else the message names each
