@@ -106,8 +106,8 @@ int RunSetup(pw::Win32Platform& real, orvik::platform::Shell& shell, const std::
     orvik::SetupFormHooks hooks = window.Hooks();
     if (!smoke) {
         // The licence is agreed to before the window is shown for the first time.
-        hooks.ShowLicenseDialog = [](const std::string& path, const std::string& bytes) {
-            return orvik::app::TLicenseForm::Show(nullptr, path, bytes);
+        hooks.ShowLicenseDialog = [&window](const std::string& path, const std::string& bytes) {
+            return orvik::app::TLicenseForm::Show(window.Handle(), path, bytes);
         };
     }
     try {

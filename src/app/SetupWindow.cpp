@@ -1,5 +1,6 @@
 #include "app/SetupWindow.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "SetupResources.h"
@@ -79,28 +80,35 @@ HMENU IdOf(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
 SetupWindow::~SetupWindow() { ui_.SetOwner(nullptr); }
 
+int SetupWindow::LayoutDpi(int dpi, const RECT& work) {
+    return FittingDpi({kDesignClientWidth, kDesignClientHeight}, kStyle, kExStyle, dpi, work);
+}
+
+SIZE SetupWindow::OuterSize(int dpi, const RECT& work) {
+    const DpiScale scale(LayoutDpi(dpi, work));
+    return WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight)}, kStyle, kExStyle, dpi);
+}
+
 bool SetupWindow::Create() {
     dpi_ = SystemDpi();
-    const DpiScale scale(dpi_);
-    const SIZE outer =
-        WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight)}, kStyle, kExStyle, dpi_);
+    const RECT screen = WorkAreaOf(nullptr);
+    layoutDpi_ = LayoutDpi(dpi_, screen);
+    const SIZE outer = OuterSize(dpi_, screen);
     if (!CreateTopLevel(ids::kMainWindowClass, L"", kStyle, kExStyle, outer.cx, outer.cy)) return false;
     // The design picture; the fit at the end of start-up scales it to the panel.
     sideImage_.Load(::GetModuleHandleW(nullptr), IDB_SIDE_IMAGE);
     CreateControls();
     ApplyDpi(WindowDpi(Handle()));  // the window may have landed on a screen with another dpi
 
-    // Centred on the screen's work area.
+    // Centred on the screen's work area, never beyond its top left corner.
     RECT frame{};
     ::GetWindowRect(Handle(), &frame);
-    RECT work{};
-    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-        work = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    }
+    const RECT work = WorkAreaOf(Handle());
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    ::SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - width) / 2,
-                   work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(Handle(), nullptr, std::max(work.left, work.left + (work.right - work.left - width) / 2),
+                   std::max(work.top, work.top + (work.bottom - work.top - height) / 2), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ui_.SetOwner(Handle());
     return true;
 }
@@ -173,8 +181,9 @@ void SetupWindow::CreateControls() {
     cancelButton_ = make(0, L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, ids::kCancel);
     infoButton_ = make(0, L"BUTTON", L"Info...", WS_TABSTOP | BS_PUSHBUTTON, ids::kInfo);
 
-    // Finish page: the label wraps words; "&" in a report is shown as it is.
-    finishLabel_ = make(0, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, ids::kFinishLabel);
+    // Finish page: the report wraps words and scrolls when it is longer than
+    // the page (a label would cut it off); read-only, it looks like a label.
+    finishLabel_ = make(0, L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, ids::kFinishLabel);
     closeButton_ = make(0, L"BUTTON", L"Close", WS_TABSTOP | BS_PUSHBUTTON, ids::kClose);
 
     ShowPage(TSetupPage::Main);
@@ -182,7 +191,11 @@ void SetupWindow::CreateControls() {
 
 void SetupWindow::ApplyDpi(int dpi) {
     dpi_ = dpi;
-    const DpiScale scale(dpi);
+    const RECT work = WorkAreaOf(Handle());
+    layoutDpi_ = LayoutDpi(dpi, work);
+    const SIZE outer = OuterSize(dpi, work);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const DpiScale scale(layoutDpi_);
     font_ = CreateFormFont(scale, kFontHeight);
     finishFont_ = CreateFormFont(scale, kFinishFontHeight, true);
     auto setFont = [](HWND control, const pw::UniqueGdiObject& font) {
@@ -197,11 +210,14 @@ void SetupWindow::ApplyDpi(int dpi) {
     }
     setFont(finishLabel_, finishFont_);
     Layout();
+    // The finish text wraps anew at the new size: its scroll bar is asked again.
+    finishLaidOut_ = false;
+    if (form_ != nullptr) RenderFinishText(form_->FinishText);
     if (fitted_) FitSideImage();
 }
 
 void SetupWindow::Layout() {
-    const DpiScale scale(dpi_);
+    const DpiScale scale(layoutDpi_);
     // Positions are scaled from the design's edges, so neighbouring controls never drift apart by rounding.
     auto place = [&](HWND control, int left, int top, int width, int height) {
         if (control == nullptr) return;
@@ -258,7 +274,7 @@ void SetupWindow::Layout() {
 }
 
 RECT SetupWindow::ImagePanel() const {
-    const DpiScale scale(dpi_);
+    const DpiScale scale(layoutDpi_);
     return RECT{scale(kLeftPanelBorder), scale(kLeftPanelBorder), scale(kLeftPanelWidth - kLeftPanelBorder),
                 scale(kPageHeight - kLeftPanelBorder)};
 }
@@ -381,8 +397,36 @@ void SetupWindow::Render() {
     }
     for (HWND control : {installButton_, cancelButton_, infoButton_}) Enable(control, !running_);
     if (running_) Enable(paletteEdit_.handle, false);
-    SetText(finishLabel_, form.FinishText);
+    RenderFinishText(form.FinishText);
     ShowPage(form.Page);
+}
+
+void SetupWindow::RenderFinishText(const std::string& text) {
+    // The empty line after the last paragraph would only lengthen the page.
+    std::string shown = text;
+    while (shown.size() >= 2 && shown.compare(shown.size() - 2, 2, "\r\n") == 0) shown.resize(shown.size() - 2);
+    if (shown == finishShown_ && finishLaidOut_) return;
+    finishShown_ = shown;
+    finishLaidOut_ = true;
+    ::SendMessageW(finishLabel_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(shown).c_str()));
+    // The bar is shown only when the lines are more than the page holds; with
+    // it the lines wrap narrower, which never makes them fewer.
+    ::ShowScrollBar(finishLabel_, SB_VERT, FALSE);
+    const int lines = static_cast<int>(::SendMessageW(finishLabel_, EM_GETLINECOUNT, 0, 0));
+    RECT area{};
+    ::SendMessageW(finishLabel_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    int lineHeight = 1;
+    if (HDC dc = ::GetDC(finishLabel_)) {
+        HGDIOBJ old = ::SelectObject(dc, finishFont_.Get());
+        TEXTMETRICW metrics{};
+        if (::GetTextMetricsW(dc, &metrics)) lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
+        ::SelectObject(dc, old);
+        ::ReleaseDC(finishLabel_, dc);
+    }
+    ::ShowScrollBar(finishLabel_, SB_VERT, lines * lineHeight > area.bottom - area.top);
+    // Read from its first paragraph, as a page is.
+    ::SendMessageW(finishLabel_, EM_SETSEL, 0, 0);
+    ::SendMessageW(finishLabel_, EM_SCROLLCARET, 0, 0);
 }
 
 void SetupWindow::CollectEdits() {

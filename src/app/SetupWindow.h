@@ -23,6 +23,11 @@ public:
     static constexpr int kDesignClientWidth = 572;
     static constexpr int kDesignClientHeight = 503;
 
+    // The DPI the design is drawn at on a screen of this DPI and work area (the
+    // screen's, or less where the window would not fit), and the window's outer size then.
+    static int LayoutDpi(int dpi, const RECT& work);
+    static SIZE OuterSize(int dpi, const RECT& work);
+
     explicit SetupWindow(platform::win32::Win32UserInterface& ui) : ui_(ui) {}
     ~SetupWindow() override;
 
@@ -61,6 +66,8 @@ private:
     void Run(Handler handler);
     void CollectEdits();
     void RenderCombo(ComboView& view, const TComboBox& state);
+    // The finish text, with a scroll bar only when it is longer than the page.
+    void RenderFinishText(const std::string& text);
     void ShowPage(TSetupPage page);
     void MoveOffScreen();
     void FitSideImage();
@@ -71,7 +78,8 @@ private:
 
     platform::win32::Win32UserInterface& ui_;
     TSetupForm* form_ = nullptr;
-    int dpi_ = kDesignDpi;
+    int dpi_ = kDesignDpi;        // the screen's
+    int layoutDpi_ = kDesignDpi;  // the design's, at most the screen's
     bool busy_ = false;
     bool running_ = false;  // long work goes on: the main page's controls are shown disabled
     bool fitted_ = false;
@@ -96,6 +104,8 @@ private:
     HWND closeButton_ = nullptr;
     HWND lastFocus_ = nullptr;  // restored when the window is activated again
     std::string statusText_;
+    std::string finishShown_;     // the finish text as last rendered
+    bool finishLaidOut_ = false;  // ... and its scroll bar set for the present size
 };
 
 // Runs the message loop until WM_QUIT; returns its exit code.

@@ -441,6 +441,9 @@ std::multiset<std::string> SeededIdeFixture::ShippedFileNames() const {
     for (int group = 0; group < 7; ++group) {
         if (group != 4) CollectFileNames(dist_ + "\\" + kGroupFolders[group], names);
     }
+    // The uninstaller the installation keeps: the program and its configuration.
+    names.insert("SETUP.EXE");
+    names.insert("SETUP.INI");
     return names;
 }
 

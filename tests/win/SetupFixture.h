@@ -151,7 +151,8 @@ protected:
     // is kept on purpose there.
     void ExpectIdeAsBefore(const IdeState& before, const IdeState& after, const char* phase,
                            const std::string& rememberedUnits) const;
-    // Names (upper case) of the files an installation of every group but the demo projects copies.
+    // Names (upper case) of the files an installation of every group but the demo projects copies,
+    // with its kept uninstaller's two.
     std::multiset<std::string> ShippedFileNames() const;
     // The lines of each key of the distribution's [REGISTER] section; HELP only for shipped help files.
     std::map<std::string, long> RegisterLines() const;
