@@ -151,6 +151,13 @@ BOOL InitDialog(HWND dialog, DialogData& data) {
             // Whole licences, however long; lines wrap at the viewer's width.
             ::SendMessageW(text, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(0x7FFFFFFF));
             ::SendMessageW(text, EM_SETTARGETDEVICE, 0, 0);
+            // Wrapped within the client area, which the vertical bar is not part of.
+            RECT area{};
+            ::GetClientRect(text, &area);
+            const int margin = scale(2);
+            area.left += margin;
+            area.right -= margin;
+            ::SendMessageW(text, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&area));
             LoadAgreement(text, *data.bytes);
         } else {
             LoadPlain(text, *data.bytes);
