@@ -3,6 +3,8 @@
 # UndefinedBehaviorSanitizer) and the Windows tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "== style (formatting, includes)"
+bash scripts/check-style.sh
 bash scripts/bootstrap.sh
 
 jobs=$(nproc)

@@ -24,7 +24,8 @@ const char* const kSetupSubKey = "\\Setup";
 std::string FolderTag(const std::string& text) {
     std::uint32_t x = 0;
     std::uint32_t sum = 0;
-    for (unsigned char c : text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         x ^= c;
         sum += c;
         x = (x << 1) | (x >> 31);

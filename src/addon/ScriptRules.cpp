@@ -11,8 +11,8 @@ namespace orvik::addon {
 namespace {
 
 bool HoldsControlCharacter(std::string_view text) {
-    for (unsigned char c : text)
-        if (c < 32) return true;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 32) return true;
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Text.h"
 #include "setup/LocalUninstaller.h"
+#include "setup/MultiSetup.h"
 #include "setup/RunLog.h"
 #include "setup/SetupForm.h"
 
@@ -58,11 +59,12 @@ int Fail(orvik::platform::UserInterface& ui, const std::string& text) {
 
 // "/SILENT": no window, no licence, every question takes its default answer;
 // the install run (or, with "/REMOVE", the removal) follows the start-up directly.
-int RunUnattended(pw::Win32Platform& real, orvik::platform::Shell& shell, orvik::SetupState& state,
-                  orvik::RunLog* log) {
+int RunUnattended(pw::Win32Platform& real, orvik::platform::Shell& shell, orvik::SetupState& state, orvik::RunLog* log,
+                  const orvik::DistributionLayout& layout, const orvik::SetupCommandLine& commandLine) {
     orvik::RecordingUi ui(nullptr, log);
     orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), shell, ui};
     try {
+        if (layout.ForSeveralIdes()) return Code(orvik::RunSeveral(platform, state, layout, commandLine));
         orvik::TSetupForm form(platform, state);
         form.FormCreate();
         if (!form.Terminated) form.RunInstall();
@@ -86,11 +88,22 @@ int RunSetup(pw::Win32Platform& real, orvik::platform::Shell& shell, const std::
     }
     if (const std::string program = real.ShellServices().ProgramPath(); program != shell.ProgramPath())
         state.SendTrace("removal", "runs from " + program + " for " + shell.ProgramPath());
-    if (commandLine.Silent) return RunUnattended(real, shell, state, log ? &*log : nullptr);
+    const orvik::DistributionLayout layout = orvik::FindProgramDistribution(real.Files(), shell.ProgramPath());
+    if (commandLine.Silent) return RunUnattended(real, shell, state, log ? &*log : nullptr, layout, commandLine);
 
     std::optional<orvik::RecordingUi> recording;
     orvik::platform::UserInterface* ui = &real.Ui();
     if (log) ui = &recording.emplace(&real.Ui(), &*log);
+    if (layout.ForSeveralIdes() && commandLine.Remove) {
+        // Removal asks its questions in boxes of their own: no window is needed.
+        orvik::platform::Platform boxes{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
+                                        *ui};
+        try {
+            return Code(orvik::RunSeveral(boxes, state, layout, commandLine));
+        } catch (const std::exception& error) {
+            return Fail(*ui, error.what());
+        }
+    }
     // "/SMOKE": the window is built and shown with no box and no licence, then closed
     // at once; exit code 0 when the window could be shown (a start-up check for tests).
     const bool smoke = HasSwitch(arguments, "/SMOKE");

@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -64,6 +65,9 @@ public:
     std::wstring ToWide(const std::string& text) override { return real_.ToWide(text); }
     std::string ToAnsi(const std::wstring& text) override { return real_.ToAnsi(text); }
     std::string ErrorText(long error) override { return real_.ErrorText(error); }
+    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
+        return real_.ClaimForSession(name);
+    }
     std::uint64_t TickCount() override { return real_.TickCount(); }
 
 private:

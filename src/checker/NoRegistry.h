@@ -61,6 +61,8 @@ public:
         return out;
     }
     std::string ErrorText(long) override { return {}; }
+    // The checker does no work that would need one.
+    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string&) override { return nullptr; }
     std::uint64_t TickCount() override { return 0; }
 };
 

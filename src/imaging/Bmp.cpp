@@ -69,7 +69,7 @@ TBmpReadResult ReadDib(std::span<const std::uint8_t> data, std::size_t start, st
     const bool bottomUp = height > 0;
     const std::uint64_t rows =
         bottomUp ? static_cast<std::uint64_t>(height) : static_cast<std::uint64_t>(-static_cast<std::int64_t>(height));
-    const std::uint64_t rowBytes = 3ull * static_cast<std::uint64_t>(width);
+    const std::uint64_t rowBytes = std::uint64_t{3} * static_cast<std::uint64_t>(width);
     const std::uint64_t stride = (rowBytes + 3) & ~std::uint64_t{3};
     const std::uint64_t needed = stride * (rows - 1) + rowBytes;
     if (needed > data.size() - pixelOffset) return Failure(kBmpTruncated);

@@ -210,8 +210,9 @@ void HorizontalPass(const TBitmap24& src, TWorkImage& work, const TAxisContribut
         for (int i = 0; i < dstW; ++i) {
             // Spelt out rather than looped so that the sums stay in registers.
             TFloat4 s0{}, s1{}, s2{}, s3{}, s4{}, s5{};
-            const std::uint32_t end = axis.Start[i + 1];
-            for (std::uint32_t k = axis.Start[i]; k < end; ++k) {
+            const auto list = static_cast<std::size_t>(i);
+            const std::uint32_t end = axis.Start[list + 1];
+            for (std::uint32_t k = axis.Start[list]; k < end; ++k) {
                 const float* cell = block.data() + offsets[k];
                 const float weight = axis.Weight[k];
                 TFloat4 v0, v1, v2, v3, v4, v5;
@@ -251,8 +252,9 @@ void VerticalPass(const TWorkImage& work, TBitmap24& dst, const TAxisContributio
     std::uint8_t last[kChunk];
     for (int i = 0; i < dstH; ++i) {
         std::uint8_t* out = dst.ScanLine(i);
-        const std::uint32_t first = axis.Start[i];
-        const std::uint32_t end = axis.Start[i + 1];
+        const auto list = static_cast<std::size_t>(i);
+        const std::uint32_t first = axis.Start[list];
+        const std::uint32_t end = axis.Start[list + 1];
         for (std::size_t q = 0; q < work.RowBytes; q += kChunk) {
             TFloat4 s0{}, s1{}, s2{}, s3{};
             for (std::uint32_t k = first; k < end; ++k) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ struct ShortcutSpec {
     std::string arguments;
     std::string workingDir;
     std::string description;
+};
+
+// A name held by one owner at a time in the user's session, released when the object goes
+// (or its process ends, however it ends).
+class SessionClaim {
+public:
+    virtual ~SessionClaim() = default;
 };
 
 class Shell {
@@ -50,6 +58,12 @@ public:
 
     // The system's text for a Win32 error code ("The system cannot find the file specified.").
     virtual std::string ErrorText(long error) = 0;
+
+    // Claims a name for this user's session: while the claim lives, every other claim of the name,
+    // from this process or another, gets none. Empty when another owner holds it, or when the claim
+    // cannot be made (a holder that this process may not even open counts as one). Names are
+    // compared case-sensitively, as Windows compares object names.
+    virtual std::unique_ptr<SessionClaim> ClaimForSession(const std::string& name) = 0;
 
     // Milliseconds of a steady clock (since start-up); only differences count.
     // It paces how often long work shows its progress.

@@ -15,6 +15,7 @@ enum class TExitCode : int {
     IdeNotInstalled = 7,     // the IDE the configuration names is not on this machine: nothing was done
     RegistrationFailed = 8,  // the files were copied, but a "[REGISTER]" PACKAGE or HELP line failed
     NotEnoughSpace = 9,      // a target drive has less free space than the files need: nothing was done
+    AlreadyRunning = 10,     // another Setup works for this user (install, removal): nothing was done
 };
 
 }  // namespace orvik

@@ -89,15 +89,14 @@ bool RunsFromUninstallerFolder(platform::Shell& shell, const std::string& progra
 }
 
 std::string InstallUninstaller(platform::Platform& platform, InstallLog& log, const std::string& programPath,
-                               const std::string& folder) {
+                               const std::string& configFile, const std::string& folder) {
     if (folder.empty() || programPath.empty()) return {};
     const std::string copy = AddBackslash(folder) + ExtractFileName(programPath);
     if (SamePath(RemoveBackslash(ExtractFilePath(programPath)), RemoveBackslash(folder))) return programPath;
     platform::FileSystem& files = platform.files;
     log.LogDir(folder);
     if (!files.FolderExists(folder)) return {};
-    for (const auto& [from, to] :
-         {std::pair{programPath, copy}, std::pair{ConfigFilePath(programPath), ConfigFilePath(copy)}}) {
+    for (const auto& [from, to] : {std::pair{programPath, copy}, std::pair{configFile, ConfigFilePath(copy)}}) {
         const std::vector<platform::FindEntry> found = files.Find(from);
         if (found.size() != 1 || found.front().IsFolder()) return {};
         if (!log.Log(LogEntry::File, to)) return {};

@@ -33,13 +33,15 @@ std::string UninstallerFolder(platform::Shell& shell, bool elevated, const std::
 // either root: the rights of the removal need not be those of the installation).
 bool RunsFromUninstallerFolder(platform::Shell& shell, const std::string& programPath);
 
-// Copies the program and its configuration file into Folder, logging every
-// folder it makes and both files before making them; the copies carry the
-// time of day 00:00:00 like every installed file. Returns the copy of the
-// program; empty when a step failed (what was made stays logged). A program
-// that already runs from Folder is its own copy.
+// Copies the program and the configuration file it installed from (of a
+// distribution for several IDEs, that IDE's) into Folder, the configuration as
+// the copy's own (its name with ".ini"), logging every folder it makes and
+// both files before making them; the copies carry the time of day 00:00:00
+// like every installed file. Returns the copy of the program; empty when a
+// step failed (what was made stays logged). A program that already runs from
+// Folder is its own copy.
 std::string InstallUninstaller(platform::Platform& platform, InstallLog& log, const std::string& programPath,
-                               const std::string& folder);
+                               const std::string& configFile, const std::string& folder);
 
 // What is left to delete once the removal has run from the copy: its files
 // (the program, the configuration file), then the folder and each parent up to

@@ -89,6 +89,8 @@ SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.Silent = true;
         else if (StartsWithText(argument, "/LOG="))
             line.LogFile = Unquote(argument.substr(5));
+        else if (StartsWithText(argument, "/IDES="))
+            line.Ides = Unquote(argument.substr(6));
     }
     return line;
 }
@@ -147,6 +149,15 @@ void TSetupForm::Terminate(TExitCode code) {
     ExitCode = code;
 }
 
+std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() {
+    auto claim = platform_.shell.ClaimForSession(kRunClaimName);
+    if (!claim) {
+        ShowError("Setup is already running.");
+        Terminate(TExitCode::AlreadyRunning);
+    }
+    return claim;
+}
+
 void TSetupForm::ShowError(const std::string& text) {
     platform_.ui.ShowMessage(text, "Setup", MessageIcon::Error, MessageButtons::Ok);
 }
@@ -169,7 +180,8 @@ void TSetupForm::FormCreate() {
     if (!Elevated) ComponentRegistry.SetUninstallRoot(TRootOption::hkCurrentUser);
 
     const std::string programPath = platform_.shell.ProgramPath();
-    const ConfigLoadResult loaded = LoadConfig(platform_.files, platform_.shell, ConfigFilePath(programPath), Config);
+    const std::string configFile = part_ ? part_->part.ConfigFile : ConfigFilePath(programPath);
+    const ConfigLoadResult loaded = LoadConfig(platform_.files, platform_.shell, configFile, Config);
     if (!loaded.ok) {
         // Without a configuration there is no IDE to install into: say why and end.
         ShowError(loaded.message);
@@ -227,11 +239,11 @@ void TSetupForm::FormCreate() {
         if (commandLine.Silent) {
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();
-            Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
+            Terminate(ExitCode);  // Success, Failed or AlreadyRunning
         } else {
             StartRemoveMode();
         }
-    } else if (!commandLine.Silent) {
+    } else if (!commandLine.Silent && !part_) {
         LicenseStep();
     }
     if (hooks_.FitSideImage) {
@@ -304,7 +316,12 @@ void TSetupForm::ProposeFolders() {
 
     // The projects macro means something only to BDS IDEs.
     const IdeSelection ide = ReadIdeSelection(Config);
-    if (Install->IsBDS && ide.VersionCode > 5) AddDirChoice(DemoGroup().Edit, "$(BDSPROJECTSDIR)\\Orvik Demos");
+    // The projects folder is the same for every IDE since XE6: with several
+    // IDEs each gets a folder of its own there (not one inside a shared folder,
+    // which the first installation made and its removal could not take).
+    if (Install->IsBDS && ide.VersionCode > 5)
+        AddDirChoice(DemoGroup().Edit,
+                     "$(BDSPROJECTSDIR)\\Orvik Demos" + (part_ ? " for " + Language() : std::string()));
     AddDirChoice(DemoGroup().Edit, PrimaryDir + "\\Demos");
 
     AddDirChoice(HelpGroup().Edit, Install->IsBDS ? PrimaryDir + "\\Doc" : std::string("\\Help"));
@@ -341,7 +358,7 @@ void TSetupForm::AddDirChoice(TComboBox& combo, const std::string& candidates) {
 
 void TSetupForm::InitChoice(TTargetGroup& group) {
     bool empty = true;
-    for (const platform::FindEntry& entry : platform_.files.Find(SetupDir + group.SourceFolder + "\\*.*"))
+    for (const platform::FindEntry& entry : platform_.files.Find(GroupSource(group) + "\\*.*"))
         if (!entry.name.empty() && entry.name.front() != '.') empty = false;
     if (empty) {
         group.Check.Enabled = false;
@@ -365,13 +382,15 @@ void TSetupForm::StartRemoveMode() {
             MessageAnswer::Yes &&
         GoOnWhileIdeRuns()) {
         RemoveNow();
-        Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Success);
+        Terminate(ExitCode);  // Success, Failed or AlreadyRunning
     } else {
         Terminate(TExitCode::Cancelled);
     }
 }
 
 void TSetupForm::RemoveNow() {
+    const auto claim = ClaimTheRun();
+    if (!claim) return;
     bool complete = true;
     try {
         SetupSession session = Session();
@@ -445,6 +464,8 @@ void TSetupForm::OKBtnClick() {
             form.progress_.Finish();
         }
     } runEnds{*this};
+    const auto claim = ClaimTheRun();
+    if (!claim) return;
     if (!GoOnWhileIdeRuns()) {
         ExitCode = TExitCode::Cancelled;
         return;
@@ -497,7 +518,7 @@ bool TSetupForm::TargetWritable(const TTargetGroup& group, const std::string& ta
 
 bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::string& target) {
     platform::FileSystem& files = platform_.files;
-    const std::string source = SetupDir + group.SourceFolder;
+    const std::string source = GroupSource(group);
     const std::string targetKey = FolderKey(files, target);
     const std::string sourceKey = FolderKey(files, source);
     if (targetKey == sourceKey) return true;  // nothing to copy: the files are there already
@@ -539,19 +560,36 @@ void TSetupForm::InstallRun() {
     OfferAddOn();
 }
 
-void TSetupForm::WriteUninstallEntry() {
-    // Quoted, so a path with blanks cannot be split into another program's name.
-    ComponentRegistry.WriteUninstallEntry(InstallName, "\"" + platform_.shell.ProgramPath() + "\" /Remove", "");
+std::string TSetupForm::GroupSource(const TTargetGroup& group) const {
+    if (!part_) return SetupDir + group.SourceFolder;
+    return PartItemPath(platform_.files, part_->layout, part_->part, group.SourceFolder);
 }
 
 void TSetupForm::InstallLocalUninstaller() {
     const std::string folder =
         UninstallerFolder(platform_.shell, Elevated, Config.Value("RegistrySection"), log_->ChoicesSection());
-    UninstallProgram = InstallUninstaller(platform_, *log_, platform_.shell.ProgramPath(), folder);
+    const std::string programPath = platform_.shell.ProgramPath();
+    const std::string configFile = part_ ? part_->part.ConfigFile : ConfigFilePath(programPath);
+    UninstallProgram = InstallUninstaller(platform_, *log_, programPath, configFile, folder);
     // Without its copy the entry starts the program where it is, as it always did.
     state_.SendTrace("uninstaller", UninstallProgram.empty() ? "not copied to \"" + folder + "\""
                                                              : "copied to \"" + UninstallProgram + "\"");
 }
+
+std::string TSetupForm::RemoveCommand() const {
+    // Quoted, so a path with blanks cannot be split into another program's name.
+    std::string command = "\"" + UninstallerProgram() + "\" /Remove";
+    // The entry of one IDE of several removes that one only.
+    // (Its own copy is of that one alone.)
+    if (part_ && UninstallProgram.empty()) command += " \"/IDES=" + part_->part.Name + "\"";
+    return command;
+}
+
+void TSetupForm::UsePart(DistributionLayout layout, IdePart part) {
+    part_ = PartOfMany{std::move(layout), std::move(part)};
+}
+
+void TSetupForm::WriteUninstallEntry() { ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), ""); }
 
 void TSetupForm::RemovePreviousVersion() {
     SetStatus("Removing previous version...");
@@ -569,7 +607,7 @@ CopyPlan TSetupForm::PlanGroups() {
         if (!Groups[i].TakesPart()) continue;
         std::optional<PackageModeScope> packageMode;
         if (kTargetGroups[i].PackageMode) packageMode.emplace(state_);
-        PlanCopy(session, SetupDir + Groups[i].SourceFolder, Install->ExpandPath(Groups[i].Edit.Text), plan);
+        PlanCopy(session, GroupSource(Groups[i]), Install->ExpandPath(Groups[i].Edit.Text), plan);
     }
     return plan;
 }
@@ -616,7 +654,7 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
         if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
         // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
         progress_.SetPart(group.Check.Caption.substr(0, group.Check.Caption.find(" (")));
-        if (copied) copied = CopyFiles(session, SetupDir + group.SourceFolder, target);
+        if (copied) copied = CopyFiles(session, GroupSource(group), target);
     }
     progress_.Finish();
     return copied;
@@ -640,12 +678,11 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
     AddFinishText(KeptFilesNote(state_.KeptFiles));
 
-    // Quoted, so a path with blanks cannot be split into another program's name.
-    const std::string programPath = UninstallProgram.empty() ? platform_.shell.ProgramPath() : UninstallProgram;
+    const std::string programPath = UninstallerProgram();
     ComponentRegistry.WriteUninstallEntry(
-        InstallName, "\"" + programPath + "\" /Remove", Config.Value("ComponentVersion"),
-        LibraryUninstallDetails(programPath, ComponentRegistry.CompanyName(), PrimaryFolder(*Install, PrimaryDir),
-                                state_.CopiedBytes));
+        InstallName, RemoveCommand(), Config.Value("ComponentVersion"),
+        LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
+                                PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes));
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
@@ -653,6 +690,7 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
 }
 
 void TSetupForm::OfferAddOn() {
+    if (part_) return;  // offered once, after every IDE of the distribution
     addon::TesselSetup tessel(platform_, state_);
     if (!Elevated) {
         // It installs into Program Files and the Windows folder: a standard user could not finish it.
@@ -689,7 +727,13 @@ void TSetupForm::CloseBtnClick() { Terminate(ExitCode); }
 void TSetupForm::InfoBtnClick() {
     // Notepad by its full path: a notepad.exe planted beside the program must not answer.
     const std::string notepad = AddBackslash(platform_.shell.WindowsDir()) + "notepad.exe";
-    const std::string readMe = ChangeFileExt(platform_.shell.ProgramPath(), ".txt");
+    const std::string programReadMe = ChangeFileExt(platform_.shell.ProgramPath(), ".txt");
+    std::string readMe = programReadMe;
+    if (part_) {
+        const std::string found =
+            PartFile(platform_.files, part_->layout, part_->part, {ExtractFileName(programReadMe)});
+        if (!found.empty()) readMe = found;
+    }
     platform_.shell.StartProgram("\"" + notepad + "\" \"" + readMe + "\"");
 }
 

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/SetupState.h"
 #include "common/StringList.h"
+#include "config/MultiDistribution.h"
 #include "platform/Platform.h"
 #include "settings/EasyRegistry.h"
 #include "setup/ExitCodes.h"
@@ -80,8 +82,13 @@ struct SetupCommandLine {
     bool Remove = false;  // first argument "/REMOVE", any letter case
     bool Silent = false;  // "/SILENT" anywhere
     std::string LogFile;  // "/LOG=file" (quotes removed)
+    std::string Ides;     // "/IDES=list": the IDEs of a distribution for several (quotes removed)
 };
 SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The name every Setup of this program claims for the user's session while it installs or removes,
+// whatever its distribution: one run at a time.
+inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
 
 class TSetupForm {
 public:
@@ -89,6 +96,13 @@ public:
     ~TSetupForm();  // FormDestroy
     TSetupForm(const TSetupForm&) = delete;
     TSetupForm& operator=(const TSetupForm&) = delete;
+
+    // One IDE of a distribution for several (before FormCreate): its
+    // configuration, its files (the shared ones from the top folder, which is
+    // SetupDir), and a removal command that names it. The licence and the
+    // add-on offer are then the caller's, once for all the IDEs.
+    void UsePart(DistributionLayout layout, IdePart part);
+    const IdePart* Part() const { return part_ ? &part_->part : nullptr; }
 
     // Handlers.
     void FormCreate();
@@ -196,6 +210,17 @@ private:
     void FinishRun(bool copied, bool registered);
     void OfferAddOn();
     void ShowError(const std::string& text);
+    // One Setup works for the user at a time (any mode, any distribution): the claim lasts as long as
+    // the work. Empty when another holds it; the run then says so and ends with AlreadyRunning.
+    std::unique_ptr<platform::SessionClaim> ClaimTheRun();
+    // The folder a group's files come from.
+    std::string GroupSource(const TTargetGroup& group) const;
+    // The program with the arguments that remove this installation.
+    std::string RemoveCommand() const;
+    // The program the entry starts: the installation's own copy once made, else this one.
+    std::string UninstallerProgram() const {
+        return UninstallProgram.empty() ? platform_.shell.ProgramPath() : UninstallProgram;
+    }
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }
 
@@ -203,6 +228,11 @@ private:
     SetupState& state_;
     SetupFormHooks hooks_;
     std::unique_ptr<InstallLog> log_;
+    struct PartOfMany {
+        DistributionLayout layout;
+        IdePart part;
+    };
+    std::optional<PartOfMany> part_;
     ProgressMeter progress_;
     bool created_ = false;
     bool running_ = false;  // an install run is going: a click that gets in meanwhile starts none

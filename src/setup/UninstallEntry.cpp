@@ -16,15 +16,15 @@ std::string PrimaryFolder(const TComponentInstall& ide, const std::string& prima
     return RemoveBackslash(ide.ExpandPath(folder));
 }
 
-UninstallDetails LibraryUninstallDetails(const std::string& programPath, const std::string& publisher,
-                                         const std::string& installLocation, std::uint64_t installedBytes) {
+UninstallDetails LibraryUninstallDetails(const std::string& programPath, const std::string& removeCommand,
+                                         const std::string& publisher, const std::string& installLocation,
+                                         std::uint64_t installedBytes) {
     UninstallDetails details;
     details.Publisher = publisher;
     details.DisplayIcon = programPath;
     details.InstallLocation = installLocation;
     details.EstimatedSizeKB = InstalledSizeKB(installedBytes);
-    // Quoted, so a path with blanks cannot be split into another program's name.
-    details.QuietUninstallString = "\"" + programPath + "\" /Remove /SILENT";
+    details.QuietUninstallString = removeCommand + " /SILENT";
     // The setup program has no change or repair mode: the list offers neither.
     details.NoModify = true;
     details.NoRepair = true;

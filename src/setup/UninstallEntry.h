@@ -22,8 +22,10 @@ std::string PrimaryFolder(const TComponentInstall& ide, const std::string& prima
 
 // Publisher, the program's icon, the primary folder, the size of the installed
 // files (the bytes the run copied: counted as they are copied, not looked up
-// file by file afterwards), no Change or Repair, and the quiet removal command.
-UninstallDetails LibraryUninstallDetails(const std::string& programPath, const std::string& publisher,
-                                         const std::string& installLocation, std::uint64_t installedBytes);
+// file by file afterwards), no Change or Repair, and the quiet removal command
+// (removeCommand, the entry's own, with "/SILENT").
+UninstallDetails LibraryUninstallDetails(const std::string& programPath, const std::string& removeCommand,
+                                         const std::string& publisher, const std::string& installLocation,
+                                         std::uint64_t installedBytes);
 
 }  // namespace orvik

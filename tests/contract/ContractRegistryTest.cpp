@@ -32,7 +32,8 @@ std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), 
 std::string Hex(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;
-    for (unsigned char c : bytes) {
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
         out += digits[c >> 4];
         out += digits[c & 15];
         out += ' ';

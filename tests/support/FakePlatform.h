@@ -20,7 +20,7 @@
 //     GetDiskFreeSpace (FreeBytes; path).
 //   Shell: RecycleFile, FindTopWindow, StartProgram, CreateShortcut (link path),
 //     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
-//     ToAnsi, ErrorText (no subject for the last five). TickCount does not tick:
+//     ToAnsi, ErrorText (no subject for the last five), ClaimForSession (name). TickCount does not tick:
 //     a clock cannot fail, and it is read once per copied file; nor does
 //     IsElevated (it answers FakeShellState::elevated).
 //   UserInterface: ShowMessage (text), BrowseForFolder (start folder).
@@ -66,6 +66,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -228,6 +229,9 @@ struct FakeShellState {
     std::vector<std::string> protectedFolders{"C:\\Program Files", "C:\\Program Files (x86)", "C:\\Windows"};
     // Whether a standard user is refused a change to Path (false when elevated).
     bool RefusesChange(const std::string& path) const;
+    // Names claimed for the session and not yet released (ClaimForSession), shared by every
+    // program of this Windows: a test starts a "second process" on the same state.
+    std::set<std::string> sessionClaims;
 };
 
 // The steady clock of TickCount.

@@ -32,7 +32,7 @@ protected:
         auto value = store().GetValue(RootKey::CurrentUser, kLog, name);
         if (!value || value->type != platform::kRegDword || value->data.size() != 4) return std::nullopt;
         std::uint32_t result = 0;
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             result |= static_cast<std::uint32_t>(static_cast<unsigned char>(value->data[i])) << (8 * i);
         return result;
     }

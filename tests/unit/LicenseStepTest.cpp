@@ -89,7 +89,7 @@ const LicenceCase kLicenceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LicenseStep, ::testing::ValuesIn(kLicenceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LicenseStepDeclined, NothingIsInstalledAfterwards) {
     SetupFormWorld world;

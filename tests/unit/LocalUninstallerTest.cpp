@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"RefusedCharacters", false, "A:B|C*", "Delphi<7> ",
                                  "C:\\Users\\me\\AppData\\Local\\Marrowind\\Uninstall\\A_B_C_\\Delphi_7_"},
                       FolderCase{"NoSectionNoFolder", false, "Orvik", "...", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LocalUninstaller, WithoutItsBaseFolderThereIsNone) {
     testing::FakePlatform fake;
@@ -176,7 +176,8 @@ TEST_F(InstalledUninstaller, WithoutACopyTheEntryStartsTheProgramWhereItIs) {
 TEST_F(InstalledUninstaller, TheCopyRunningAgainIsItsOwnCopy) {
     Install();
     world.fake.Shell().programPath = Copy("Setup.exe");
-    EXPECT_EQ(InstallUninstaller(world.fake.Platform(), *world.Form().Log(), Copy("Setup.exe"), kMachineFolder),
+    EXPECT_EQ(InstallUninstaller(world.fake.Platform(), *world.Form().Log(), Copy("Setup.exe"), Copy("Setup.ini"),
+                                 kMachineFolder),
               Copy("Setup.exe"));
 }
 

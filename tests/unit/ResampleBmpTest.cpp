@@ -30,11 +30,12 @@ void Put16(Bytes& data, std::size_t at, std::uint16_t v) {
 }
 
 void Put32(Bytes& data, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) data[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::uint32_t Get32(const Bytes& data, std::size_t at) {
-    return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
+    return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(data[at + 2]) << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
 }
 
 // Offsets of the fields in a file (file header of 14 bytes first).
@@ -68,7 +69,7 @@ TEST(ResampleBmp, WrittenFileLayout) {
 TEST(ResampleBmp, RoundTrip) {
     const struct { int w, h; } sizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 1}, {1, 5}, {92, 362}};
     for (const auto& size : sizes) {
-        const TBitmap24 original = RandomBitmap(size.w, size.h, 31u * size.w + size.h);
+        const TBitmap24 original = RandomBitmap(size.w, size.h, static_cast<unsigned>(31 * size.w + size.h));
         const Bytes file = WriteBmpFile(original);
         const TBmpReadResult read = ReadBmpFile(file);
         ASSERT_TRUE(read.Ok) << size.w << "x" << size.h << ": " << read.Error;
@@ -89,9 +90,9 @@ TEST(ResampleBmp, AcceptedVariants) {
     // Top-down rows (negative height).
     Bytes topDown = file;
     Put32(topDown, kBiHeight, static_cast<std::uint32_t>(-3));
-    for (int r = 0; r < 3; ++r)
-        std::copy(file.begin() + kPixels + (2 - r) * stride, file.begin() + kPixels + (3 - r) * stride,
-                  topDown.begin() + kPixels + r * stride);
+    const auto rowAt = [&](std::size_t r) { return static_cast<std::ptrdiff_t>(kPixels + r * stride); };
+    for (std::size_t r = 0; r < 3; ++r)
+        std::copy(file.begin() + rowAt(2 - r), file.begin() + rowAt(3 - r), topDown.begin() + rowAt(r));
 
     // A longer info header (BITMAPV5HEADER, 124 bytes) with the pixels after it.
     Bytes v5(file.begin(), file.begin() + kPixels);
@@ -225,7 +226,9 @@ TEST(ResampleBmp, EveryCutAndRandomDamageEndsCleanly) {
         for (int f = 0; f < flips; ++f) data[random() % kPixels] = static_cast<std::uint8_t>(random());
         const TBmpReadResult read = ReadBmpFile(data);
         if (read.Ok) {
-            EXPECT_LE(static_cast<std::size_t>(read.Bitmap.Width()) * 3 * read.Bitmap.Height(), data.size());
+            EXPECT_LE(
+                static_cast<std::size_t>(read.Bitmap.Width()) * 3 * static_cast<std::size_t>(read.Bitmap.Height()),
+                data.size());
         } else {
             EXPECT_FALSE(read.Error.empty());
         }

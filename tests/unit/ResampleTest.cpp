@@ -33,7 +33,7 @@ TBitmap24 GreyRows(const std::vector<std::vector<int>>& rows) {
     TBitmap24 bitmap(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x) {
-            const int v = rows[y][x];
+            const int v = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             bitmap.SetPixel(x, y, TPixel{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v), 255});
         }
     return bitmap;
@@ -203,10 +203,11 @@ TEST(ResampleContributions, NineToFiveTriangleWeights) {
     const TAxisMapping mapping = AxisMapping(5, 9);
     for (int i = 0; i < 5; ++i) {
         const TContributionList list = BuildContributionList(i, mapping, 9, TriangleKernel, 1.0f);
-        ASSERT_EQ(list.size(), expected[i].size()) << "column " << i;
+        const std::vector<TContribution>& want = expected[static_cast<std::size_t>(i)];
+        ASSERT_EQ(list.size(), want.size()) << "column " << i;
         for (std::size_t k = 0; k < list.size(); ++k) {
-            EXPECT_EQ(list[k].Pixel, expected[i][k].Pixel) << "column " << i << " entry " << k;
-            EXPECT_EQ(list[k].Weight, expected[i][k].Weight) << "column " << i << " entry " << k;
+            EXPECT_EQ(list[k].Pixel, want[k].Pixel) << "column " << i << " entry " << k;
+            EXPECT_EQ(list[k].Weight, want[k].Weight) << "column " << i << " entry " << k;
         }
     }
 }
@@ -320,7 +321,7 @@ TEST(ResampleStretch, EqualSizesGiveTheSourceBack) {
     const struct { int w, h; } sizes[] = {{37, 23}, {1, 1}, {5, 1}, {1, 6}, {2, 2}, {4, 9}};
     for (const TFilter* filter : interpolating)
         for (const auto& size : sizes) {
-            const TBitmap24 src = RandomBitmap(size.w, size.h, 7u * size.w + size.h);
+            const TBitmap24 src = RandomBitmap(size.w, size.h, static_cast<unsigned>(7 * size.w + size.h));
             EXPECT_EQ(Stretched(src, size.w, size.h, filter->Kernel, filter->Support), src)
                 << filter->Name << " " << size.w << "x" << size.h;
         }
@@ -379,7 +380,7 @@ TEST(ResampleStretch, SumsOutsideTheByteRangeAreClamped) {
         for (int i = 0; i < dstW; ++i) {
             float sum = 0.0f;
             for (const TContribution& c : BuildContributionList(i, mapping, 8, filter->Kernel, filter->Support))
-                sum = sum + static_cast<float>(edge[c.Pixel]) * c.Weight;
+                sum = sum + static_cast<float>(edge[static_cast<std::size_t>(c.Pixel)]) * c.Weight;
             const int b = dst.Pixel(i, 0).B;
             if (sum > 255.0f) {
                 above = true;
@@ -421,7 +422,8 @@ TEST(ResampleStretch, SourcesShorterThanTheKernelsReachReadOnlyTheirOwnPixels) {
     } cases[] = {{2, 1, 9, 5}, {2, 2, 9, 9}, {1, 2, 6, 7}, {3, 1, 10, 1}, {2, 1, 1, 1}};
     for (const auto& c : cases)
         for (const TFilter& filter : FilterTable) {
-            ExpectMatchesReference(RandomBitmap(c.srcW, c.srcH, 3u * c.srcW + c.srcH), c.dstW, c.dstH, filter);
+            ExpectMatchesReference(RandomBitmap(c.srcW, c.srcH, static_cast<unsigned>(3 * c.srcW + c.srcH)), c.dstW,
+                                   c.dstH, filter);
         }
     // Two pixels 10 and 250, Box 2 -> 4: centres 0, 1/3, 2/3, 1 -> 10, 10, 250, 250.
     const TBitmap24 pair = GreyRows({{10, 250}});
@@ -456,7 +458,8 @@ TEST(ResampleStretch, SingleRowsAndColumns) {
                  {9, 1, 1, 1}, {1, 9, 1, 1}, {30, 1, 7, 1}, {1, 30, 1, 7}, {12, 12, 1, 5}, {12, 12, 5, 1}};
     for (const auto& c : cases)
         for (const TFilter& filter : FilterTable) {
-            ExpectMatchesReference(RandomBitmap(c.srcW, c.srcH, 11u * c.srcW + c.srcH), c.dstW, c.dstH, filter);
+            ExpectMatchesReference(RandomBitmap(c.srcW, c.srcH, static_cast<unsigned>(11 * c.srcW + c.srcH)), c.dstW,
+                                   c.dstH, filter);
         }
 }
 
@@ -468,7 +471,8 @@ TEST(ResampleStretch, UpAndDownscalingMatchTheStraightforwardPasses) {
                  {33, 16, 17, 9}, {5, 8, 13, 17},  {64, 3, 3, 64},      {3, 64, 64, 3},     {8, 8, 8, 8}};
     for (const auto& c : cases)
         for (const TFilter& filter : FilterTable) {
-            ExpectMatchesReference(RandomBitmap(c.srcW, c.srcH, 13u * c.srcW + c.srcH), c.dstW, c.dstH, filter);
+            ExpectMatchesReference(RandomBitmap(c.srcW, c.srcH, static_cast<unsigned>(13 * c.srcW + c.srcH)), c.dstW,
+                                   c.dstH, filter);
         }
 }
 

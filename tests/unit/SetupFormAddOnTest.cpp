@@ -95,7 +95,7 @@ const OfferCase kOfferCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupFormAddOnOffer, ::testing::ValuesIn(kOfferCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace orvik

@@ -99,7 +99,7 @@ TEST_P(Rights, NoAddOnShippedNoParagraph) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rights, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Administrator" : "StandardUser"; });
+                         [](const auto& test) { return test.param ? "Administrator" : "StandardUser"; });
 
 TEST(FolderRights, TheProbeAsksTheNearestFolderThatExists) {
     testing::FakePlatform fake;

@@ -32,6 +32,15 @@ inline std::string Join(const std::vector<std::string>& lines) {
     return text;
 }
 
+// What Windows itself has: the documents folders and the Programs and Features key.
+inline void SeedWindowsKeys(testing::FakeRegistryStore& reg) {
+    reg.SetString(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                  "Common Documents", "C:\\Users\\Public\\Documents");
+    reg.SetString(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                  "Personal", "C:\\Users\\me\\Documents");
+    reg.CreateKey(RootKey::LocalMachine, kUninstall);
+}
+
 class SetupFormWorld {
 public:
     // The window's world knows two shapes of IDE: a BDS one and one before BDS.
@@ -39,11 +48,7 @@ public:
         if (ide != Ide::DelphiXE7 && ide != Ide::Delphi7) throw std::invalid_argument("no form world for this IDE");
         auto& reg = fake.Registry();
         auto& files = fake.Files();
-        reg.SetString(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      "Common Documents", "C:\\Users\\Public\\Documents");
-        reg.SetString(RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      "Personal", "C:\\Users\\me\\Documents");
-        reg.CreateKey(RootKey::LocalMachine, kUninstall);
+        SeedWindowsKeys(reg);
         reg.SetString(RootKey::LocalMachine, FactsOf(ide).regKey, "RootDir", FactsOf(ide).rootDir);
         if (ide == Ide::DelphiXE7) {
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win32", "Search Path",

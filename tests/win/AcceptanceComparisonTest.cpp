@@ -162,7 +162,9 @@ TEST_P(RemovalComparisonFault, AnyOtherDifferenceIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RemovalComparisonFault, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Fault>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 TEST(RemovalComparison, EntriesAreCountedPerListWithoutRegardToCase) {
     EXPECT_EQ(MaxOccurrences("\"a;B;c;b\"", "b"), 2);

@@ -113,7 +113,9 @@ TEST_P(IdeLayoutSetup, UnattendedInstallGoesWhereTheIdeLooksAndRemovalGivesItBac
 }
 
 INSTANTIATE_TEST_SUITE_P(Ides, IdeLayoutSetup, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LayoutCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 }  // namespace
 }  // namespace orvik::wintest

@@ -148,8 +148,8 @@ TEST_P(MissingIdeSetup, UnattendedTheLogSaysSoAndTheExitCodeIs7) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ides, MissingIdeSetup, ::testing::ValuesIn(kMissing),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<MissingCase>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 }  // namespace

@@ -290,8 +290,8 @@ TEST_P(SetupLicenceDeclineTest, DecliningEndsWithExitCode3AndNothingInstalled) {
 INSTANTIATE_TEST_SUITE_P(Licences, SetupLicenceDeclineTest,
                          ::testing::Values(DeclineCase{"TextByButton", "license.txt", false, false},
                                            DeclineCase{"RichTextByEscape", "license.rtf", true, true}),
-                         [](const ::testing::TestParamInfo<DeclineCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<DeclineCase>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 struct NotepadSearch {

@@ -117,7 +117,7 @@ TEST_P(WindowFit, TheLicenceAndTheWindowLieInsideTheWorkAreaWithEveryButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpis, WindowFit, ::testing::Values(96, 144, 288),
-                         [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+                         [](const auto& test) { return std::to_string(test.param) + "dpi"; });
 
 class FinishPage : public SetupFixture {};
 

@@ -5,6 +5,9 @@
 
 #include <tlhelp32.h>
 
+#include <memory>
+#include <utility>
+
 namespace orvik::platform::win32 {
 namespace {
 
@@ -30,6 +33,16 @@ std::string WithoutTrailingBackslash(std::string path) {
     if (!path.empty() && path.back() == '\\') path.pop_back();
     return path;
 }
+
+// The claim is the named mutex's existence: it lasts while a handle to it is open, so the system
+// ends the claim of a process that ends, however it ends. Nobody waits on it.
+class MutexClaim final : public SessionClaim {
+public:
+    explicit MutexClaim(UniqueKernelHandle mutex) : mutex_(std::move(mutex)) {}
+
+private:
+    UniqueKernelHandle mutex_;
+};
 
 }  // namespace
 
@@ -211,6 +224,18 @@ std::string Win32Shell::ErrorText(long error) {
     std::string text(message, length);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+std::unique_ptr<SessionClaim> Win32Shell::ClaimForSession(const std::string& name) {
+    // "Local\\": the user's session namespace. A backslash may only end the prefix.
+    if (name.empty() || name.find('\\') != std::string::npos) return nullptr;
+    const std::wstring wide = AnsiToWide(name);
+    if (wide.empty()) return nullptr;
+    // Another owner's mutex is opened (ERROR_ALREADY_EXISTS), or refused to us (ERROR_ACCESS_DENIED,
+    // say from an elevated owner): both are a claim held elsewhere.
+    UniqueKernelHandle mutex(::CreateMutexW(nullptr, FALSE, (L"Local\\" + wide).c_str()));
+    if (!mutex || ::GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
+    return std::make_unique<MutexClaim>(std::move(mutex));
 }
 
 std::uint64_t Win32Shell::TickCount() { return ::GetTickCount64(); }

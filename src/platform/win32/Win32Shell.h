@@ -24,6 +24,7 @@ public:
     std::wstring ToWide(const std::string& text) override;
     std::string ToAnsi(const std::wstring& text) override;
     std::string ErrorText(long error) override;
+    std::unique_ptr<SessionClaim> ClaimForSession(const std::string& name) override;
     std::uint64_t TickCount() override;
 };
 

@@ -1,0 +1,81 @@
+// Setup over a distribution for several IDE versions: what each IDE of it is
+// and whether it is on this computer, which of them a run takes, and the run
+// over them in turn. Each IDE is its own installation, carried out by its own
+// TSetupForm exactly as for a distribution with one IDE.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/SetupState.h"
+#include "config/MultiDistribution.h"
+#include "platform/Platform.h"
+#include "setup/ExitCodes.h"
+#include "setup/SetupForm.h"
+
+namespace orvik {
+
+// One IDE of the distribution, as found before anything changes.
+struct PartInfo {
+    IdePart Part;
+    bool ConfigLoaded = false;
+    std::string Language;     // its "Language"
+    std::string InstallName;  // "Component" + " for " + "Language": its Programs and Features entry
+    bool IsBDS = false;
+    int Version = 0;                // the IDE's registry major version (BDS: 22 for 11 Alexandria)
+    bool IdeInstalled = false;      // the IDE is on this computer
+    bool LibraryInstalled = false;  // this library's entry for that IDE exists
+    std::string LibraryVersion;     // and the version it names
+    // "Delphi 11 Alexandria (subfolder 11)"
+    std::string Title() const;
+};
+
+std::vector<PartInfo> ReadParts(platform::Platform& platform, const DistributionLayout& layout);
+
+// Which IDEs a run takes: the list of "/IDES=" (BDS versions such as 22 or 22.0,
+// or subfolder names, separated by "," or ";"), or without one every IDE that
+// is installed (for removal: every IDE the library is installed in).
+struct PartChoice {
+    std::vector<size_t> Chosen;        // indices into the parts, in distribution order
+    std::vector<std::string> Skipped;  // one line per IDE left out, with the reason
+    std::string Error;                 // set when the list cannot be taken: nothing is to change
+};
+PartChoice ChooseParts(const std::vector<PartInfo>& parts, const std::string& ides, bool removal);
+
+struct PartResult {
+    size_t Index = 0;
+    TExitCode Code = TExitCode::Success;
+    std::string FinishText;  // the finish page of that installation
+};
+
+struct SeveralOutcome {
+    TExitCode Code = TExitCode::Success;  // the first result that is not success, else success
+    std::vector<PartResult> Results;
+};
+
+// Hooks for each IDE's form, and what is to happen between them.
+struct SeveralHooks {
+    std::function<SetupFormHooks()> FormHooks;
+    // Called with each IDE's form after FormCreate, before its run (the window
+    // carries the user's choices into it); false skips that IDE.
+    std::function<bool(size_t index, TSetupForm& form)> Prepare;
+};
+
+// Every chosen IDE in turn, each with its own state (counters, log, entry), all
+// tracing into parent's Trace; the result of each goes to the run log. An
+// install run ends with the add-on offer, once. Removal when the command line
+// says "/REMOVE".
+SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
+                        const std::vector<PartInfo>& parts, const std::vector<size_t>& chosen,
+                        const SeveralHooks& hooks = {});
+
+// A run over a distribution for several IDEs without the window: "/SILENT",
+// and removal (whose questions need no window).
+TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
+                     const SetupCommandLine& commandLine);
+
+// The text of an exit code, for the run log.
+const char* ExitCodeMeaning(TExitCode code);
+
+}  // namespace orvik

@@ -1,0 +1,237 @@
+// The real Setup.exe in a distribution for several IDE versions: subfolders
+// 11 (BDS 22.0), 12 (BDS 23.0) and 13 (BDS 37.0), the sources, demos and
+// documentation once in the top folder, on a machine with 11 and 12 installed.
+// One unattended run installs into both, each Programs and Features entry
+// removes its own IDE and leaves the other whole, and after both removals
+// every key and folder of both IDEs is as before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/Text.h"
+#include "win/BdsWorld.h"
+#include "win/RegistrySnapshot.h"
+#include "win/SetupFixture.h"
+
+namespace orvik::wintest {
+namespace {
+
+struct PartIde {
+    const char* subfolder;
+    const char* language;
+    const char* languageVersion;
+    const char* versionKey;
+    const char* suffix;
+    bool installed;
+};
+
+const PartIde kParts[] = {
+    {"11", "Delphi 11 Alexandria", "22", "22.0", "280", true},
+    {"12", "Delphi 12 Athens", "23", "23.0", "290", true},
+    {"13", "Delphi 13 Florence", "37", "37.0", "370", false},
+};
+
+std::string EntryKey(const PartIde& ide) {
+    return std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik for ") + ide.language;
+}
+std::string ChoicesKey(const PartIde& ide) {
+    return std::string("Software\\Marrowind\\Orvik\\Install\\Delphi") + ide.language;
+}
+
+// The uninstaller each IDE's installation keeps (below Program Files: Wine runs everything as an administrator).
+std::string KeptUninstaller(const PartIde& ide) {
+    return UninstallerRoots().front() + "\\Orvik\\Install\\Delphi" + ide.language + "\\Setup.exe";
+}
+
+// What [DELETE] takes out on purpose: the old Orvik package.
+std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines) {
+    std::erase_if(lines,
+                  [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
+    return lines;
+}
+
+class SeveralIdesSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixtures_ = FixturesFolder();
+        ASSERT_FALSE(fixtures_.empty()) << "tests\\e2e\\fixtures not found above " << ProgramFolder();
+        for (const PartIde& ide : kParts) {
+            if (!ide.installed) {
+                if (KeyExists(HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\Embarcadero\\BDS\\") + ide.versionKey))
+                    GTEST_SKIP() << "this Wine prefix holds a BDS " << ide.versionKey << " of its own";
+                continue;
+            }
+            auto world = std::make_unique<BdsWorld>(ide.versionKey, ide.suffix,
+                                                    scratch_.Path() + "\\Embarcadero\\Studio\\" + ide.versionKey);
+            if (!world->PrefixIsFree())
+                GTEST_SKIP() << "this Wine prefix holds a BDS " << ide.versionKey << " of its own";
+            worlds_.push_back(std::move(world));
+        }
+        cleared_ = true;
+        ClearProgramKeys();
+        for (auto& world : worlds_) {
+            world->Seed(fixtures_);
+            if (HasFatalFailure()) return;
+        }
+        ExpectProgramsAndFeaturesKey();
+        LayOut();
+    }
+    void TearDown() override {
+        if (cleared_) ClearProgramKeys();
+        worlds_.clear();
+    }
+
+    // Setup.exe and the shared groups in the top folder; each IDE's subfolder
+    // with its Setup.ini, packages, units and headers.
+    void LayOut() {
+        dist_ = scratch_.Path() + "\\Orvik Dist";
+        MakeFolders(dist_);
+        ASSERT_TRUE(::CopyFileA((ProgramFolder() + ORVIK_SETUP_EXE).c_str(), (dist_ + "\\Setup.exe").c_str(), FALSE));
+        std::vector<std::pair<std::string, std::string>> files = {
+            {"Setup.txt", WithCrLf(ReadText(fixtures_ + "\\Setup.txt"))},
+            {"Source\\Orvik.Grid.pas", "unit Orvik.Grid;\r\n"},
+            {"Demos\\GridDemo\\GridDemo.dpr", "program GridDemo;\r\n"},
+            {"Doc\\ReadMe.txt", "See Orvik.pdf.\r\n"},
+        };
+        for (const PartIde& ide : kParts) {
+            const std::string part = std::string(ide.subfolder) + "\\";
+            const std::string suffix = ide.suffix;
+            std::string ini = ReadText(fixtures_ + "\\Setup.ini");
+            ini = WithIniValue(ini, "Language", ide.language);
+            ini = WithIniValue(ini, "LanguageVersion", ide.languageVersion);
+            // No help is shipped: every installation completes with exit code 0.
+            const size_t help = ini.find("HELP=Orvik.hlp");
+            ASSERT_NE(help, std::string::npos);
+            ini.erase(help, ini.find('\n', help) + 1 - help);
+            size_t at = 0;
+            while ((at = ini.find("OrvikD210", at)) != std::string::npos) ini.replace(at, 9, "OrvikD" + suffix);
+            files.push_back({part + "Setup.ini", WithCrLf(ini)});
+            files.push_back({part + "Package\\OrvikD" + suffix + ".bpl", "MZ design " + suffix + "\r\n"});
+            files.push_back({part + "Package\\OrvikR" + suffix + ".bpl", "MZ runtime " + suffix + "\r\n"});
+            files.push_back({part + "Units\\Orvik.Grid.dcu", "dcu " + suffix + "\r\n"});
+            files.push_back({part + "Include\\Orvik.Grid.hpp", "// hpp " + suffix + "\r\n"});
+        }
+        for (const auto& [name, bytes] : files) {
+            const std::string path = dist_ + "\\" + name;
+            MakeFolders(path.substr(0, path.find_last_of('\\')));
+            ASSERT_TRUE(WriteBytes(path, bytes));
+        }
+    }
+
+    void ClearProgramKeys() const {
+        for (const PartIde& ide : kParts) {
+            DeleteTree(HKEY_CURRENT_USER, ChoicesKey(ide));
+            DeleteTree(HKEY_LOCAL_MACHINE, EntryKey(ide));
+        }
+    }
+
+    long Run(const std::string& arguments) const {
+        SetupProcess setup(dist_ + "\\Setup.exe", arguments, dist_);
+        return setup.WaitForExit(180000);
+    }
+    // The entry's quiet removal command, run as Programs and Features would run it.
+    long RunEntry(const PartIde& ide) const {
+        const std::string command = ReadValue(HKEY_LOCAL_MACHINE, EntryKey(ide), "QuietUninstallString");
+        const std::string program = "\"" + KeptUninstaller(ide) + "\"";
+        EXPECT_EQ(command.rfind(program, 0), 0u) << command;
+        if (command.rfind(program, 0) != 0) return -2;
+        SetupProcess setup(KeptUninstaller(ide), Trim(command.substr(program.size())), dist_);
+        return setup.WaitForExit(180000);
+    }
+
+    // One IDE's keys and folders. The projects folder is every IDE's: the other IDE's demos there are its own.
+    std::vector<std::string> State(size_t world) const {
+        std::vector<std::string> lines = WithoutOldPackage(worlds_[world]->State());
+        const std::string other = UpperAscii(std::string("Orvik Demos for ") + kParts[1 - world].language);
+        std::erase_if(lines,
+                      [&](const std::string& line) { return UpperAscii(line).find(other) != std::string::npos; });
+        return lines;
+    }
+    std::string Installed(size_t world, const std::string& relative) const {
+        return worlds_[world]->CommonDir() + "\\Orvik\\" + relative;
+    }
+    std::string Demo(const PartIde& ide) const {
+        return worlds_[0]->ProjectsDir() + "\\Orvik Demos for " + ide.language + "\\GridDemo\\GridDemo.dpr";
+    }
+
+    std::string fixtures_;
+    ScratchFolder scratch_{"OrvikSeveral", "C:\\"};
+    std::string dist_;
+    std::vector<std::unique_ptr<BdsWorld>> worlds_;  // 11 and 12
+    bool cleared_ = false;
+};
+
+TEST_F(SeveralIdesSetup, OneUnattendedRunInstallsIntoBothAndEachEntryRemovesItsOwn) {
+    const std::vector<std::string> before11 = State(0);
+    const std::vector<std::string> before12 = State(1);
+    const std::string log = scratch_.Path() + "\\install.log";
+    ASSERT_EQ(Run("/SILENT /LOG=\"" + log + "\""), 0) << ReadText(log);
+    const std::string written = ReadText(log);
+    for (size_t i = 0; i < 2; ++i) {
+        const PartIde& ide = kParts[i];
+        const std::string suffix = ide.suffix;
+        EXPECT_EQ(ReadText(worlds_[i]->CommonDir() + "\\Bpl\\OrvikD" + suffix + ".bpl"),
+                  "MZ design " + suffix + "\r\n");
+        EXPECT_EQ(ReadText(Installed(i, "Orvik.Grid.dcu")), "dcu " + suffix + "\r\n");
+        EXPECT_EQ(ReadText(worlds_[i]->RootDir() + "include\\windows\\vcl\\Orvik.Grid.hpp"),
+                  "// hpp " + suffix + "\r\n");
+        // The shared groups from the top folder.
+        EXPECT_TRUE(Exists(Installed(i, "Source\\Orvik.Grid.pas")));
+        EXPECT_TRUE(Exists(Installed(i, "Doc\\ReadMe.txt")));
+        EXPECT_TRUE(Exists(Demo(ide)));
+        // Each IDE's entry starts that installation's own uninstaller, which removes that one alone.
+        EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, EntryKey(ide), "UninstallString"),
+                  "\"" + KeptUninstaller(ide) + "\" /Remove");
+        EXPECT_EQ(ReadText(AddBackslash(ExtractFilePath(KeptUninstaller(ide))) + "Setup.ini"),
+                  ReadText(dist_ + "\\" + ide.subfolder + "\\Setup.ini"));
+        EXPECT_NE(written.find(std::string("result: ") + ide.language + " (subfolder " + ide.subfolder +
+                               "): exit code 0 (done)"),
+                  std::string::npos)
+            << written;
+    }
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(kParts[2])));
+    EXPECT_NE(written.find("skipped: Delphi 13 Florence (subfolder 13): the IDE is not installed on this computer"),
+              std::string::npos)
+        << written;
+    const std::vector<std::string> installed12 = State(1);
+
+    // 11's entry: 11 as before, 12 untouched.
+    ASSERT_EQ(RunEntry(kParts[0]), 0);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(kParts[0])));
+    EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
+    EXPECT_FALSE(Exists(Demo(kParts[0])));
+    EXPECT_EQ(JoinLines(State(1)), JoinLines(installed12));
+    EXPECT_TRUE(Exists(Demo(kParts[1])));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(kParts[1])));
+
+    ASSERT_EQ(RunEntry(kParts[1]), 0);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(kParts[1])));
+    EXPECT_EQ(JoinLines(State(1)), JoinLines(before12));
+    EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
+}
+
+TEST_F(SeveralIdesSetup, AnIdeOfTheListThatIsNotInstalledChangesNothing) {
+    const std::vector<std::string> before11 = State(0);
+    const std::vector<std::string> before12 = State(1);
+    const std::string log = scratch_.Path() + "\\refused.log";
+    EXPECT_EQ(Run("/SILENT /IDES=22,37 /LOG=\"" + log + "\""), 7);
+    EXPECT_NE(ReadText(log).find("Delphi 13 Florence (subfolder 13) is not installed on this computer"),
+              std::string::npos)
+        << ReadText(log);
+    EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
+    EXPECT_EQ(JoinLines(State(1)), JoinLines(before12));
+    for (const PartIde& ide : kParts) EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(ide)));
+}
+
+TEST_F(SeveralIdesSetup, RemoveInTheTopFolderTakesEveryInstallation) {
+    const std::vector<std::string> before11 = State(0);
+    const std::vector<std::string> before12 = State(1);
+    ASSERT_EQ(Run("/SILENT /IDES=11,12"), 0);
+    ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
+    for (const PartIde& ide : kParts) EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(ide)));
+    EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
+    EXPECT_EQ(JoinLines(State(1)), JoinLines(before12));
+}
+
+}  // namespace
+}  // namespace orvik::wintest
