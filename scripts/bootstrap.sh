@@ -9,11 +9,14 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # The product is a 32-bit program (i686). Its tests run under 32-bit Wine where the kernel runs
 # 32-bit code; where it does not (ia32 emulation off), the x86_64 build of the same sources runs
 # under Wine's 64-bit loader instead, and wine32 would be of no use.
+# fonts-wine (only recommended by wine): Marlett draws the title bar's buttons, so a screenshot shows
+# the close box Windows shows, not an "r".
 packages=(cmake make g++ googletest libgtest-dev file
           g++-mingw-w64-i686 binutils-mingw-w64-i686
           g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine64 xvfb xauth x11-apps imagemagick
-          clang libclang-rt-14-dev
+          fonts-wine
+          clang libclang-rt-14-dev clang-format clang-tidy python3
           hyperfine libbenchmark-dev valgrind
           osslsigncode openssl)
 

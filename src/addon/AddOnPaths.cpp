@@ -41,16 +41,12 @@ bool IsDeviceName(std::string_view name) {
 }
 
 bool IsFullPath(std::string_view path) {
-    size_t rest = 0;
-    if (path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-        path[1] == ':' && IsSeparator(path[2])) {
-        rest = 2;
-    } else if (path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]) &&
-               path[2] != '?' && path[2] != '.') {
-        rest = 2;
-    } else {
-        return false;
-    }
+    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && IsSeparator(path[2]);
+    const bool share = path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]) &&
+                       path[2] != '?' && path[2] != '.';
+    if (!drive && !share) return false;
+    const size_t rest = 2;  // past "C:" or "\\"
     for (size_t i = rest; i < path.size(); ++i) {
         const auto c = static_cast<unsigned char>(path[i]);
         if (c < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') return false;

@@ -75,6 +75,8 @@ int RunCheckMode(pw::Win32Platform& real, const std::vector<std::string>& argume
     if (command.Options.ConfigName == "Setup.ini")
         command.Options.ConfigName = ExtractFileName(ConfigFilePath(programPath));
     command.Options.Registry = &real.AnsiRegistry();
+    command.Options.WideRegistry = &real.WideRegistry();
+    command.Options.Shell = &real.ShellServices();
     const checker::CheckOutput result = checker::RunCheckCommand(real.Files(), command);
     output.Write(result.Text);
     return result.ExitCode;

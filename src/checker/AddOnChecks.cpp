@@ -21,7 +21,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // Plain files of the tessel folder the pattern matches.
 int Matches(Distribution& dist, const std::string& pattern) {
     int count = 0;
-    for (const platform::FindEntry& entry : dist.Files.Find(dist.Path("tessel\\") + pattern))
+    for (const platform::FindEntry& entry : dist.Files.Find(dist.Path(dist.Prefix + "tessel\\") + pattern))
         if (!entry.IsFolder() && !entry.name.empty() && entry.name.front() != '.') ++count;
     return count;
 }
@@ -66,7 +66,9 @@ public:
     }
 
 private:
-    void Add(int line, Severity level, const std::string& text) { dist_.Out.Add(kScript, line, level, text); }
+    void Add(int line, Severity level, const std::string& text) {
+        dist_.Out.Add(dist_.Prefix + kScript, line, level, text);
+    }
 
     void Unknown(const std::string& raw, const std::string& trimmed, int number) {
         if (number == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) {
@@ -98,7 +100,7 @@ private:
         if (SameTextAscii(ExtractFileName(pattern), "voRuzedi.exe")) {
             // Not copied like the others: it installs the remover and writes the entry.
             remover_ = true;
-            if (!dist_.Files.FileExists(dist_.Path("tessel\\voRuzedi.exe")))
+            if (!dist_.Files.FileExists(dist_.Path(dist_.Prefix + "tessel\\voRuzedi.exe")))
                 Add(number, Severity::Warning,
                     "tessel\\voRuzedi.exe is not shipped: the add-on gets no Programs and Features entry");
             return;
@@ -136,22 +138,23 @@ private:
 }  // namespace
 
 void CheckAddOnScript(Distribution& dist) {
-    const std::string path = dist.Path(kScript);
-    const bool dllShipped = dist.Files.FileExists(dist.Path("tessel\\tessel.dll"));
+    const std::string script = dist.Prefix + kScript;
+    const std::string path = dist.Path(script);
+    const bool dllShipped = dist.Files.FileExists(dist.Path(dist.Prefix + "tessel\\tessel.dll"));
     std::string bytes;
     if (!dist.Files.FileExists(path)) {
         if (dllShipped)
-            dist.Out.Add(kScript, 0, Severity::Error,
+            dist.Out.Add(script, 0, Severity::Error,
                          "missing, but tessel\\tessel.dll is shipped: the add-on is offered and fails "
                          "(\"Configuration file not found\", exit code 6)");
         return;
     }
     if (dist.Files.ReadFile(path, bytes) != platform::kErrorSuccess) {
-        dist.Out.Add(kScript, 0, Severity::Error, "cannot be read: the add-on fails (exit code 6)");
+        dist.Out.Add(script, 0, Severity::Error, "cannot be read: the add-on fails (exit code 6)");
         return;
     }
     if (!dllShipped)
-        dist.Out.Add(kScript, 0, Severity::Warning,
+        dist.Out.Add(script, 0, Severity::Warning,
                      "no tessel\\tessel.dll beside it: the add-on is never offered, so the script never runs");
     StringList lines;
     lines.SetText(bytes);

@@ -10,6 +10,7 @@
 #include "checker/Finding.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
 
 namespace orvik::checker {
 
@@ -20,6 +21,10 @@ struct CheckOptions {
     // Set where the registry is the real one (Setup.exe /CHECK): the findings then
     // also say whether the IDE is installed here and where.
     platform::RegistryA* Registry = nullptr;
+    // With them (Setup.exe /CHECK) the findings also say what the IDE here
+    // would not load: a package it keeps disabled, a package folder off its PATH.
+    platform::RegistryW* WideRegistry = nullptr;
+    platform::Shell* Shell = nullptr;
 };
 
 Findings CheckDistribution(platform::FileSystem& files, const CheckOptions& options);

@@ -5,6 +5,7 @@
 
 #include "checker/Checker.h"
 #include "common/StringList.h"
+#include "config/MultiDistribution.h"
 
 namespace orvik::checker {
 
@@ -14,8 +15,19 @@ struct Distribution {
     StringList Config;   // Setup.ini's lines as the program loads them
     std::string Folder;  // with a trailing backslash
     Findings& Out;
+    // One IDE of a distribution for several: its subfolder and "\" ("11\"),
+    // which Options.ConfigName and every finding about its own files begin with.
+    std::string Prefix;
+    std::string IdeKey;  // the registry key the configuration names; set by CheckIdeSelection
 
     std::string Path(const std::string& relative) const { return Folder + relative; }
+    // Where a source group (or the add-on folder) is read from, below Folder:
+    // the subfolder's own, or for a shared one that it lacks the top folder's.
+    std::string Source(const std::string& group) const {
+        if (Prefix.empty()) return group;
+        if (!IsSharedItem(group) || Files.FolderExists(Path(Prefix + group))) return Prefix + group;
+        return group;
+    }
 };
 
 // 1-based line of the first line the global lookup takes for Key; 0 when none.
@@ -32,7 +44,12 @@ void CheckIdeSelection(Distribution& dist);
 void CheckDistributionFiles(Distribution& dist);
 // tessel\Setup.dat: lines the add-on installer would refuse or ignore.
 void CheckAddOnScript(Distribution& dist);
+// With the registry of this machine: PACKAGE and PACKAGE64 lines whose package
+// the IDE here keeps disabled, and package folders its PATH does not hold.
+void CheckOnThisMachine(Distribution& dist);
 // The previous release's Setup.ini: names whose change orphans the installation.
 void CheckAgainstPrevious(Distribution& dist);
+// The licence file the window shows (Prefix: one IDE's own).
+void CheckLicence(Distribution& dist);
 
 }  // namespace orvik::checker

@@ -42,8 +42,9 @@ void ListFiles(platform::FileSystem& files, const std::string& folder, const std
 
 std::vector<DistFile> FilesOf(Distribution& dist, const char* sourceFolder) {
     std::vector<DistFile> found;
-    ListFiles(dist.Files, dist.Folder, sourceFolder, true, found);
-    const std::string win64 = std::string(sourceFolder) + "\\" + kWin64PackageFolder + "\\";
+    const std::string source = dist.Source(sourceFolder);
+    ListFiles(dist.Files, dist.Folder, source, true, found);
+    const std::string win64 = source + "\\" + kWin64PackageFolder + "\\";
     if (SameTextAscii(sourceFolder, "Package")) {
         for (DistFile& file : found) {
             file.Win64 = StartsWithText(file.Relative, win64);
@@ -231,8 +232,10 @@ void CheckDeleteHelp(Distribution& dist, const SectionLine& line) {
                  "HELP " + Quoted(line.Value) + " holds a folder: the removal looks only in the IDE's Help folder");
 }
 
+}  // namespace
+
 void CheckLicence(Distribution& dist) {
-    for (const char* name : {"license.rtf", "license.txt"}) {
+    for (const std::string& name : {dist.Prefix + "license.rtf", dist.Prefix + "license.txt"}) {
         const std::string path = dist.Path(name);
         if (!dist.Files.FileExists(path)) continue;
         std::string bytes;
@@ -240,7 +243,7 @@ void CheckLicence(Distribution& dist) {
             dist.Out.Add(name, 0, Severity::Error, "cannot be read: Setup ends at start-up with exit code 5");
         } else if (bytes.empty()) {
             dist.Out.Add(name, 0, Severity::Error, "is empty: the customer is asked to agree to nothing");
-        } else if (std::string_view(name).ends_with(".rtf") && bytes.rfind("{\\rtf", 0) != 0) {
+        } else if (name.ends_with(".rtf") && bytes.rfind("{\\rtf", 0) != 0) {
             dist.Out.Add(name, 0, Severity::Error,
                          "is not RTF (it does not begin with {\\rtf): the licence viewer shows it as plain text or "
                          "not at all");
@@ -252,8 +255,6 @@ void CheckLicence(Distribution& dist) {
     }
 }
 
-}  // namespace
-
 void CheckDistributionFiles(Distribution& dist) {
     const std::vector<DistFile> packages = FilesOf(dist, "Package");
     const std::vector<DistFile> help = FilesOf(dist, "Help");
@@ -261,7 +262,7 @@ void CheckDistributionFiles(Distribution& dist) {
     bool anything = false;
     for (const char* folder : kSourceFolders) anything = anything || !FilesOf(dist, folder).empty();
     if (!anything)
-        dist.Out.Add(dist.Options.Folder, 0, Severity::Error,
+        dist.Out.Add(dist.Prefix.empty() ? dist.Options.Folder : RemoveBackslash(dist.Prefix), 0, Severity::Error,
                      "none of Package, Units, Include, Source, Demos, Help and Doc holds a file: there is nothing to "
                      "install");
 
@@ -291,7 +292,8 @@ void CheckDistributionFiles(Distribution& dist) {
         else if (line.Key == "HELP")
             CheckDeleteHelp(dist, line);
     });
-    CheckLicence(dist);
+    // The licence of a distribution for several IDEs is checked once, apart.
+    if (dist.Prefix.empty()) CheckLicence(dist);
 }
 
 void CheckAgainstPrevious(Distribution& dist) {

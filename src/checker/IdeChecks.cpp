@@ -158,6 +158,7 @@ void CheckIdeSelection(Distribution& dist) {
                 " decodes to no IDE version (0): Setup looks under " + ide.RegKey + " and finds nothing");
         return;
     }
+    dist.IdeKey = UpperAscii(ide.RegKey);
     const IdeRelease* release = ResolvedRelease(ide);
     dist.Out.Add(file, line, Severity::Note,
                  "the IDE: " + (release ? DisplayName(*release) + ", " : std::string()) +

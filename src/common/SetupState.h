@@ -17,6 +17,12 @@ struct SetupState {
     int ComponentCount = 0;
     int HelpCount = 0;
     int Win64PackageCount = 0;  // design packages registered for the 64-bit IDE
+    // Packages taken out of the IDEs' Disabled Packages lists, and entries put
+    // on the IDEs' own PATH (32-bit IDE, then the 64-bit one).
+    int DisabledPackageCount = 0;
+    int DisabledPackage64Count = 0;
+    int IdePathCount = 0;
+    int IdePath64Count = 0;
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
     // Bytes of the files the current install run has copied (the size its

@@ -1,6 +1,7 @@
 #include "common/Text.h"
 
 #include <climits>
+#include <type_traits>
 
 namespace orvik {
 
@@ -137,7 +138,7 @@ std::string Utf16ToUtf8(const std::wstring& text) {
         // A wchar_t of 32 bits (not Windows) may hold a whole code point.
         std::uint32_t code = static_cast<std::uint32_t>(text[i]) & 0x1FFFFFu;
         if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size()) {
-            const auto low = static_cast<std::uint32_t>(text[i + 1]);
+            const auto low = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 ++i;

@@ -1,6 +1,7 @@
 #include "common/TextEncoding.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace orvik {
 
@@ -17,7 +18,7 @@ std::string ToRegSzBytes(const std::wstring& text) {
     std::string bytes;
     bytes.reserve(text.size() * 2 + 2);
     for (wchar_t c : text) {
-        auto code = static_cast<std::uint32_t>(c);
+        auto code = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
         if constexpr (sizeof(wchar_t) > 2) {
             // Wide texts of the seam hold UTF-16 units already; a wider character
             // (only possible where wchar_t is 32 bits) is split into its pair.

@@ -10,6 +10,10 @@ inline constexpr char kPaletteKey[] = "\\Palette";
 // (RootDir\bin64\bds.exe, 12.3 and later).
 inline constexpr char kKnownPackagesKey[] = "\\Known Packages";
 inline constexpr char kKnownPackages64Key[] = "\\Known Packages x64";
+// The packages the IDE keeps switched off (by the user, or after a failed
+// load): value name the package path as in Known Packages.
+inline constexpr char kDisabledPackagesKey[] = "\\Disabled Packages";
+inline constexpr char kDisabledPackages64Key[] = "\\Disabled Packages x64";
 inline constexpr char kLibraryKey[] = "\\Library";
 
 enum class LibraryPlatform { Win32, Win64 };

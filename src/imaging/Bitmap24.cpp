@@ -1,6 +1,7 @@
 #include "imaging/Bitmap24.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -39,13 +40,13 @@ TBitmap24::TBitmap24(int width, int height) {
 
 TPixel TBitmap24::Pixel(int x, int y) const {
     if (x < 0 || x >= FWidth || y < 0 || y >= FHeight) throw std::out_of_range("Pixel outside the bitmap");
-    const std::uint8_t* p = ScanLine(y) + 3 * x;
+    const std::uint8_t* p = ScanLine(y) + 3 * static_cast<std::ptrdiff_t>(x);
     return TPixel{p[0], p[1], p[2]};
 }
 
 void TBitmap24::SetPixel(int x, int y, TPixel value) {
     if (x < 0 || x >= FWidth || y < 0 || y >= FHeight) throw std::out_of_range("Pixel outside the bitmap");
-    std::uint8_t* p = ScanLine(y) + 3 * x;
+    std::uint8_t* p = ScanLine(y) + 3 * static_cast<std::ptrdiff_t>(x);
     p[0] = value.B;
     p[1] = value.G;
     p[2] = value.R;

@@ -200,7 +200,7 @@ void HorizontalPass(const TBitmap24& src, TWorkImage& work, const TAxisContribut
         const int rows = std::min(kBlockRows, srcH - top);
         for (int r = 0; r < rows; ++r) {
             const std::uint8_t* line = src.ScanLine(top + r);
-            float* cell = block.data() + r * 3;
+            float* cell = block.data() + static_cast<std::ptrdiff_t>(r) * 3;
             for (int x = 0; x < srcW; ++x, line += 3, cell += kBlockFloats) {
                 cell[0] = line[0];
                 cell[1] = line[1];
@@ -231,7 +231,7 @@ void HorizontalPass(const TBitmap24& src, TWorkImage& work, const TAxisContribut
             }
             const TFloat4 sums[6] = {s0, s1, s2, s3, s4, s5};
             for (int r = 0; r < rows; ++r) {
-                std::uint8_t* out = work.Row(top + r) + 3 * i;
+                std::uint8_t* out = work.Row(top + r) + 3 * static_cast<std::ptrdiff_t>(i);
                 for (int channel = 0; channel < 3; ++channel) {
                     const int q = r * 3 + channel;
                     out[channel] = SumToByte(Lane(sums[q / 4], q % 4));

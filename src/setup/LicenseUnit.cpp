@@ -7,7 +7,7 @@ namespace orvik {
 std::string FindLicenseFile(platform::Platform& platform) {
     const std::string folder = ExtractFilePath(platform.shell.ProgramPath());
     for (const char* name : {"license.rtf", "license.txt"}) {
-        const std::string path = folder + name;
+        std::string path = folder + name;
         if (platform.files.FileExists(path)) return path;
     }
     return {};

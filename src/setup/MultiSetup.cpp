@@ -159,7 +159,7 @@ const char* ExitCodeMeaning(TExitCode code) {
         case TExitCode::IdeNotInstalled: return "the IDE is not installed";
         case TExitCode::RegistrationFailed: return "a package or help file could not be registered";
         case TExitCode::NotEnoughSpace: return "not enough free space";
-        case TExitCode::AlreadyRunning: return "another Setup is already running";
+        case TExitCode::AlreadyRunning: return "another Setup is running";
     }
     return "?";
 }

@@ -69,7 +69,7 @@ std::string CodePageList(platform::Shell& shell, const std::string& utf8List) {
 // A size for people: megabytes with one decimal. What is needed is rounded up,
 // so that a shortfall of a few bytes never reads "0.0 MB"; what is free, down.
 std::string MegabytesText(std::uint64_t bytes, bool roundUp) {
-    constexpr std::uint64_t kMegabyte = 1024 * 1024;
+    constexpr std::uint64_t kMegabyte = std::uint64_t{1024} * 1024;
     const std::uint64_t tenths = (bytes * 10 + (roundUp ? kMegabyte - 1 : 0)) / kMegabyte;
     return GroupedNumber(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }

@@ -26,13 +26,19 @@ struct EntryLayout {
 // In the order the counts are written.
 // "Win64Package" does not begin with another kind's prefix: Package641 would be
 // read as the 641st Package entry.
-constexpr std::array<EntryLayout, 6> kEntryLayout = {{
+// The X of the 64-bit kinds keeps them apart the same way: IdePathX641 is no IdePath entry.
+constexpr std::array<EntryLayout, 10> kEntryLayout = {{
     {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
     {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
     {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
     {LogEntry::Component, "Component", "ComponentCount", &SetupState::ComponentCount},
     {LogEntry::Help, "Help", "HelpCount", &SetupState::HelpCount},
     {LogEntry::Win64Package, "Win64Package", "Win64PackageCount", &SetupState::Win64PackageCount, false},
+    {LogEntry::DisabledPackage, "DisabledPackage", "DisabledPackageCount", &SetupState::DisabledPackageCount, false},
+    {LogEntry::DisabledPackage64, "DisabledPackageX64", "DisabledPackageX64Count", &SetupState::DisabledPackage64Count,
+     false},
+    {LogEntry::IdePath, "IdePath", "IdePathCount", &SetupState::IdePathCount, false},
+    {LogEntry::IdePath64, "IdePathX64", "IdePathX64Count", &SetupState::IdePath64Count, false},
 }};
 
 const EntryLayout& LayoutOf(LogEntry kind) {

@@ -28,7 +28,22 @@ namespace orvik {
 // Win64Package<n> holds a design package registered for the 64-bit IDE; its
 // count is written only when there is one, so logs without such packages stay
 // as they were.
-enum class LogEntry { Dir, File, Package, Component, Help, Win64Package };
+// DisabledPackage<n> and DisabledPackageX64<n> hold a value taken out of the
+// 32-bit or 64-bit IDE's Disabled Packages list (DisabledPackageRecord), and
+// IdePath<n> and IdePathX64<n> an entry put on the IDE's PATH override
+// (IdePathRecord); their counts, too, are written only when there is one.
+enum class LogEntry {
+    Dir,
+    File,
+    Package,
+    Component,
+    Help,
+    Win64Package,
+    DisabledPackage,
+    DisabledPackage64,
+    IdePath,
+    IdePath64
+};
 
 // The log's single text values.
 inline constexpr const char* kSourceDirValue = "SourceDir";    // the folder the installation ran from

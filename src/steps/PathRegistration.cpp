@@ -89,7 +89,7 @@ bool WriteLibraryList(SetupSession& session, TComponentInstall::IdePath which, c
 }
 
 std::string PathEntryFor(const std::string& folderText) {
-    const std::string entry = RemoveBackslash(Trim(folderText));
+    std::string entry = RemoveBackslash(Trim(folderText));
     if (Trim(entry).empty() || entry.find(';') != std::string::npos) return {};
     return entry;
 }

@@ -9,7 +9,9 @@
 #include "ide/LibraryInstall.h"
 #include "ide/SafeSave.h"
 #include "config/Config.h"
+#include "steps/DisabledPackages.h"
 #include "steps/FileCopy.h"
+#include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
 
@@ -46,10 +48,11 @@ bool LinkFileNames(SetupSession& session, const std::string& linkFile, const std
 struct LineResult {
     std::string Text;
     bool Done = false;
+    std::string Folder;  // where a package was registered from; empty when none was
 };
 
-LineResult Failed(std::string text) { return {std::move(text), false}; }
-LineResult Done(std::string text) { return {std::move(text), true}; }
+LineResult Failed(std::string text) { return {std::move(text), false, {}}; }
+LineResult Done(std::string text) { return {std::move(text), true, {}}; }
 
 // The package list of one IDE: the 32-bit IDE's Known Packages, or the 64-bit
 // IDE's Known Packages x64.
@@ -58,10 +61,11 @@ struct PackageList {
     LogEntry logged;
     bool (TComponentInstall::*add)(const std::string&, const std::string&) const;
     const char* ideWord;  // before the IDE's name in the hint
+    bool x64;             // the 64-bit IDE's lists
 };
-constexpr PackageList kPackages32{kKnownPackagesKey, LogEntry::Package, &TComponentInstall::RegisterPackage, ""};
+constexpr PackageList kPackages32{kKnownPackagesKey, LogEntry::Package, &TComponentInstall::RegisterPackage, "", false};
 constexpr PackageList kPackages64{kKnownPackages64Key, LogEntry::Win64Package, &TComponentInstall::RegisterPackage64,
-                                  "the 64-bit "};
+                                  "the 64-bit ", true};
 
 // Registers the package file found in folder; the finish paragraph.
 LineResult RegisterPackageIn(SetupSession& session, const std::string& value, const std::string& folder,
@@ -80,7 +84,14 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
     // behind; taken back when nothing was registered.
     if (registeredText && descriptionText) {
         if (!session.Log.Log(list.logged, registered)) return Failed(PackageFailedText(value));
-        if ((ide.*list.add)(*registeredText, *descriptionText)) return Done(PackageInstalledText(fileName));
+        if ((ide.*list.add)(*registeredText, *descriptionText)) {
+            LineResult done = Done(PackageInstalledText(fileName));
+            done.Folder = folder;
+            // Registered but left switched off, the package would load nowhere.
+            if (EnableDisabledPackage(session, fileName, list.x64))
+                done.Text += "\r\n" + PackageWasDisabledText(fileName);
+            return done;
+        }
         session.Log.TakeBack(list.logged);
     }
     // Nothing was written. The IDE creates its package list's key on its first start.
@@ -166,9 +177,16 @@ bool RegisterListed(SetupSession& session) {
     bool anyPackage = false;
     bool anyHelp = false;
     bool allDone = true;
-    const auto report = [&](const LineResult& result) {
+    // The folders packages were registered from, for each IDE: its runtime
+    // packages are loaded from there.
+    std::vector<std::string> folders32, folders64;
+    const auto report = [&](const LineResult& result, std::vector<std::string>& folders) {
         allDone = allDone && result.Done;
         session.AddFinishText(result.Text);
+        if (result.Folder.empty()) return;
+        for (const std::string& folder : folders)
+            if (SamePath(folder, result.Folder)) return;
+        folders.push_back(result.Folder);
     };
 
     ForEachSectionLine(session.Config, kRegisterSection, [&](const SectionLine& line) {
@@ -181,15 +199,20 @@ bool RegisterListed(SetupSession& session) {
                 session.Log.TakeBack(LogEntry::Component);
         } else if (line.Key == "PACKAGE") {
             anyPackage = true;
-            report(RegisterPackageLine(session, line.Value));
+            report(RegisterPackageLine(session, line.Value), folders32);
         } else if (line.Key == "PACKAGE64") {
             anyPackage = true;
-            report(RegisterPackage64Line(session, line.Value));
+            report(RegisterPackage64Line(session, line.Value), folders64);
         } else if (line.Key == "HELP") {
             anyHelp = true;
-            report(RegisterHelpLine(session, line.Value));
+            report(RegisterHelpLine(session, line.Value), folders32);
         }
     });
+
+    for (const std::string& folder : folders32)
+        if (AddToIdePath(session, folder, false)) session.AddFinishText(IdePathAddedText(folder, false));
+    for (const std::string& folder : folders64)
+        if (AddToIdePath(session, folder, true)) session.AddFinishText(IdePathAddedText(folder, true));
 
     if (pageText) ide.PlacePalettePage(*pageText);
     if (!anyPackage) session.AddFinishText(kNoPackagesText);

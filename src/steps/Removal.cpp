@@ -12,7 +12,9 @@
 #include "ide/SafeSave.h"
 #include "settings/EasyRegistry.h"
 #include "config/Config.h"
+#include "steps/DisabledPackages.h"
 #include "steps/FileCopy.h"
+#include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
 #include "steps/SameFolder.h"
@@ -244,6 +246,15 @@ bool RemoveInstalled(SetupSession& session) {
         settle(entry, RemoveRegisteredPackage(session, entry->Value));
     for (const LoggedEntry* entry : contents.Of(LogEntry::Win64Package))
         settle(entry, RemoveRegisteredPackage(session, entry->Value, kKnownPackages64Key));
+    // Switched off again as the user had it, once the package is unregistered.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage))
+        settle(entry, RestoreDisabledPackage(session, entry->Value, false));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage64))
+        settle(entry, RestoreDisabledPackage(session, entry->Value, true));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::IdePath))
+        settle(entry, RemoveFromIdePath(session, entry->Value, false));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::IdePath64))
+        settle(entry, RemoveFromIdePath(session, entry->Value, true));
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -294,7 +305,7 @@ std::string KeptPathFor(platform::FileSystem& files, const std::string& path) {
     const std::string extension = ExtractFileExt(name);
     const std::string stem = name.substr(0, name.size() - extension.size());
     for (int n = 1; n < 100; ++n) {
-        const std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
+        std::string candidate = folder + (n == 1 ? name : stem + " (" + std::to_string(n) + ")" + extension);
         if (!files.FileExists(candidate) && !files.FolderExists(candidate)) return candidate;
     }
     return {};

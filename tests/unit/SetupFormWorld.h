@@ -67,6 +67,10 @@ public:
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", ".Hidden", "TX");
             reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Palette", "Data Access", "TDataSource");
             files.AddFolder("C:\\IDE\\bin");
+            // The IDE's installer puts its bin and Bpl folders on the machine's PATH.
+            reg.SetString(
+                RootKey::LocalMachine, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", "Path",
+                "%SystemRoot%\\system32;C:\\IDE\\bin;C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl");
             // The IDE's own output folders are never empty: it keeps its packages there.
             files.AddFile("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl\\dclOther.bpl", "other");
             files.AddFile("C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Dcp\\dclOther.dcp", "other");

@@ -34,14 +34,6 @@ TEST(StepsRegisterPage, ThePaletteBoxThenDefaultPaletteThenQuarry) {
     }
 }
 
-Strings SortedLines(const std::string& text) {
-    Strings lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 // Delphi XE7 with packages, help and components to register.
 void SeedXE7(StepsWorld& world) {
     world.session->DplOutputDir = "C:\\IDE\\bin";
@@ -73,6 +65,9 @@ TEST_F(StepsRegisterXE7, RegistersLogsAndReportsEachLineInOrder) {
                   "Failed to register helpfile GONE.HLP !!",
                   "Package NoBlank.bpl Installed",
                   "Package Orvik.dcp Installed",
+                  // The package folder is not on the machine's PATH, unlike the IDE's bin folder.
+                  "Added C:\\IDE\\\\Orvik\\Package to the PATH of the IDE (Tools > Options > Environment Variables), "
+                  "so that it finds the packages there",
               }));
     // The package below the IDE's root folder is registered and logged with the root macro.
     EXPECT_EQ(world.Text("\\Known Packages", "$(BDS)\\bin\\Lib70.bpl"), "Data Access Components");
@@ -82,7 +77,7 @@ TEST_F(StepsRegisterXE7, RegistersLogsAndReportsEachLineInOrder) {
     EXPECT_EQ(world.Text("\\Known Packages", "$(BDS)\\bin\\NoBlank.bpl"), "");
     // Logged exactly as registered.
     EXPECT_EQ(world.Text("\\Known Packages", world.LogText("Package3")), "Compiled");
-    EXPECT_EQ(world.LogNames(), (Strings{"Component1", "Package1", "Component2", "Package2", "Package3"}));
+    EXPECT_EQ(world.LogNames(), (Strings{"Component1", "Package1", "Component2", "Package2", "Package3", "IdePath1"}));
     EXPECT_EQ(world.LogText("Package1"), "$(BDS)\\bin\\Lib70.bpl");
     EXPECT_EQ(world.LogText("Component2"), "TQuarryBeta");
     // BDS: the palette entries carry their unit; the page follows "Data Controls".

@@ -3,7 +3,9 @@
 // store with its install log, a configuration, and the session the steps take.
 #pragma once
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,17 @@ using Strings = std::vector<std::string>;
 using seeded::FactsOf;
 using seeded::Ide;
 using seeded::IdeFacts;
+
+// A dump's lines, sorted.
+inline Strings SortedLines(const std::string& text) {
+    Strings lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+inline constexpr char kMachinePathKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
 class StepsWorld {
 public:
@@ -99,6 +112,10 @@ private:
             reg.SetString(RootKey::CurrentUser, std::string(facts.regKey) + sub, name, text);
         };
         set("\\Known Packages", "$(BDS)\\bin\\dclstd.bpl", "Standard Components");
+        // The IDE's installer puts its bin folder on the machine's PATH.
+        std::string root = facts.rootDir;
+        if (root.back() == '\\') root.pop_back();
+        reg.SetString(RootKey::LocalMachine, kMachinePathKey, "Path", "%SystemRoot%\\system32;" + root + "\\bin");
         set("\\Palette", "Standard", "TMainMenu;TPopupMenu;");
         set("\\Palette", "Data Controls", "TDBGrid;TDBNavigator;");
         set("\\Palette", "Win32", "TTabControl;");

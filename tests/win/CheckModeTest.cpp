@@ -15,47 +15,6 @@ namespace {
 
 namespace pw = platform::win32;
 
-struct CapturedRun {
-    long exitCode = -1;
-    std::string output;
-};
-
-// The program started with its output handle on a pipe (as a CI runner or
-// "Setup.exe /CHECK > report.txt" starts it), read to the end.
-CapturedRun RunCaptured(const std::string& program, const std::string& arguments) {
-    CapturedRun run;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    pw::UniqueKernelHandle readEnd, writeEnd;
-    HANDLE readRaw = nullptr, writeRaw = nullptr;
-    if (!::CreatePipe(&readRaw, &writeRaw, &inherit, 0)) return run;
-    readEnd.Reset(readRaw);
-    writeEnd.Reset(writeRaw);
-    ::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd.Get();
-    startup.hStdError = writeEnd.Get();
-    startup.hStdInput = nullptr;
-    PROCESS_INFORMATION info{};
-    std::string line = "\"" + program + "\" " + arguments;
-    if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
-        return run;
-    pw::UniqueKernelHandle process(info.hProcess);
-    ::CloseHandle(info.hThread);
-    writeEnd.Reset();  // only the child holds the write end now: the read ends with the child
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(readEnd.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
-    if (::WaitForSingleObject(process.Get(), 60000) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        ::GetExitCodeProcess(process.Get(), &code);
-        run.exitCode = static_cast<long>(code);
-    }
-    return run;
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class CheckModeTest : public SetupFixture {

@@ -167,4 +167,38 @@ RECT ChildRect(HWND child) {
     return box;
 }
 
+CapturedRun RunCaptured(const std::string& program, const std::string& arguments) {
+    CapturedRun run;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    pw::UniqueKernelHandle readEnd, writeEnd;
+    HANDLE readRaw = nullptr, writeRaw = nullptr;
+    if (!::CreatePipe(&readRaw, &writeRaw, &inherit, 0)) return run;
+    readEnd.Reset(readRaw);
+    writeEnd.Reset(writeRaw);
+    ::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd.Get();
+    startup.hStdError = writeEnd.Get();
+    startup.hStdInput = nullptr;
+    PROCESS_INFORMATION info{};
+    std::string line = "\"" + program + "\" " + arguments;
+    if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+        return run;
+    pw::UniqueKernelHandle process(info.hProcess);
+    ::CloseHandle(info.hThread);
+    writeEnd.Reset();  // only the child holds the write end now: the read ends with the child
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(readEnd.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
+    if (::WaitForSingleObject(process.Get(), 60000) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.Get(), &code);
+        run.exitCode = static_cast<long>(code);
+    }
+    return run;
+}
+
 }  // namespace orvik::wintest

@@ -57,4 +57,12 @@ bool IsChecked(HWND checkBox);
 // Client rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);
 
+struct CapturedRun {
+    long exitCode = -1;
+    std::string output;
+};
+// The program started with its output handle on a pipe (as a CI runner or
+// "Setup.exe /CHECK > report.txt" starts it), read to the end.
+CapturedRun RunCaptured(const std::string& program, const std::string& arguments);
+
 }  // namespace orvik::wintest

@@ -11,6 +11,7 @@
 #include "common/Text.h"
 #include "win/BdsWorld.h"
 #include "win/RegistrySnapshot.h"
+#include "win/SetupDriver.h"
 #include "win/SetupFixture.h"
 
 namespace orvik::wintest {
@@ -231,6 +232,24 @@ TEST_F(SeveralIdesSetup, RemoveInTheTopFolderTakesEveryInstallation) {
     for (const PartIde& ide : kParts) EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(ide)));
     EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
     EXPECT_EQ(JoinLines(State(1)), JoinLines(before12));
+}
+
+TEST_F(SeveralIdesSetup, CheckModeChecksEverySubfolderAndNamesIt) {
+    const CapturedRun clean = RunCaptured(dist_ + "\\Setup.exe", "/CHECK");
+    EXPECT_EQ(clean.exitCode, 0) << clean.output;
+    for (const char* line : {"11\\Setup.ini:2: note: the IDE: RAD Studio 11 Alexandria, BDS 22",
+                             "12\\Setup.ini:2: note: installed on this machine",
+                             "13\\Setup.ini:2: warning: not installed on this machine"})
+        EXPECT_NE(clean.output.find(line), std::string::npos) << line << "\n" << clean.output;
+
+    // 12 made to name 11's IDE.
+    std::string ini = ReadText(dist_ + "\\12\\Setup.ini");
+    ini = WithIniValue(ini, "LanguageVersion", "22");
+    ASSERT_TRUE(WriteBytes(dist_ + "\\12\\Setup.ini", ini));
+    const CapturedRun twice = RunCaptured(dist_ + "\\Setup.exe", "/CHECK");
+    EXPECT_EQ(twice.exitCode, 1) << twice.output;
+    EXPECT_NE(twice.output.find("12\\Setup.ini: error: names the same IDE as 11\\Setup.ini"), std::string::npos)
+        << twice.output;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
+#include "steps/IdePath.h"
 #include "steps/Registration.h"
 #include "steps/Removal.h"
 #include "win/Sandbox.h"
@@ -212,7 +213,10 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
               std::string(kBrowsing) + ";" + lib + "Source");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Known Packages"), root + "Bpl\\dclOrvik.bpl"), "Orvik Components");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Quarry"), "Quarry.TQuarryAlpha;");
-    EXPECT_EQ(paragraphs, (std::vector<std::string>{"Package dclOrvik.bpl Installed", "No Help installed"}));
+    // The sandbox's PATH does not hold the package folder: the IDE's own PATH gets it.
+    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Environment Variables"), "PATH"), root + "Bpl;$(PATH)");
+    EXPECT_EQ(paragraphs, (std::vector<std::string>{"Package dclOrvik.bpl Installed",
+                                                    IdePathAddedText(root + "Bpl", false), "No Help installed"}));
 
     // After the installation the user changes a source and adds a file of his own.
     ASSERT_TRUE(wintest::WriteBytes(lib + "Source\\Orvik.pas", "unit Orvik; // changed"));
@@ -245,6 +249,7 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Known Packages"), "$(BDS)\\bin\\dclstd210.bpl"), "Standard");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Quarry"), "");
     EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Palette"), "Standard"), "TMainMenu;TPopupMenu;");
+    EXPECT_EQ(Text(RootKey::CurrentUser, Ide("\\Environment Variables"), "PATH"), "<no key>");
 
     EXPECT_NE(Text(RootKey::CurrentUser, logKey, "Dir1"), lib + "Package");
     EXPECT_FALSE(KeyHasValues(RootKey::CurrentUser, logKey));

@@ -6,7 +6,8 @@
 
 #include "platform/UserInterface.h"
 
-struct HWND__;
+// windows.h's own name for what HWND points to: declared so that this header needs no windows.h.
+struct HWND__;  // NOLINT(bugprone-reserved-identifier)
 
 namespace orvik::platform::win32 {
 

@@ -1,0 +1,88 @@
+// The real Setup.exe against a 12 Athens that would not load the packages it
+// registers: the design package stands in both IDEs' Disabled Packages lists,
+// and the IDE's Bpl folder the packages go to is not on the PATH the IDE's
+// processes get (the prefix's PATH does not hold it; the user's override of the
+// 32-bit IDE holds a folder of the user's own, the 64-bit IDE keeps an empty
+// Environment Variables x64). The installation enables the package and puts
+// the folder in front of each override; the removal gives every key back.
+#include <gtest/gtest.h>
+
+#include "common/Text.h"
+#include "win/BdsWorld.h"
+#include "win/RegistrySnapshot.h"
+#include "win/Sandbox.h"
+#include "win/SetupFixture.h"
+
+namespace orvik::wintest {
+namespace {
+
+class IdeLoadSetup : public BdsWorldSetup {};
+
+const char* const kMachineEnvironment = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+// The PATH values of Windows itself, which the installation must not write.
+std::vector<std::string> WindowsPaths() {
+    std::vector<std::string> lines = SnapshotKey(HKEY_CURRENT_USER, "HKCU", "Environment");
+    const std::vector<std::string> machine = SnapshotKey(HKEY_LOCAL_MACHINE, "HKLM", kMachineEnvironment);
+    lines.insert(lines.end(), machine.begin(), machine.end());
+    return lines;
+}
+
+TEST_F(IdeLoadSetup, EnablesTheDisabledPackageAndPutsItsFolderOnTheIdesPath) {
+    Prepare("23.0", "290", "Delphi 12 Athens", "23");
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string root = world_->RootDir();
+    MakeFolders(root + "bin64");
+    ASSERT_TRUE(WriteBytes(root + "bin64\\bds.exe", "MZ stand-in for the 64-bit IDE\r\n"));
+    const std::string bpl = world_->CommonDir() + "\\Bpl";
+    const std::string user = world_->UserKey();
+    // Turned off in both IDEs after a failed load, by the path an older installation used.
+    SetValue(HKEY_CURRENT_USER, user + "\\Disabled Packages", "$(BDSCOMMONDIR)\\Bpl\\OrvikD290.bpl", "Orvik (old)");
+    SetValue(HKEY_CURRENT_USER, user + "\\Disabled Packages", "C:\\Tools\\dclTools290.bpl", "the user's own");
+    SetValue(HKEY_CURRENT_USER, user + "\\Disabled Packages x64", "$(BDSCOMMONDIR)\\Bpl\\Win64\\OrvikD290.bpl",
+             "Orvik (old, 64-bit)");
+    world_->SetIdeVariable("PATH", "C:\\UserTools;$(PATH)");
+    SetValue(HKEY_CURRENT_USER, user + "\\Environment Variables x64", "BDSUSERDIR", world_->UserDocuments());
+    SetValue(HKEY_CURRENT_USER, user + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd290.bpl",
+             "Embarcadero Standard Components");
+    MakeFolders(dist_ + "\\Package\\Win64");
+    ASSERT_TRUE(WriteBytes(dist_ + "\\Package\\Win64\\OrvikD290.bpl", "Win64 OrvikD290.bpl\r\n"));
+    std::string ini = ReadText(dist_ + "\\Setup.ini");
+    const size_t section = ini.find("[REGISTER]\r\n");
+    ASSERT_NE(section, std::string::npos);
+    ini.insert(section + 12, "PACKAGE64=OrvikD290.bpl Orvik Design-time Components (64-bit IDE)\r\n");
+    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
+    const std::vector<std::string> before = world_->State();
+    const std::vector<std::string> windowsPaths = WindowsPaths();
+
+    const std::string log = scratch_.Path() + "\\install.log";
+    ASSERT_EQ(Run("/SILENT /LOG=\"" + log + "\""), kFixtureInstallExitCode) << ReadText(log);
+    const std::string written = ReadText(log);
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, user + "\\Disabled Packages", "$(BDSCOMMONDIR)\\Bpl\\OrvikD290.bpl"), "");
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, user + "\\Disabled Packages", "C:\\Tools\\dclTools290.bpl"),
+              "the user's own");
+    EXPECT_EQ(
+        ReadValue(HKEY_CURRENT_USER, user + "\\Disabled Packages x64", "$(BDSCOMMONDIR)\\Bpl\\Win64\\OrvikD290.bpl"),
+        "");
+    EXPECT_NE(written.find("OrvikD290.bpl had been disabled in the IDE"), std::string::npos) << written;
+    EXPECT_TRUE(SameTextAscii(ReadValue(HKEY_CURRENT_USER, user + "\\Environment Variables", "PATH"),
+                              bpl + ";C:\\UserTools;$(PATH)"))
+        << ReadValue(HKEY_CURRENT_USER, user + "\\Environment Variables", "PATH");
+    EXPECT_TRUE(SameTextAscii(ReadValue(HKEY_CURRENT_USER, user + "\\Environment Variables x64", "PATH"),
+                              bpl + "\\Win64;$(PATH)"))
+        << ReadValue(HKEY_CURRENT_USER, user + "\\Environment Variables x64", "PATH");
+    EXPECT_EQ(JoinLines(WindowsPaths()), JoinLines(windowsPaths));
+
+    ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
+    EXPECT_EQ(JoinLines(WindowsPaths()), JoinLines(windowsPaths));
+    // What [DELETE] takes out on purpose: the old Orvik package of Known Packages.
+    auto withoutOld = [](std::vector<std::string> lines) {
+        std::erase_if(lines,
+                      [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
+        return lines;
+    };
+    EXPECT_EQ(JoinLines(withoutOld(world_->State())), JoinLines(withoutOld(before)));
+}
+
+}  // namespace
+}  // namespace orvik::wintest
