@@ -47,8 +47,8 @@ std::vector<std::string> SafeParts(const std::string& path) {
 // The 32-bit Program Files folder: the 32-bit program reads it from the
 // registry's 32-bit view, as the add-on does.
 std::string ProgramFiles32(platform::Shell& shell) {
-    if (const std::string x86 = shell.GetEnv("ProgramFiles(x86)"); addon::IsFullPath(x86)) return x86;
-    if (const std::string folder = shell.GetEnv("ProgramFiles"); addon::IsFullPath(folder)) return folder;
+    if (std::string x86 = shell.GetEnv("ProgramFiles(x86)"); addon::IsFullPath(x86)) return x86;
+    if (std::string folder = shell.GetEnv("ProgramFiles"); addon::IsFullPath(folder)) return folder;
     return {};
 }
 
@@ -91,7 +91,7 @@ bool RunsFromUninstallerFolder(platform::Shell& shell, const std::string& progra
 std::string InstallUninstaller(platform::Platform& platform, InstallLog& log, const std::string& programPath,
                                const std::string& configFile, const std::string& folder) {
     if (folder.empty() || programPath.empty()) return {};
-    const std::string copy = AddBackslash(folder) + ExtractFileName(programPath);
+    std::string copy = AddBackslash(folder) + ExtractFileName(programPath);
     if (SamePath(RemoveBackslash(ExtractFilePath(programPath)), RemoveBackslash(folder))) return programPath;
     platform::FileSystem& files = platform.files;
     log.LogDir(folder);
