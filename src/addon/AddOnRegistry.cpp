@@ -23,6 +23,13 @@ bool SetText(platform::RegistryA& registry, platform::RegKeyHandle& key, const s
     return registry.SetValue(key, name, platform::kRegSz, text + '\0') == kErrorSuccess;
 }
 
+bool SetDword(platform::RegistryA& registry, platform::RegKeyHandle& key, const std::string& name,
+              std::uint32_t number) {
+    std::string data(4, '\0');
+    for (size_t i = 0; i < 4; ++i) data[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+    return registry.SetValue(key, name, platform::kRegDword, data) == kErrorSuccess;
+}
+
 std::vector<std::string> SubKeyNames(platform::RegistryA& registry, platform::RegKeyHandle& key) {
     std::vector<std::string> names;
     std::string name;

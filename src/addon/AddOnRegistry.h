@@ -3,6 +3,7 @@
 // as REG_SZ with their terminating zero and read up to the first zero.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ std::optional<std::string> QueryText(platform::RegistryA& registry, platform::Re
                                      const std::string& name);
 bool SetText(platform::RegistryA& registry, platform::RegKeyHandle& key, const std::string& name,
              const std::string& text);
+// A REG_DWORD value, little-endian as Windows stores it.
+bool SetDword(platform::RegistryA& registry, platform::RegKeyHandle& key, const std::string& name,
+              std::uint32_t number);
 // The names of a key's subkeys in the order the registry lists them.
 std::vector<std::string> SubKeyNames(platform::RegistryA& registry, platform::RegKeyHandle& key);
 // The names of a key's values in the order the registry lists them.

@@ -8,6 +8,7 @@
 #include "addon/AddOnFiles.h"
 #include "addon/AddOnPaths.h"
 #include "addon/AddOnRegistry.h"
+#include "common/Kilobytes.h"
 #include "common/Text.h"
 
 namespace orvik::addon {
@@ -159,10 +160,32 @@ bool TInstaller::WriteAddOnEntry() {
     written = SetText(registry, *key, "InstallLocation", location_) && written;
     // The quoted full path: a bare name is looked up in the caller's folder and
     // the current folder before the Windows folder.
-    written = SetText(registry, *key, "UninstallString", "\"" + remover + "\" \"" + keyName_ + "\"") && written;
+    const std::string command = "\"" + remover + "\" \"" + keyName_ + "\"";
+    written = SetText(registry, *key, "UninstallString", command) && written;
     written = SetText(registry, *key, "Publisher", "Marrowind") && written;
     written = SetText(registry, *key, "DisplayVersion", displayVersion_) && written;
+    // The remover asks nothing and shows nothing: its command is the quiet one too.
+    written = SetText(registry, *key, "QuietUninstallString", command) && written;
+    written = SetText(registry, *key, "DisplayIcon", remover) && written;
+    written = SetDword(registry, *key, "EstimatedSize", EstimatedSizeKB()) && written;
     return written;
+}
+
+std::uint32_t TInstaller::EstimatedSizeKB() {
+    std::uint64_t bytes = 0;
+    for (const std::string& entry : files_.Lines())
+        for (const platform::FindEntry& found : platform_.files.Find(TextBeforeBracket(entry)))
+            if (!found.IsFolder()) bytes += found.size;
+    return InstalledSizeKB(bytes);
+}
+
+void TInstaller::UpdateEstimatedSize() {
+    platform::RegistryA& registry = platform_.registryA;
+    platform::RegKey key;
+    // Only an entry that is there (the lists' key alone is none): the size never makes one.
+    if (registry.OpenKey(RootKey::LocalMachine, entryKey_, platform::KeyAccess::All, key) == kErrorSuccess && key &&
+        QueryText(registry, *key, "DisplayName"))
+        SetDword(registry, *key, "EstimatedSize", EstimatedSizeKB());
 }
 
 bool TInstaller::SaveLists() {
@@ -198,6 +221,7 @@ bool TInstaller::SaveLists() {
     }
 
     dirty_ = !result;
+    if (result) UpdateEstimatedSize();
     return result;
 }
 

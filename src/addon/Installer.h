@@ -3,7 +3,8 @@
 // voRuzedi.exe.
 //
 //   HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<KeyName>
-//       DisplayName, InstallLocation, UninstallString, Publisher, DisplayVersion
+//       DisplayName, InstallLocation, UninstallString, Publisher, DisplayVersion,
+//       QuietUninstallString, DisplayIcon (both the remover), EstimatedSize
 //       Setup\  Dir1.., File1.. ("path [stamp]"), Library1..
 #pragma once
 
@@ -52,6 +53,8 @@ public:
     std::string RemoverPath();
     // The Programs and Features values of the entry; false when the key cannot be made.
     bool WriteAddOnEntry();
+    // The recorded files' sizes in KB, of those that are there now.
+    std::uint32_t EstimatedSizeKB();
     // The entry's DisplayVersion (empty unless the script's title gives one).
     void SetDisplayVersion(const std::string& version) { displayVersion_ = version; }
     // Writes the lists into the "Setup" subkey: values in place, then the
@@ -74,6 +77,9 @@ public:
 
 private:
     void ReadLists();
+    // The entry's EstimatedSize brought up to the files recorded so far (the
+    // entry is written when the remover is copied, often before the rest).
+    void UpdateEstimatedSize();
 
     // The lists in the order SaveLists writes them, with their value prefixes.
     struct ListSlot {

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/win32/Win32Platform.h"
+#include "setup/RunLog.h"
 
 namespace orvik::app {
 
-// Whether the first argument is "/CHECK" (any letter case).
-bool IsCheckMode(const std::vector<std::string>& arguments);
-// Arguments after "/CHECK"; the folder defaults to the program's own.
-int RunCheckMode(platform::win32::Win32Platform& real, const std::vector<std::string>& arguments);
+// The checker's arguments (the command line's words that are not Setup's own);
+// the folder defaults to the program's own. The report also goes to the run's
+// log when there is one.
+int RunCheckMode(platform::win32::Win32Platform& real, const std::vector<std::string>& arguments, RunLog* log);
 
 }  // namespace orvik::app

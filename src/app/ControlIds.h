@@ -15,6 +15,9 @@ constexpr int kPaletteEdit = 1011;
 constexpr int kStatusBar = 1020;
 constexpr int kProgressBar = 1021;  // under the target groups while files are copied or removed
 constexpr int kFinishLabel = 1030;
+// A distribution for several IDEs: the list of its IDEs above the groups, a
+// check box per IDE (ticked: install into it); the selected one's groups are shown.
+constexpr int kIdeList = 1040;
 
 // The target groups in screen order (kTargetGroups), group = tag - 1.
 constexpr int kGroupCheck = 1100;   // + group

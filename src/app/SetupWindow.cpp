@@ -45,6 +45,9 @@ constexpr int kFinishFontHeight = 15;
 constexpr int kDropDownHeight = 200;                                              // the combo boxes' open list
 constexpr int kProgressTop = kTopRowHeight + ids::kGroupCount * kGroupPitch + 4;  // below the last group
 constexpr int kProgressHeight = 18;
+constexpr int kIdeRowHeight = 19;  // a row of the IDE list
+constexpr int kIdeListTop = 8;
+constexpr int kIdeListRowsShown = 4;  // more IDEs scroll
 
 std::wstring Wide(const std::string& text) { return pw::AnsiToWide(text); }
 
@@ -80,13 +83,14 @@ HMENU IdOf(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
 SetupWindow::~SetupWindow() { ui_.SetOwner(nullptr); }
 
-int SetupWindow::LayoutDpi(int dpi, const RECT& work) {
-    return FittingDpi({kDesignClientWidth, kDesignClientHeight}, kStyle, kExStyle, dpi, work);
+int SetupWindow::LayoutDpi(int dpi, const RECT& work, int extraHeight) {
+    return FittingDpi({kDesignClientWidth, kDesignClientHeight + extraHeight}, kStyle, kExStyle, dpi, work);
 }
 
-SIZE SetupWindow::OuterSize(int dpi, const RECT& work) {
-    const DpiScale scale(LayoutDpi(dpi, work));
-    return WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight)}, kStyle, kExStyle, dpi);
+SIZE SetupWindow::OuterSize(int dpi, const RECT& work, int extraHeight) {
+    const DpiScale scale(LayoutDpi(dpi, work, extraHeight));
+    return WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight + extraHeight)}, kStyle, kExStyle,
+                               dpi);
 }
 
 bool SetupWindow::Create() {
@@ -156,7 +160,17 @@ void SetupWindow::CreateControls() {
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, instance,
                                  nullptr);
 
-    // Main page.
+    // Main page. The IDE list only for a distribution for several IDEs (Attach).
+    ideList_ = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                    WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS, ids::kIdeList);
+    ::SendMessageW(ideList_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
+                   LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    {
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = 100;  // widened by the layout
+        ::SendMessageW(ideList_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    }
     paletteLabel_ = make(0, L"STATIC", L"Component palette page", SS_RIGHT | SS_NOPREFIX, ids::kPaletteLabel);
     paletteEdit_.handle =
         make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, ids::kPaletteEdit);
@@ -192,8 +206,8 @@ void SetupWindow::CreateControls() {
 void SetupWindow::ApplyDpi(int dpi) {
     dpi_ = dpi;
     const RECT work = WorkAreaOf(Handle());
-    layoutDpi_ = LayoutDpi(dpi, work);
-    const SIZE outer = OuterSize(dpi, work);
+    layoutDpi_ = LayoutDpi(dpi, work, extra_);
+    const SIZE outer = OuterSize(dpi, work, extra_);
     ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const DpiScale scale(layoutDpi_);
     font_ = CreateFormFont(scale, kFontHeight);
@@ -201,8 +215,8 @@ void SetupWindow::ApplyDpi(int dpi) {
     auto setFont = [](HWND control, const pw::UniqueGdiObject& font) {
         if (control != nullptr) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     };
-    for (HWND control : {statusBar_, tooltip_, paletteLabel_, paletteEdit_.handle, installButton_, cancelButton_,
-                         infoButton_, closeButton_}) {
+    for (HWND control : {statusBar_, tooltip_, ideList_, paletteLabel_, paletteEdit_.handle, installButton_,
+                         cancelButton_, infoButton_, closeButton_}) {
         setFont(control, font_);
     }
     for (GroupView& view : groups_) {
@@ -212,7 +226,7 @@ void SetupWindow::ApplyDpi(int dpi) {
     Layout();
     // The finish text wraps anew at the new size: its scroll bar is asked again.
     finishLaidOut_ = false;
-    if (form_ != nullptr) RenderFinishText(form_->FinishText);
+    if (form_ != nullptr) RenderFinishText(several_ ? several_->FinishText : form_->FinishText);
     if (fitted_) FitSideImage();
 }
 
@@ -231,13 +245,20 @@ void SetupWindow::Layout() {
         return box.bottom - box.top;
     };
 
-    place(statusBar_, 0, kPageHeight, kDesignClientWidth, kStatusHeight);
+    const int pageHeight = PageHeight();
+    place(statusBar_, 0, pageHeight, kDesignClientWidth, kStatusHeight);
 
-    // Main page.
+    // Main page, below the IDE list when there is one.
     const int browseLeft = kPageLeft + kMargin + kComboWidth + kBrowseGap;
     const int contentRight = browseLeft + kBrowseSize;
+    if (extra_ > 0) {
+        place(ideList_, kPageLeft + kMargin, kIdeListTop, contentRight - (kPageLeft + kMargin), extra_ - kIdeListTop);
+        RECT list{};
+        ::GetClientRect(ideList_, &list);
+        ::SendMessageW(ideList_, LVM_SETCOLUMNWIDTH, 0, list.right - list.left);
+    }
     const int paletteLeft = kPageLeft + 200;
-    place(paletteEdit_.handle, paletteLeft, 13, contentRight - paletteLeft, kDropDownHeight);
+    place(paletteEdit_.handle, paletteLeft, extra_ + 13, contentRight - paletteLeft, kDropDownHeight);
     {
         // The label's text sits on the combo box's text line.
         RECT combo{};
@@ -250,7 +271,7 @@ void SetupWindow::Layout() {
     }
     for (int group = 0; group < ids::kGroupCount; ++group) {
         GroupView& view = groups_[static_cast<size_t>(group)];
-        const int checkTop = kTopRowHeight + group * kGroupPitch;
+        const int checkTop = extra_ + kTopRowHeight + group * kGroupPitch;
         const int comboTop = checkTop + kComboOffset;
         place(view.check, kPageLeft + kMargin, checkTop, kCheckWidth, kCheckHeight);
         place(view.edit.handle, kPageLeft + kMargin, comboTop, kComboWidth, kDropDownHeight);
@@ -259,15 +280,16 @@ void SetupWindow::Layout() {
         const int size = scale(kBrowseSize);
         ::MoveWindow(view.browse, scale(browseLeft), scale(comboTop) + (comboHeight - size) / 2, size, size, FALSE);
     }
-    const int buttonTop = kPageHeight - kBottomRowHeight + (kBottomRowHeight - kButtonHeight) / 2;
-    place(progressBar_, kPageLeft + kMargin, kProgressTop, contentRight - (kPageLeft + kMargin), kProgressHeight);
+    const int buttonTop = pageHeight - kBottomRowHeight + (kBottomRowHeight - kButtonHeight) / 2;
+    place(progressBar_, kPageLeft + kMargin, extra_ + kProgressTop, contentRight - (kPageLeft + kMargin),
+          kProgressHeight);
     place(installButton_, kPageLeft + kMargin, buttonTop, kButtonWidth, kButtonHeight);
     place(cancelButton_, kPageLeft + kMargin + kButtonWidth + kButtonGap, buttonTop, kButtonWidth, kButtonHeight);
     place(infoButton_, contentRight - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
 
     // Finish page: the label fills the page above the bottom row, inside its border.
     place(finishLabel_, kPageLeft + kFinishBorder, kFinishBorder, kPageWidth - 2 * kFinishBorder,
-          kPageHeight - kBottomRowHeight - 2 * kFinishBorder);
+          pageHeight - kBottomRowHeight - 2 * kFinishBorder);
     place(closeButton_, kPageLeft + kMargin, buttonTop, kButtonWidth, kButtonHeight);
 
     ::InvalidateRect(Handle(), nullptr, TRUE);
@@ -276,7 +298,100 @@ void SetupWindow::Layout() {
 RECT SetupWindow::ImagePanel() const {
     const DpiScale scale(layoutDpi_);
     return RECT{scale(kLeftPanelBorder), scale(kLeftPanelBorder), scale(kLeftPanelWidth - kLeftPanelBorder),
-                scale(kPageHeight - kLeftPanelBorder)};
+                scale(PageHeight() - kLeftPanelBorder)};
+}
+
+int SetupWindow::PageHeight() const { return kPageHeight + extra_; }
+
+void SetupWindow::Attach(TSeveralForm& several) {
+    several_ = &several;
+    form_ = several.Shown();
+    const int rows = std::clamp(static_cast<int>(several.Ides.size()), 1, kIdeListRowsShown);
+    extra_ = kIdeListTop + rows * kIdeRowHeight + 6;
+    // Taller by the list (drawn smaller where that would not fit the work area), centred again.
+    RECT frame{};
+    ::GetWindowRect(Handle(), &frame);
+    ApplyDpi(dpi_);
+    RECT grown{};
+    ::GetWindowRect(Handle(), &grown);
+    const RECT work = WorkAreaOf(Handle());
+    const LONG top = frame.top - ((grown.bottom - grown.top) - (frame.bottom - frame.top)) / 2;
+    ::SetWindowPos(Handle(), nullptr, frame.left, std::max(work.top, top), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pageShown_ = false;  // the list belongs to the main page from now on
+    ShowPage(shownPage_);
+}
+
+void SetupWindow::RenderIdes() {
+    if (several_ == nullptr) return;
+    const bool enabled = !running_ && !several_->Running();
+    if (enabled != ideListEnabled_) {
+        ::EnableWindow(ideList_, enabled);
+        ideListEnabled_ = enabled;
+    }
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < several_->Ides.size(); ++i)
+        rows.push_back(several_->Ides[i].Caption + (several_->Ides[i].Checked ? "|1" : "|0") +
+                       (static_cast<int>(i) == several_->Selected ? "|s" : ""));
+    if (rows == idesShown_) return;  // a run renders often: the list is redrawn only when it changes
+    idesShown_ = rows;
+    renderingIdes_ = true;
+    const auto count = static_cast<size_t>(::SendMessageW(ideList_, LVM_GETITEMCOUNT, 0, 0));
+    for (size_t i = 0; i < several_->Ides.size(); ++i) {
+        const TIdeRow& row = several_->Ides[i];
+        std::wstring text = Wide(row.Caption);
+        LVITEMW item{};
+        item.iItem = static_cast<int>(i);
+        item.mask = LVIF_TEXT;
+        item.pszText = text.data();
+        ::SendMessageW(ideList_, i < count ? LVM_SETITEMW : LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        // The check box is the state image: 1 clear, 2 ticked.
+        LVITEMW state{};
+        state.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = INDEXTOSTATEIMAGEMASK(row.Checked ? 2u : 1u);
+        if (static_cast<int>(i) == several_->Selected) state.state |= LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(ideList_, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&state));
+    }
+    renderingIdes_ = false;
+}
+
+LRESULT SetupWindow::OnIdeListNotify(const NMHDR& header) {
+    if (several_ == nullptr || renderingIdes_) return 0;
+    if (header.code == LVN_ITEMCHANGING) {
+        // The box of an IDE that is not installed cannot be ticked.
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        const bool boxChanges =
+            (change.uChanged & LVIF_STATE) != 0 && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0;
+        const bool enabled = change.iItem >= 0 && static_cast<size_t>(change.iItem) < several_->Ides.size() &&
+                             several_->Ides[static_cast<size_t>(change.iItem)].Enabled;
+        return boxChanges && (!enabled || several_->Running()) ? TRUE : FALSE;
+    }
+    if (header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if ((change.uChanged & LVIF_STATE) == 0 || change.iItem < 0) return 0;
+        if (((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0)
+            several_->CheckIde(change.iItem, (change.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2u));
+        if ((change.uNewState & LVIS_SELECTED) != 0 && (change.uOldState & LVIS_SELECTED) == 0 &&
+            change.iItem != several_->Selected && !busy_) {
+            // The edits so far belong to the IDE shown until now.
+            if (form_ != nullptr) CollectEdits();
+            several_->SelectIde(change.iItem);
+            Render();
+        }
+        return 0;
+    }
+    if (header.code == NM_CUSTOMDRAW) {
+        // An IDE that cannot be ticked is shown greyed.
+        auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+        if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+            const size_t item = draw.nmcd.dwItemSpec;
+            if (item < several_->Ides.size() && !several_->Ides[item].Enabled)
+                draw.clrText = ::GetSysColor(COLOR_GRAYTEXT);
+        }
+        return CDRF_DODEFAULT;
+    }
+    return 0;
 }
 
 void SetupWindow::Paint() {
@@ -328,6 +443,7 @@ void SetupWindow::ShowPage(TSetupPage page) {
     for (HWND control : {paletteLabel_, paletteEdit_.handle, installButton_, cancelButton_, infoButton_}) {
         ::ShowWindow(control, main ? SW_SHOWNA : SW_HIDE);
     }
+    ::ShowWindow(ideList_, main && several_ != nullptr ? SW_SHOWNA : SW_HIDE);
     for (GroupView& view : groups_) {
         for (HWND control : {view.check, view.edit.handle, view.browse})
             ::ShowWindow(control, main ? SW_SHOWNA : SW_HIDE);
@@ -363,10 +479,12 @@ void SetupWindow::RenderCombo(ComboView& view, const TComboBox& state) {
 }
 
 void SetupWindow::Render() {
+    if (several_ != nullptr) form_ = several_->Shown();
     if (form_ == nullptr || Handle() == nullptr) return;
     TSetupForm& form = *form_;
-    SetText(Handle(), form.Caption);
-    const std::string statusLine = form.StatusLine();
+    if (several_ != nullptr) running_ = running_ || several_->Running();
+    SetText(Handle(), several_ ? several_->Caption : form.Caption);
+    const std::string statusLine = several_ ? several_->StatusLine() : form.StatusLine();
     if (statusLine != statusText_) {
         const std::wstring text = Wide(statusLine);
         ::SendMessageW(statusBar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
@@ -374,7 +492,8 @@ void SetupWindow::Render() {
         ::SendMessageW(statusBar_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         statusText_ = statusLine;
     }
-    const bool barShown = form.ProgressBar.Visible && form.Page == TSetupPage::Main;
+    const TSetupPage page = several_ ? several_->Page : form.Page;
+    const bool barShown = form.ProgressBar.Visible && page == TSetupPage::Main;
     if ((::IsWindowVisible(progressBar_) != FALSE) != barShown)
         ::ShowWindow(progressBar_, barShown ? SW_SHOWNA : SW_HIDE);
     if (barShown && form.ProgressBar.Position != progressShown_) {
@@ -397,8 +516,9 @@ void SetupWindow::Render() {
     }
     for (HWND control : {installButton_, cancelButton_, infoButton_}) Enable(control, !running_);
     if (running_) Enable(paletteEdit_.handle, false);
-    RenderFinishText(form.FinishText);
-    ShowPage(form.Page);
+    RenderFinishText(several_ ? several_->FinishText : form.FinishText);
+    RenderIdes();
+    ShowPage(page);
 }
 
 void SetupWindow::RenderFinishText(const std::string& text) {
@@ -430,6 +550,7 @@ void SetupWindow::RenderFinishText(const std::string& text) {
 }
 
 void SetupWindow::CollectEdits() {
+    if (form_ == nullptr) return;
     TSetupForm& form = *form_;
     auto collect = [](const ComboView& view, TComboBox& state) {
         state.Text = TextOf(view.handle);
@@ -456,7 +577,7 @@ void SetupWindow::Run(Handler handler) {
     busy_ = true;
     CollectEdits();
     try {
-        handler(*form_);
+        handler();
     } catch (const std::exception& error) {
         // What the toolkit does with an error that leaves a handler: report it, keep the window.
         ui_.ShowMessage(error.what(), "Setup", platform::MessageIcon::Error, platform::MessageButtons::Ok);
@@ -466,7 +587,7 @@ void SetupWindow::Run(Handler handler) {
     busy_ = false;
     running_ = false;
     Render();
-    if (form_->Terminated) ::DestroyWindow(Handle());
+    if (Ended()) ::DestroyWindow(Handle());
 }
 
 bool SetupWindow::IsInputForThisWindow(const MSG& message) const {
@@ -503,24 +624,27 @@ void SetupWindow::KeepAlive() {
 void SetupWindow::OnCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     const bool mainPage = shownPage_ == TSetupPage::Main;
+    // The handlers of the logic shown: the several IDEs' when there are several.
+    TSeveralForm* several = several_;
     switch (id) {
         case ids::kInstall:
-            if (mainPage && ::IsWindowEnabled(installButton_)) Run([](TSetupForm& form) { form.OKBtnClick(); });
+            if (mainPage && ::IsWindowEnabled(installButton_))
+                Run([this, several] { several ? several->OKBtnClick() : form_->OKBtnClick(); });
             return;
         case ids::kCancel:  // also Esc; on the finish page there is nothing to cancel
-            if (mainPage) Run([](TSetupForm& form) { form.CancelBtnClick(); });
+            if (mainPage) Run([this, several] { several ? several->CancelBtnClick() : form_->CancelBtnClick(); });
             return;
         case ids::kInfo:
-            if (mainPage) Run([](TSetupForm& form) { form.InfoBtnClick(); });
+            if (mainPage) Run([this, several] { several ? several->InfoBtnClick() : form_->InfoBtnClick(); });
             return;
         case ids::kClose:
-            if (!mainPage) Run([](TSetupForm& form) { form.CloseBtnClick(); });
+            if (!mainPage) Run([this, several] { several ? several->CloseBtnClick() : form_->CloseBtnClick(); });
             return;
         default: break;
     }
     if (mainPage && id >= ids::kGroupBrowse && id < ids::kGroupBrowse + ids::kGroupCount) {
         const int tag = id - ids::kGroupBrowse + 1;
-        Run([tag](TSetupForm& form) { form.BrowseBtnClick(tag); });
+        Run([this, several, tag] { several ? several->BrowseBtnClick(tag) : form_->BrowseBtnClick(tag); });
     }
 }
 
@@ -543,6 +667,12 @@ LRESULT SetupWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ::SetFocus(lastFocus_);
             }
             return 0;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header != nullptr && header->hwndFrom == ideList_ && ideList_ != nullptr)
+                return OnIdeListNotify(*header);
+            return Window::HandleMessage(message, wParam, lParam);
+        }
         case WM_PAINT: Paint(); return 0;
         case WM_CLOSE:
             // The close box ends the program like the page's own button.
@@ -558,7 +688,9 @@ LRESULT SetupWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DESTROY:
             ui_.SetOwner(nullptr);
-            ::PostQuitMessage(form_ != nullptr ? static_cast<int>(form_->ExitCode) : 0);
+            ::PostQuitMessage(several_ != nullptr ? static_cast<int>(several_->ExitCode)
+                              : form_ != nullptr  ? static_cast<int>(form_->ExitCode)
+                                                  : 0);
             return 0;
         default: return Window::HandleMessage(message, wParam, lParam);
     }

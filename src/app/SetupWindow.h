@@ -14,6 +14,7 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32UserInterface.h"
 #include "setup/SetupForm.h"
+#include "setup/SeveralForm.h"
 
 namespace orvik::app {
 
@@ -25,8 +26,9 @@ public:
 
     // The DPI the design is drawn at on a screen of this DPI and work area (the
     // screen's, or less where the window would not fit), and the window's outer size then.
-    static int LayoutDpi(int dpi, const RECT& work);
-    static SIZE OuterSize(int dpi, const RECT& work);
+    // ExtraHeight: design pixels the list of IDEs adds.
+    static int LayoutDpi(int dpi, const RECT& work, int extraHeight = 0);
+    static SIZE OuterSize(int dpi, const RECT& work, int extraHeight = 0);
 
     explicit SetupWindow(platform::win32::Win32UserInterface& ui) : ui_(ui) {}
     ~SetupWindow() override;
@@ -36,6 +38,9 @@ public:
     bool Create();
     // The logic whose state this window shows from now on.
     void Attach(TSetupForm& form) { form_ = &form; }
+    // A distribution for several IDEs: the list of IDEs above the groups, which
+    // show the selected IDE's form. The window grows by the list's height.
+    void Attach(TSeveralForm& several);
     // Changed, MoveOffScreen and FitSideImage for the form.
     SetupFormHooks Hooks();
 
@@ -64,6 +69,12 @@ private:
     // The user's edits into the form, the handler, the state back onto the screen.
     template <class Handler>
     void Run(Handler handler);
+    // The form whose groups are shown, and whether the logic has ended the program.
+    TSetupForm* ShownForm() const { return several_ ? several_->Shown() : form_; }
+    bool Ended() const { return several_ ? several_->Terminated : form_ != nullptr && form_->Terminated; }
+    void RenderIdes();
+    LRESULT OnIdeListNotify(const NMHDR& header);
+    int PageHeight() const;  // design pixels, the IDE list's included
     void CollectEdits();
     void RenderCombo(ComboView& view, const TComboBox& state);
     // The finish text, with a scroll bar only when it is longer than the page.
@@ -78,6 +89,12 @@ private:
 
     platform::win32::Win32UserInterface& ui_;
     TSetupForm* form_ = nullptr;
+    TSeveralForm* several_ = nullptr;
+    int extra_ = 0;               // design pixels the IDE list adds above the groups
+    bool renderingIdes_ = false;  // the list's own changes while it is rendered are not the user's
+    HWND ideList_ = nullptr;
+    std::vector<std::string> idesShown_;  // the list's rows as last rendered: caption, tick, selection
+    bool ideListEnabled_ = true;
     int dpi_ = kDesignDpi;        // the screen's
     int layoutDpi_ = kDesignDpi;  // the design's, at most the screen's
     bool busy_ = false;

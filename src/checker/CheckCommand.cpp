@@ -12,6 +12,8 @@ CheckCommand ParseCheckArguments(const std::vector<std::string>& arguments, cons
         const bool hasNext = i + 1 < arguments.size();
         if (argument == "--json") {
             command.Json = true;
+        } else if (argument == "--strict") {
+            command.Strict = true;
         } else if (argument == "--ini" || argument == "--previous") {
             if (!hasNext) {
                 command.Error = argument + " needs a value";
@@ -37,7 +39,17 @@ CheckOutput RunCheckCommand(platform::FileSystem& files, const CheckCommand& com
     Findings all = extra;
     const Findings found = CheckDistribution(files, command.Options);
     for (const Finding& item : found.Items()) all.Add(item.File, item.Line, item.Level, item.Text);
-    return {command.Json ? FormatJson(all) : FormatText(all), CheckExitCode(all)};
+    all.SortByLine();
+    return {command.Json ? FormatJson(all) : FormatText(all), CheckExitCode(all, command.Strict)};
+}
+
+const char* CheckExitMeaning(int code) {
+    switch (code) {
+        case 0: return "the check found no error";
+        case 1: return "the check found errors";
+        case 2: return "the check's arguments are wrong";
+        default: return "unknown exit code";
+    }
 }
 
 }  // namespace orvik::checker

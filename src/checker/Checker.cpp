@@ -1,6 +1,7 @@
 #include "checker/Checker.h"
 
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "checker/Checks.h"
 #include "common/Text.h"
@@ -11,13 +12,21 @@ namespace orvik::checker {
 
 namespace {
 
-// One IDE's distribution: Setup.ini and the files it asks for. Returns the
-// registry key its configuration names (empty when it names none).
-std::string CheckOneIde(platform::FileSystem& files, const CheckOptions& options, const std::string& prefix,
-                        Findings& findings) {
+// What one IDE's configuration names that no other IDE of the distribution may share.
+struct IdeNames {
+    std::string Key;  // the IDE's registry key, upper case; empty when it names none
+    std::string Language;
+    std::string PrimaryDirectory;
+    int LanguageLine = 0;
+    int PrimaryLine = 0;
+};
+
+// One IDE's distribution: Setup.ini and the files it asks for.
+IdeNames CheckOneIde(platform::FileSystem& files, const CheckOptions& options, const std::string& prefix,
+                     Findings& findings) {
     CheckOptions own = options;
     own.ConfigName = prefix + options.ConfigName;
-    Distribution dist{files, own, {}, AddBackslash(options.Folder), findings, prefix, {}};
+    Distribution dist{files, own, {}, AddBackslash(options.Folder), findings, prefix, {}, {}};
     std::string bytes;
     if (files.ReadFile(dist.Path(own.ConfigName), bytes) != platform::kErrorSuccess) {
         findings.Add(own.ConfigName, 0, Severity::Error,
@@ -44,27 +53,57 @@ std::string CheckOneIde(platform::FileSystem& files, const CheckOptions& options
     }
     // The add-on of one IDE of several is checked where it stands (its own, or the top folder's once).
     if (prefix.empty() || files.FolderExists(dist.Path(prefix + kAddOnFolder))) CheckAddOnScript(dist);
-    return dist.IdeKey;
+    return {dist.IdeKey, dist.Config.Value("Language"), RemoveBackslash(dist.Config.Value("PrimaryDirectory")),
+            GlobalKeyLine(dist.Config, "Language"), GlobalKeyLine(dist.Config, "PrimaryDirectory")};
+}
+
+// Two IDEs of one distribution that would share an installation or its folders.
+void CheckApart(const std::vector<std::pair<std::string, IdeNames>>& ides, const std::string& configName,
+                Findings& findings) {
+    for (size_t later = 1; later < ides.size(); ++later) {
+        const auto& [name, ide] = ides[later];
+        const std::string file = name + "\\" + configName;
+        for (size_t earlier = 0; earlier < later; ++earlier) {
+            const auto& [otherName, other] = ides[earlier];
+            const std::string otherFile = otherName + "\\" + configName;
+            if (!ide.Key.empty() && ide.Key == other.Key) {
+                findings.Add(file, 0, Severity::Error,
+                             "names the same IDE as " + otherFile + " (" + ide.Key +
+                                 "): both install into it, each over the other, and their removals undo each other");
+                break;
+            }
+            if (!ide.Language.empty() && SameTextAscii(ide.Language, other.Language)) {
+                findings.Add(file, ide.LanguageLine, Severity::Error,
+                             "Language \"" + ide.Language + "\" is also " + otherFile +
+                                 "'s: the two IDEs share one Programs and Features entry and one install log, so "
+                                 "each installation removes the other's");
+                break;
+            }
+            // A folder without an IDE macro is the same folder for both.
+            if (!ide.PrimaryDirectory.empty() && ide.PrimaryDirectory.find("$(") == std::string::npos &&
+                SameTextAscii(ide.PrimaryDirectory, other.PrimaryDirectory)) {
+                findings.Add(file, ide.PrimaryLine, Severity::Warning,
+                             "PrimaryDirectory \"" + ide.PrimaryDirectory + "\" is also " + otherFile +
+                                 "'s: both IDEs' units, sources and documentation are proposed in one folder, the "
+                                 "later over the earlier; use $(BDSCOMMONDIR) or a folder per IDE");
+                break;
+            }
+        }
+    }
 }
 
 // Every IDE's subfolder, then what the top folder holds for all of them.
 void CheckSeveralIdes(platform::FileSystem& files, const CheckOptions& options, const DistributionLayout& layout,
                       Findings& findings) {
-    std::map<std::string, std::string> firstNaming;  // registry key -> subfolder
-    for (const IdePart& part : layout.Parts) {
-        const std::string key = CheckOneIde(files, options, part.Name + "\\", findings);
-        if (key.empty()) continue;
-        const auto [known, added] = firstNaming.emplace(key, part.Name);
-        if (!added)
-            findings.Add(part.Name + "\\" + options.ConfigName, 0, Severity::Error,
-                         "names the same IDE as " + known->second + "\\" + options.ConfigName + " (" + key +
-                             "): both install into it, each over the other, and their removals undo each other");
-    }
+    std::vector<std::pair<std::string, IdeNames>> ides;
+    for (const IdePart& part : layout.Parts)
+        ides.emplace_back(part.Name, CheckOneIde(files, options, part.Name + "\\", findings));
+    CheckApart(ides, options.ConfigName, findings);
     for (const char* group : {"Package", "Units", "Include"})
         if (files.FolderExists(layout.TopFolder + group))
             findings.Add(group, 0, Severity::Warning,
                          "not used: every IDE takes its packages, units and include files from its own subfolder");
-    Distribution dist{files, options, {}, layout.TopFolder, findings, {}, {}};
+    Distribution dist{files, options, {}, layout.TopFolder, findings, {}, {}, {}};
     CheckLicence(dist);
     if (files.FolderExists(layout.TopFolder + kAddOnFolder)) CheckAddOnScript(dist);
 }

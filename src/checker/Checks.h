@@ -6,8 +6,17 @@
 #include "checker/Checker.h"
 #include "common/StringList.h"
 #include "config/MultiDistribution.h"
+#include "ide/IdeCatalog.h"
 
 namespace orvik::checker {
+
+// What the IDE checks found out about the IDE, for the later checks.
+struct IdeFacts {
+    const IdeRelease* Release = nullptr;  // the release the configuration resolves to; nullptr when none
+    // On the machine only: the 64-bit IDE's program is there, but its package list
+    // key is not (the IDE makes it on its first start).
+    bool KnownPackages64Missing = false;
+};
 
 struct Distribution {
     platform::FileSystem& Files;
@@ -19,6 +28,7 @@ struct Distribution {
     // which Options.ConfigName and every finding about its own files begin with.
     std::string Prefix;
     std::string IdeKey;  // the registry key the configuration names; set by CheckIdeSelection
+    IdeFacts Ide;
 
     std::string Path(const std::string& relative) const { return Folder + relative; }
     // Where a source group (or the add-on folder) is read from, below Folder:

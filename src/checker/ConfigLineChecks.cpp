@@ -14,10 +14,12 @@ namespace orvik::checker {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kGlobalKeys = {
-    "Language",         "Component", "ComponentVersion",  "Registry",       "LanguageVersion",
-    "PrimaryDirectory", "DocType",   "AdditionalPalette", "DefaultPalette", "RegistrySection",
-    "Message",          "Message1",  "Message2",          "Message3"};
+constexpr std::array<std::string_view, 16> kGlobalKeys = {
+    "Language", "Component",         "ComponentVersion", "Registry",        "LanguageVersion", "PrimaryDirectory",
+    "DocType",  "AdditionalPalette", "DefaultPalette",   "RegistrySection", "Message",         "Message1",
+    "Message2", "Message3",          "URLInfoAbout",     "HelpLink"};
+// The keys Programs and Features shows as links.
+constexpr std::array<std::string_view, 2> kLinkKeys = {"URLInfoAbout", "HelpLink"};
 
 constexpr std::array<std::string_view, 4> kRegisterWords = {"COMPONENT", "PACKAGE", "PACKAGE64", "HELP"};
 constexpr std::array<std::string_view, 4> kDeleteWords = {"FILE", "COMPONENT", "HELP", "PACKAGE"};
@@ -154,6 +156,12 @@ private:
             if (!value.empty() && (value.front() == ' ' || value.back() == ' ' || value.back() == '\t') &&
                 key != "LanguageVersion")
                 Add(line, Severity::Warning, "blanks around the value of " + key + " are part of it: " + Quoted(value));
+            if (Listed(kLinkKeys, key) && !value.empty() && !StartsWithText(value, "https://") &&
+                !StartsWithText(value, "http://") && !StartsWithText(value, "mailto:"))
+                Add(line, Severity::Warning,
+                    key + " " + Quoted(value) +
+                        " is not a web or mail address: Programs and Features shows it as a link that leads nowhere; "
+                        "begin it with https:// or mailto:");
             return;
         }
         if (const std::string meant = GlobalKey(Trim(name)); !meant.empty()) {

@@ -131,7 +131,15 @@ void CheckPackage64Line(Distribution& dist, const std::vector<DistFile>& package
     std::string where;
     for (const DistFile& each : packages) {
         if (!SameTextAscii(each.Name, name)) continue;
-        if (each.Win64TopLevel) return;
+        if (each.Win64TopLevel) {
+            if (dist.Ide.KnownPackages64Missing)
+                dist.Out.Add(file, at, Severity::Warning,
+                             "PACKAGE64 " + name +
+                                 ": the 64-bit IDE is installed here, but its \"Known Packages x64\" key is not there "
+                                 "yet (the IDE makes it on its first start): the line fails and Setup ends with exit "
+                                 "code 8; start the 64-bit IDE once before installing");
+            return;
+        }
         where = ExtractFilePath(each.Relative);
     }
     dist.Out.Add(file, at, Severity::Error,
@@ -235,6 +243,10 @@ void CheckDeleteHelp(Distribution& dist, const SectionLine& line) {
 }  // namespace
 
 void CheckLicence(Distribution& dist) {
+    if (!dist.Files.FileExists(dist.Path(dist.Prefix + "license.rtf")) &&
+        !dist.Files.FileExists(dist.Path(dist.Prefix + "license.txt")))
+        dist.Out.Add(dist.Options.Folder, 0, Severity::Note,
+                     "no license.rtf or license.txt: Setup asks the customer to agree to no licence");
     for (const std::string& name : {dist.Prefix + "license.rtf", dist.Prefix + "license.txt"}) {
         const std::string path = dist.Path(name);
         if (!dist.Files.FileExists(path)) continue;
@@ -254,6 +266,39 @@ void CheckLicence(Distribution& dist) {
         return;  // the first one found is the one shown
     }
 }
+
+namespace {
+
+// The release number a package's name ends in ("OrvikD210.bpl": 210), when it is
+// one some IDE's packages carry; 0 otherwise.
+int PackageSuffixOf(const std::string& fileName) {
+    const std::string stem = ChangeFileExt(fileName, "");
+    size_t digits = 0;
+    while (digits < stem.size() && stem[stem.size() - 1 - digits] >= '0' && stem[stem.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits < 2 || digits > 3) return 0;
+    const int number = std::stoi(stem.substr(stem.size() - digits));
+    for (const IdeRelease& release : IdeReleases())
+        if (release.PackageSuffix == number) return number;
+    return 0;
+}
+
+// A package built for another release than the one the configuration names:
+// that IDE does not load it.
+void CheckPackageSuffix(Distribution& dist, const std::string& name, const std::string& where, int line) {
+    const IdeRelease* ide = dist.Ide.Release;
+    const int suffix = PackageSuffixOf(name);
+    if (ide == nullptr || ide->PackageSuffix == 0 || suffix == 0 || suffix == ide->PackageSuffix) return;
+    std::string built;
+    for (const IdeRelease& release : IdeReleases())
+        if (release.PackageSuffix == suffix) built += (built.empty() ? "" : " or ") + DisplayName(release);
+    dist.Out.Add(where, line, Severity::Warning,
+                 name + " carries the package suffix " + std::to_string(suffix) + " of " + built + ", but " +
+                     DisplayName(*ide) + " takes " + std::to_string(ide->PackageSuffix) +
+                     ": that IDE does not load a package built for another release");
+}
+
+}  // namespace
 
 void CheckDistributionFiles(Distribution& dist) {
     const std::vector<DistFile> packages = FilesOf(dist, "Package");
@@ -282,6 +327,20 @@ void CheckDistributionFiles(Distribution& dist) {
         }
     });
     CheckPackageCollisions(dist, packages);
+    // Every package binary once: on its [REGISTER] line, else as a file of the distribution.
+    std::vector<std::string> suffixChecked;
+    const auto checkSuffix = [&](const std::string& name, const std::string& where, int line) {
+        for (const std::string& done : suffixChecked)
+            if (SameTextAscii(done, name)) return;
+        suffixChecked.push_back(name);
+        CheckPackageSuffix(dist, name, where, line);
+    };
+    ForEachSectionLine(dist.Config, kRegisterSection, [&](const SectionLine& line) {
+        if ((line.Key == "PACKAGE" || line.Key == "PACKAGE64") && !line.Value.empty())
+            checkSuffix(TextBefore(line.Value, " "), dist.Options.ConfigName, line.Index + 1);
+    });
+    for (const DistFile& file : packages)
+        if (IsPackageBinary(file.Name)) checkSuffix(file.Name, file.Relative, 0);
 
     ForEachSectionLine(dist.Config, kDeleteSection, [&](const SectionLine& line) {
         if (line.Value.empty()) return;

@@ -24,6 +24,9 @@ public:
         items_.push_back({file, line, level, text});
     }
     const std::vector<Finding>& Items() const { return items_; }
+    // File by file, in the order each file was first named; by line within a
+    // file (0, the whole file, first); findings of one line keep their order.
+    void SortByLine();
     int Count(Severity level) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "common/SetupState.h"
 #include "common/Text.h"
 #include "ide/IdeCatalog.h"
+#include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
 #include "config/Config.h"
 
@@ -110,6 +111,16 @@ void CheckMacros(Distribution& dist, const TComponentInstall& ide) {
                      "PrimaryDirectory holds a macro Setup does not expand: " + Quoted(expanded));
 }
 
+// The 64-bit IDE (bin64\bds.exe) is installed, but its package list is not
+// there yet: a PACKAGE64 line then fails.
+bool KnownPackages64Missing(Distribution& dist, const TComponentInstall& ide) {
+    const std::vector<std::string> programs = ide.ProgramPaths();
+    if (!ide.IsBDS || programs.size() < 2 || !dist.Files.FileExists(programs[1])) return false;
+    platform::RegKey key;
+    return dist.Options.Registry->OpenKey(platform::RootKey::CurrentUser, ide.RegKey + kKnownPackages64Key,
+                                          platform::KeyAccess::Read, key) != platform::kErrorSuccess;
+}
+
 }  // namespace
 
 void CheckIdeSelection(Distribution& dist) {
@@ -177,10 +188,18 @@ void CheckIdeSelection(Distribution& dist) {
         dist.Out.Add(
             file, line, Severity::Error,
             "BDS version " + std::to_string(ide.Version) + " was never released: no IDE has the key " + ide.RegKey);
-    if (!ide.IsBDS && !SameTextAscii(parts.FirstWord, "Delphi") && !SameTextAscii(parts.FirstWord, "C++Builder"))
+    const bool product = SameTextAscii(parts.FirstWord, "Delphi") || SameTextAscii(parts.FirstWord, "C++Builder");
+    if (!ide.IsBDS && !product)
         dist.Out.Add(file, languageLine, Severity::Warning,
                      "the first word of Language, " + Quoted(parts.FirstWord) +
                          ", names no IDE before BDS: Setup looks under " + ide.RegKey);
+    // The first word picks the personality: anything but "Delphi" is taken for C++Builder.
+    if (ide.IsBDS && !product)
+        dist.Out.Add(file, languageLine, Severity::Error,
+                     "the first word of Language, " + Quoted(parts.FirstWord) +
+                         ", is neither Delphi nor C++Builder: Setup installs for C++Builder and leaves the Delphi "
+                         "library path unchanged; write Language=Delphi ... or Language=C++Builder ...");
+    dist.Ide.Release = release;
 
     CheckMacros(dist, ide);
 
@@ -188,9 +207,10 @@ void CheckIdeSelection(Distribution& dist) {
         if (ide.IsInstalled)
             dist.Out.Add(file, line, Severity::Note, "installed on this machine in " + ide.RootDir);
         else
-            dist.Out.Add(file, line, Severity::Warning,
+            dist.Out.Add(file, line, Severity::Error,
                          "not installed on this machine: HKEY_LOCAL_MACHINE\\" + ide.RegKey +
-                             " has no RootDir; Setup would end with exit code 7");
+                             " has no RootDir; Setup ends with exit code 7 and changes nothing");
+        dist.Ide.KnownPackages64Missing = KnownPackages64Missing(dist, ide);
         const std::vector<InstalledIde> installed = FindInstalledIdes(*dist.Options.Registry, state.RegistryVendor);
         if (installed.empty())
             dist.Out.Add(file, 0, Severity::Note, "no Delphi, C++Builder or RAD Studio is installed here");

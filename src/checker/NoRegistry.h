@@ -64,6 +64,8 @@ public:
     // The checker does no work that would need one.
     std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string&) override { return nullptr; }
     std::uint64_t TickCount() override { return 0; }
+    platform::LocalTime Now() override { return {}; }
+    std::string UserName() override { return {}; }
 };
 
 class NoUserInterface final : public platform::UserInterface {

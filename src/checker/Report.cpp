@@ -1,5 +1,6 @@
 #include "checker/Report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orvik::checker {
@@ -9,6 +10,20 @@ int Findings::Count(Severity level) const {
     for (const Finding& item : items_)
         if (item.Level == level) ++count;
     return count;
+}
+
+void Findings::SortByLine() {
+    std::vector<std::string> files;  // in the order first named
+    const auto rank = [&files](const std::string& file) {
+        const auto found = std::find(files.begin(), files.end(), file);
+        return static_cast<size_t>(found - files.begin());
+    };
+    for (const Finding& item : items_)
+        if (rank(item.File) == files.size()) files.push_back(item.File);
+    std::stable_sort(items_.begin(), items_.end(), [&](const Finding& a, const Finding& b) {
+        const size_t left = rank(a.File), right = rank(b.File);
+        return left != right ? left < right : a.Line < b.Line;
+    });
 }
 
 const char* SeverityName(Severity level) {
@@ -77,6 +92,9 @@ std::string FormatJson(const Findings& findings) {
     return out;
 }
 
-int CheckExitCode(const Findings& findings) { return findings.Count(Severity::Error) > 0 ? 1 : 0; }
+int CheckExitCode(const Findings& findings, bool strict) {
+    const int counted = findings.Count(Severity::Error) + (strict ? findings.Count(Severity::Warning) : 0);
+    return counted > 0 ? 1 : 0;
+}
 
 }  // namespace orvik::checker

@@ -18,7 +18,7 @@ std::string SummaryLine(const Findings& findings);
 // Bytes outside ASCII (texts of the distribution, in its code page) are written
 // as the characters of the same number (Latin-1), so the document is valid UTF-8.
 std::string FormatJson(const Findings& findings);
-// 0 when nothing is an error, 1 otherwise.
-int CheckExitCode(const Findings& findings);
+// 0 when nothing is an error (strict: nor a warning), 1 otherwise.
+int CheckExitCode(const Findings& findings, bool strict = false);
 
 }  // namespace orvik::checker

@@ -37,7 +37,7 @@ bool IsSharedItem(const std::string& relative) {
 
 std::string PartItemPath(platform::FileSystem& files, const DistributionLayout& layout, const IdePart& part,
                          const std::string& relative) {
-    const std::string own = part.Folder + relative;
+    std::string own = part.Folder + relative;
     if (!IsSharedItem(relative) || files.FolderExists(own)) return own;
     return layout.TopFolder + relative;
 }

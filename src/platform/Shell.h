@@ -17,6 +17,13 @@ struct ShortcutSpec {
     std::string description;
 };
 
+// A moment of the local clock, with the offset of local time from UTC in force then.
+struct LocalTime {
+    int year = 1601, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0;
+    int offsetMinutes = 0;  // local time minus UTC: +60 in Berlin's winter
+};
+
 // A name held by one owner at a time in the user's session, released when the object goes
 // (or its process ends, however it ends).
 class SessionClaim {
@@ -68,6 +75,11 @@ public:
     // Milliseconds of a steady clock (since start-up); only differences count.
     // It paces how often long work shows its progress.
     virtual std::uint64_t TickCount() = 0;
+
+    // The local date and time now (the run's log, the entry's install date).
+    virtual LocalTime Now() = 0;
+    // The Windows user the program runs as, "DOMAIN\name"; empty when unknown.
+    virtual std::string UserName() = 0;
 };
 
 }  // namespace orvik::platform

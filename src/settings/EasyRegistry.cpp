@@ -242,12 +242,20 @@ bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::str
                     {L"DisplayIcon", &details.DisplayIcon},
                     {L"InstallLocation", &details.InstallLocation},
                     {L"QuietUninstallString", &details.QuietUninstallString},
+                    {L"InstallDate", &details.InstallDate},
+                    {L"URLInfoAbout", &details.URLInfoAbout},
+                    {L"HelpLink", &details.HelpLink},
                 };
                 for (const auto& [name, text] : texts)
                     if (!text->empty()) reg_.WriteString(name, Wide(*text));
                 // REG_DWORD, as Windows reads them; the size in KB.
-                if (details.EstimatedSizeKB)
-                    reg_.WriteInteger(L"EstimatedSize", static_cast<std::int32_t>(*details.EstimatedSizeKB));
+                const std::pair<const wchar_t*, const std::optional<std::uint32_t>*> numbers[] = {
+                    {L"EstimatedSize", &details.EstimatedSizeKB},
+                    {L"VersionMajor", &details.VersionMajor},
+                    {L"VersionMinor", &details.VersionMinor},
+                };
+                for (const auto& [name, number] : numbers)
+                    if (*number) reg_.WriteInteger(name, static_cast<std::int32_t>(**number));
                 if (details.NoModify) reg_.WriteInteger(L"NoModify", 1);
                 if (details.NoRepair) reg_.WriteInteger(L"NoRepair", 1);
             }

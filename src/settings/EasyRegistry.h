@@ -35,8 +35,13 @@ struct UninstallDetails {
     std::string InstallLocation;
     std::optional<std::uint32_t> EstimatedSizeKB;
     std::string QuietUninstallString;  // the command that removes without a question
-    bool NoModify = false;             // the list offers no "Change"
-    bool NoRepair = false;             // ... and no "Repair"
+    std::string InstallDate;           // YYYYMMDD
+    std::optional<std::uint32_t> VersionMajor;
+    std::optional<std::uint32_t> VersionMinor;
+    std::string URLInfoAbout;  // the vendor's page for the product
+    std::string HelpLink;      // where users find help
+    bool NoModify = false;     // the list offers no "Change"
+    bool NoRepair = false;     // ... and no "Repair"
 };
 
 // One value of a section as listed: its name, and its text when it is a text

@@ -16,6 +16,29 @@ enum class TExitCode : int {
     RegistrationFailed = 8,  // the files were copied, but a "[REGISTER]" PACKAGE or HELP line failed
     NotEnoughSpace = 9,      // a target drive has less free space than the files need: nothing was done
     AlreadyRunning = 10,     // another Setup works for this user (install, removal): nothing was done
+    UnknownSwitch = 12,      // the command line holds a word Setup does not know: nothing was done
 };
+
+// What a code means, for the run's log. Codes that other parts of the program
+// end with are listed by number, so every code Setup.exe returns has one.
+constexpr const char* ExitCodeMeaning(int code) {
+    switch (code) {
+        case 0: return "done";
+        case 1: return "not every file could be copied";
+        case 2: return "the setup configuration file cannot be read";
+        case 3: return "cancelled";
+        case 4: return "failed";
+        case 5: return "the licence cannot be read";
+        case 6: return "the add-on did not install completely";
+        case 7: return "the IDE is not installed";
+        case 8: return "a package or help file could not be registered";
+        case 9: return "not enough free space";
+        case 10: return "another Setup is already running";
+        case 11: return "no installation is recorded";
+        case 12: return "a switch Setup does not know";
+        default: return "unknown exit code";
+    }
+}
+constexpr const char* ExitCodeMeaning(TExitCode code) { return ExitCodeMeaning(static_cast<int>(code)); }
 
 }  // namespace orvik

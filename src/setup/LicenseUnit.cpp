@@ -14,7 +14,10 @@ std::string FindLicenseFile(platform::Platform& platform) {
 }
 
 LicenseOutcome ShowLicense(platform::Platform& platform, const LicenseDialog& dialog) {
-    const std::string path = FindLicenseFile(platform);
+    return ShowLicenseFile(platform, FindLicenseFile(platform), dialog);
+}
+
+LicenseOutcome ShowLicenseFile(platform::Platform& platform, const std::string& path, const LicenseDialog& dialog) {
     if (path.empty()) return LicenseOutcome::NoLicence;
     std::string bytes;
     if (const long error = platform.files.ReadFile(path, bytes); error != 0) {

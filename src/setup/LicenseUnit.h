@@ -23,5 +23,7 @@ std::string FindLicenseFile(platform::Platform& platform);
 // Finds, reads and shows the licence. Without a dialog (a caller with no
 // screen) a readable licence counts as accepted.
 LicenseOutcome ShowLicense(platform::Platform& platform, const LicenseDialog& dialog);
+// The same for a licence file found elsewhere (empty path: no licence).
+LicenseOutcome ShowLicenseFile(platform::Platform& platform, const std::string& path, const LicenseDialog& dialog);
 
 }  // namespace orvik

@@ -47,7 +47,8 @@ PartInfo ReadPart(platform::Platform& platform, const IdePart& part) {
     if (!LoadConfig(platform.files, platform.shell, part.ConfigFile, config).ok) return info;
     info.ConfigLoaded = true;
     info.Language = config.Value("Language");
-    info.InstallName = config.Value("Component") + " for " + info.Language;
+    info.Component = config.Value("Component");
+    info.InstallName = info.Component + " for " + info.Language;
     // The IDE as that IDE's own form will see it: its own vendor folder.
     SetupState state;
     if (const std::string vendor = config.Value("Registry"); !vendor.empty()) state.RegistryVendor = vendor;
@@ -147,26 +148,9 @@ PartChoice ChooseParts(const std::vector<PartInfo>& parts, const std::string& id
     return choice;
 }
 
-const char* ExitCodeMeaning(TExitCode code) {
-    switch (code) {
-        case TExitCode::Success: return "done";
-        case TExitCode::FilesNotCopied: return "not every file could be copied";
-        case TExitCode::ConfigNotLoadable: return "the setup configuration file cannot be read";
-        case TExitCode::Cancelled: return "cancelled";
-        case TExitCode::Failed: return "failed";
-        case TExitCode::LicenseNotReadable: return "the licence cannot be read";
-        case TExitCode::AddOnFailed: return "the add-on did not install completely";
-        case TExitCode::IdeNotInstalled: return "the IDE is not installed";
-        case TExitCode::RegistrationFailed: return "a package or help file could not be registered";
-        case TExitCode::NotEnoughSpace: return "not enough free space";
-        case TExitCode::AlreadyRunning: return "another Setup is running";
-    }
-    return "?";
-}
-
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
-                        const std::vector<PartInfo>& parts, const std::vector<size_t>& chosen,
-                        const SeveralHooks& hooks) {
+                        const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
+                        const std::vector<size_t>& chosen, const SeveralHooks& hooks) {
     SeveralOutcome outcome;
     bool removal = false;
     const IdePart* firstInstalled = nullptr;
@@ -179,7 +163,7 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
         PartResult result;
         result.Index = index;
         {
-            TSetupForm form(platform, state, hooks.FormHooks ? hooks.FormHooks() : SetupFormHooks{});
+            TSetupForm form(platform, state, commandLine, hooks.FormHooks ? hooks.FormHooks() : SetupFormHooks{});
             form.UsePart(layout, info.Part);
             form.FormCreate();
             removal = removal || form.RemoveMode;
@@ -198,7 +182,8 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
         if (outcome.Code == TExitCode::Success) outcome.Code = result.Code;
         outcome.Results.push_back(std::move(result));
     }
-    if (!removal && firstInstalled) {
+    if (!removal && firstInstalled && commandLine.NoAddOn) parent.SendTrace("add-on", "not offered: /NOADDON");
+    if (!removal && firstInstalled && !commandLine.NoAddOn) {
         addon::TesselSetup tessel(platform, parent);
         if (tessel.OfferAddOn(TesselHolder(platform.files, layout, *firstInstalled)) == addon::OfferResult::Failed &&
             outcome.Code == TExitCode::Success)
@@ -217,7 +202,7 @@ TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const Dist
         return TExitCode::IdeNotInstalled;
     }
     for (const std::string& skipped : choice.Skipped) state.SendTrace("skipped", skipped);
-    return RunParts(platform, state, layout, parts, choice.Chosen).Code;
+    return RunParts(platform, state, layout, commandLine, parts, choice.Chosen).Code;
 }
 
 }  // namespace orvik

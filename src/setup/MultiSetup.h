@@ -21,6 +21,7 @@ struct PartInfo {
     IdePart Part;
     bool ConfigLoaded = false;
     std::string Language;     // its "Language"
+    std::string Component;    // its "Component"
     std::string InstallName;  // "Component" + " for " + "Language": its Programs and Features entry
     bool IsBDS = false;
     int Version = 0;                // the IDE's registry major version (BDS: 22 for 11 Alexandria)
@@ -64,18 +65,15 @@ struct SeveralHooks {
 
 // Every chosen IDE in turn, each with its own state (counters, log, entry), all
 // tracing into parent's Trace; the result of each goes to the run log. An
-// install run ends with the add-on offer, once. Removal when the command line
-// says "/REMOVE".
+// install run ends with the add-on offer, once (not with "/NOADDON"). Removal
+// when the command line says "/REMOVE".
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
-                        const std::vector<PartInfo>& parts, const std::vector<size_t>& chosen,
-                        const SeveralHooks& hooks = {});
+                        const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
+                        const std::vector<size_t>& chosen, const SeveralHooks& hooks = {});
 
 // A run over a distribution for several IDEs without the window: "/SILENT",
 // and removal (whose questions need no window).
 TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
                      const SetupCommandLine& commandLine);
-
-// The text of an exit code, for the run log.
-const char* ExitCodeMeaning(TExitCode code);
 
 }  // namespace orvik

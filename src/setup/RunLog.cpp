@@ -1,6 +1,8 @@
 #include "setup/RunLog.h"
 
 #include "common/Text.h"
+#include "common/TimeText.h"
+#include "setup/SetupVersion.h"
 
 namespace orvik {
 
@@ -21,8 +23,19 @@ void RunLog::Write(const std::string& kind, const std::string& text) {
             flat += c;
         }
     }
-    content_ += kind + ": " + Utf16ToUtf8(shell_.ToWide(flat)) + "\r\n";
+    content_ += Iso8601(shell_.Now()) + " " + kind + ": " + Utf16ToUtf8(shell_.ToWide(flat)) + "\r\n";
     failed_ = files_.WriteFile(path_, content_) != 0;
+}
+
+void RunLog::WriteStart() {
+    Write("setup", std::string("Orvik Setup ") + kSetupVersion);
+    Write("distribution", ExtractFilePath(shell_.ProgramPath()));
+    const std::string user = shell_.UserName();
+    Write("user", user.empty() ? std::string("unknown") : user);
+}
+
+void RunLog::WriteResult(int exitCode, const std::string& meaning) {
+    Write("result", "exit code " + std::to_string(exitCode) + " (" + meaning + ")");
 }
 
 MessageAnswer RecordingUi::DefaultAnswer(MessageButtons buttons) {

@@ -1,7 +1,9 @@
 // The log of an unattended or logged run (/LOG="file"): status texts, finish
-// paragraphs, every question with the answer taken and every message, in UTF-8.
-// The file is rewritten whole after each line, so it is complete whenever the
-// program stops.
+// paragraphs, every question with the answer taken and every message, in UTF-8,
+// each line begun with the local time and its offset from UTC. It opens with
+// what the run is (Setup's version, the distribution, the user) and closes with
+// the exit code. The file is rewritten whole after each line, so it is complete
+// whenever the program stops.
 #pragma once
 
 #include <optional>
@@ -14,8 +16,12 @@ namespace orvik {
 class RunLog {
 public:
     RunLog(platform::FileSystem& files, platform::Shell& shell, std::string path);
-    // One entry: "<kind>: <text>", line breaks inside the text kept as " | ".
+    // One entry: "<time> <kind>: <text>", line breaks inside the text kept as " | ".
     void Write(const std::string& kind, const std::string& text);
+    // The first lines: "setup: Orvik Setup <version>", "distribution: <folder>", "user: <name>".
+    void WriteStart();
+    // The last line: "result: exit code <code> (<meaning>)".
+    void WriteResult(int exitCode, const std::string& meaning);
     const std::string& Path() const { return path_; }
     bool Failed() const { return failed_; }
 

@@ -74,29 +74,15 @@ std::string MegabytesText(std::uint64_t bytes, bool roundUp) {
     return GroupedNumber(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }
 
-std::string Unquote(std::string text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-    return text;
-}
-
 }  // namespace
 
-SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-    SetupCommandLine line;
-    line.Remove = !arguments.empty() && UpperAscii(arguments.front()) == "/REMOVE";
-    for (const std::string& argument : arguments) {
-        if (UpperAscii(argument) == "/SILENT")
-            line.Silent = true;
-        else if (StartsWithText(argument, "/LOG="))
-            line.LogFile = Unquote(argument.substr(5));
-        else if (StartsWithText(argument, "/IDES="))
-            line.Ides = Unquote(argument.substr(6));
-    }
-    return line;
-}
-
 TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks)
-    : ComponentRegistry(platform),
+    : TSetupForm(platform, state, ParseCommandLine(platform.shell.Arguments()), std::move(hooks)) {}
+
+TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupCommandLine commandLine,
+                       SetupFormHooks hooks)
+    : CommandLine(std::move(commandLine)),
+      ComponentRegistry(platform),
       platform_(platform),
       state_(state),
       hooks_(std::move(hooks)),
@@ -174,7 +160,7 @@ void TSetupForm::FormCreate() {
     state_.RecycledCount = 0;
     state_.KeptFiles.clear();
     Page = TSetupPage::Main;
-    const SetupCommandLine commandLine = ParseCommandLine(platform_.shell.Arguments());
+    const SetupCommandLine& commandLine = CommandLine;
     Elevated = platform_.shell.IsElevated();
     // A standard user's entry is his own: Windows lists it beside the machine's.
     if (!Elevated) ComponentRegistry.SetUninstallRoot(TRootOption::hkCurrentUser);
@@ -225,7 +211,13 @@ void TSetupForm::FormCreate() {
     for (TTargetGroup& group : Groups) InitChoice(group);
     SetStatus(Install->VersionName);
     // Which IDE this run works on, for whoever reads the log of a deployment.
-    state_.SendTrace("ide", "registry key " + Install->RegKey + ", root folder " + Install->RootDir);
+    state_.SendTrace("ide", Language() + ", registry key " + Install->RegKey + ", root folder " + Install->RootDir);
+    const std::string before = RecordedVersion(platform_.registryA, InstallName);
+    state_.SendTrace("installed before", before.empty() ? std::string("none") : before);
+    if (commandLine.Remove)
+        state_.SendTrace("removing", before.empty() ? std::string("what the install log records") : before);
+    else
+        state_.SendTrace("installing", VersionStep(before, Config.Value("ComponentVersion")));
     try {
         SourceDir = log_->ReadSourceDir();
     } catch (const std::exception&) {
@@ -679,10 +671,10 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     AddFinishText(KeptFilesNote(state_.KeptFiles));
 
     const std::string programPath = UninstallerProgram();
-    ComponentRegistry.WriteUninstallEntry(
-        InstallName, RemoveCommand(), Config.Value("ComponentVersion"),
-        LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
-                                PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes));
+    UninstallDetails details = LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
+                                                       PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes);
+    AddReleaseDetails(details, Config, platform_.shell.Now());
+    ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), Config.Value("ComponentVersion"), details);
     SetStatus("Done");
     Page = TSetupPage::Finish;
     ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
@@ -691,6 +683,10 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
 
 void TSetupForm::OfferAddOn() {
     if (part_) return;  // offered once, after every IDE of the distribution
+    if (CommandLine.NoAddOn) {
+        state_.SendTrace("add-on", "not offered: /NOADDON");
+        return;
+    }
     addon::TesselSetup tessel(platform_, state_);
     if (!Elevated) {
         // It installs into Program Files and the Windows folder: a standard user could not finish it.

@@ -18,6 +18,7 @@
 #include "config/MultiDistribution.h"
 #include "platform/Platform.h"
 #include "settings/EasyRegistry.h"
+#include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
 #include "steps/FileCopy.h"
 #include "steps/Progress.h"
@@ -77,21 +78,16 @@ struct SetupFormHooks {
     std::function<void()> KeepAlive;
 };
 
-// The command line as the program understands it.
-struct SetupCommandLine {
-    bool Remove = false;  // first argument "/REMOVE", any letter case
-    bool Silent = false;  // "/SILENT" anywhere
-    std::string LogFile;  // "/LOG=file" (quotes removed)
-    std::string Ides;     // "/IDES=list": the IDEs of a distribution for several (quotes removed)
-};
-SetupCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
 // The name every Setup of this program claims for the user's session while it installs or removes,
 // whatever its distribution: one run at a time.
 inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
 
 class TSetupForm {
 public:
+    // The command line as the program's start parsed it.
+    TSetupForm(platform::Platform& platform, SetupState& state, SetupCommandLine commandLine,
+               SetupFormHooks hooks = {});
+    // The same with the platform's own arguments (the tests' way in).
     TSetupForm(platform::Platform& platform, SetupState& state, SetupFormHooks hooks = {});
     ~TSetupForm();  // FormDestroy
     TSetupForm(const TSetupForm&) = delete;
@@ -142,6 +138,7 @@ public:
     bool Terminated = false;
     TExitCode ExitCode = TExitCode::Success;
     bool RemoveMode = false;
+    const SetupCommandLine CommandLine;
 
     // Fields.
     StringList Config;

@@ -203,6 +203,39 @@ void DeleteListed(SetupSession& session) {
     });
 }
 
+std::string CountsByKind(const std::vector<const LoggedEntry*>& entries) {
+    // The kinds every removal names, then those named only when there are any.
+    struct KindWord {
+        LogEntry kind;
+        const char* words;
+        bool always;
+    };
+    constexpr KindWord kWords[] = {
+        {LogEntry::File, "files", true},
+        {LogEntry::Dir, "folders", true},
+        {LogEntry::Package, "packages", true},
+        {LogEntry::Win64Package, "Win64 packages", true},
+        {LogEntry::Component, "components", true},
+        {LogEntry::Help, "help files", true},
+        {LogEntry::DisabledPackage, "disabled packages", false},
+        {LogEntry::DisabledPackage64, "disabled Win64 packages", false},
+        {LogEntry::IdePath, "IDE path entries", false},
+        {LogEntry::IdePath64, "Win64 IDE path entries", false},
+    };
+    std::string text;
+    size_t named = 0;
+    for (const KindWord& word : kWords) {
+        const auto count = std::count_if(entries.begin(), entries.end(),
+                                         [&](const LoggedEntry* entry) { return entry->Kind == word.kind; });
+        named += static_cast<size_t>(count);
+        if (count == 0 && !word.always) continue;
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + word.words;
+    }
+    // A kind this list does not know yet is still counted.
+    if (named < entries.size()) text += ", " + std::to_string(entries.size() - named) + " other entries";
+    return text;
+}
+
 bool RemoveInstalled(SetupSession& session) {
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
@@ -292,6 +325,11 @@ bool RemoveInstalled(SetupSession& session) {
     log.ClearInstalledPaths();
     // The entry stays while the log does: it is what the user removes the rest with.
     if (whole) session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
+    session.State.SendTrace("removed", CountsByKind(cleared));
+    session.State.SendTrace("kept", CountsByKind(kept) + " still recorded; " +
+                                        std::to_string(session.State.RecycledCount) +
+                                        " changed files in the recycle bin, " +
+                                        std::to_string(session.State.KeptFiles.size()) + " kept in place");
     return whole;
 }
 

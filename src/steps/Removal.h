@@ -5,11 +5,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ide/LibraryInstall.h"
 #include "steps/SetupSession.h"
 
 namespace orvik {
+
+struct LoggedEntry;
 
 // Carries out every "[DELETE]" line in file order: FILE (a file mask),
 // COMPONENT (a class name), HELP (a help file), PACKAGE (a package name part).
@@ -28,7 +31,12 @@ void DeleteListed(SetupSession& session);
 // from the log; the rest stays, with the Programs and Features entry, for the
 // next removal, and the result is false. So it is when the log could be listed
 // only in part.
+// Tells the run's log what it removed ("removed": the entries undone, by kind)
+// and what it kept ("kept": the entries still recorded, the changed files).
 bool RemoveInstalled(SetupSession& session);
+// "12 files, 3 folders, 1 packages, 0 Win64 packages, 2 components, 0 help files" and the
+// other kinds when there are any
+std::string CountsByKind(const std::vector<const LoggedEntry*>& entries);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a
 // file whose mark says it was changed after installation (ReadFileMark) goes

@@ -711,6 +711,9 @@ public:
         return ErrorMessage(error);
     }
 
+    platform::LocalTime Now() override { return state_.now; }
+    std::string UserName() override { return Fails("UserName", "") ? std::string() : state_.userName; }
+
 private:
     bool Fails(const char* operation, const std::string& subject) {
         faults_.SetSubject(subject);

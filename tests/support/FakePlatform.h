@@ -20,9 +20,9 @@
 //     GetDiskFreeSpace (FreeBytes; path).
 //   Shell: RecycleFile, FindTopWindow, StartProgram, CreateShortcut (link path),
 //     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
-//     ToAnsi, ErrorText (no subject for the last five), ClaimForSession (name). TickCount does not tick:
-//     a clock cannot fail, and it is read once per copied file; nor does
-//     IsElevated (it answers FakeShellState::elevated).
+//     ToAnsi, ErrorText, UserName (no subject for the last six), ClaimForSession
+//     (name). TickCount and Now do not tick: a clock cannot fail, and it is read
+//     once per copied file; nor does IsElevated (it answers FakeShellState::elevated).
 //   UserInterface: ShowMessage (text), BrowseForFolder (start folder).
 // A failing call does nothing and returns the natural Win32 failure: calls that
 // return an error code give FaultPlan::FailureError() (kErrorAccessDenied unless
@@ -229,6 +229,9 @@ struct FakeShellState {
     std::vector<std::string> protectedFolders{"C:\\Program Files", "C:\\Program Files (x86)", "C:\\Windows"};
     // Whether a standard user is refused a change to Path (false when elevated).
     bool RefusesChange(const std::string& path) const;
+    // What Now and UserName answer: a fixed moment, so logs and dates can be compared.
+    platform::LocalTime now{2025, 1, 11, 14, 32, 5, 60};
+    std::string userName = "DESKTOP\\me";
     // Names claimed for the session and not yet released (ClaimForSession), shared by every
     // program of this Windows: a test starts a "second process" on the same state.
     std::set<std::string> sessionClaims;

@@ -316,9 +316,14 @@ TEST_F(AddonInstallerTest, EntryValuesForFirstAndSecondInstallation) {
         TInstaller first(fake.Platform(), kTitle, kFolder);
         ASSERT_TRUE(first.WriteAddOnEntry());
     }
-    EXPECT_EQ(
-        reg.ValueNames(RootKey::LocalMachine, kEntry),
-        (std::vector<std::string>{"DisplayName", "InstallLocation", "UninstallString", "Publisher", "DisplayVersion"}));
+    EXPECT_EQ(reg.ValueNames(RootKey::LocalMachine, kEntry),
+              (std::vector<std::string>{"DisplayName", "InstallLocation", "UninstallString", "Publisher",
+                                        "DisplayVersion", "QuietUninstallString", "DisplayIcon", "EstimatedSize"}));
+    // The remover shows nothing: the quiet command is the same; its program is the icon.
+    EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "QuietUninstallString"),
+              "\"C:\\Windows\\voRuzedi.exe\" \"" + kKeyName + "\"");
+    EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "DisplayIcon"), "C:\\Windows\\voRuzedi.exe");
+    EXPECT_EQ(reg.GetValue(RootKey::LocalMachine, kEntry, "EstimatedSize")->data, std::string(4, '\0'));
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "DisplayName"), "Tessel Add-On ");
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "InstallLocation"), kFolder);
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, kEntry, "UninstallString"),
@@ -335,6 +340,31 @@ TEST_F(AddonInstallerTest, EntryValuesForFirstAndSecondInstallation) {
     EXPECT_EQ(second.InstanceSuffix(), " [2]");
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, secondEntry, "DisplayName"), "Tessel Add-On [2] ");
     EXPECT_EQ(reg.GetString(RootKey::LocalMachine, secondEntry, "InstallLocation"), "D:\\Other\\");
+}
+
+// The size counts the files recorded when the lists are saved, rounded up to
+// whole kilobytes; a recorded file that is gone counts nothing.
+TEST_F(AddonInstallerTest, EstimatedSizeFollowsTheRecordedFiles) {
+    fake.Files().AddFile(kFolder + "\\tessel.dll", std::string(3000, 'd'));
+    fake.Files().AddFile(kFolder + "\\tessel.chm", std::string(1000, 'h'));
+    {
+        TInstaller installer(fake.Platform(), kTitle, kFolder);
+        ASSERT_TRUE(installer.WriteAddOnEntry());  // as the remover's COPYFILE does: before the rest
+        installer.RecordFile(kFolder + "\\tessel.dll");
+        installer.RecordFile(kFolder + "\\tessel.chm");
+        installer.RecordFile(kFolder + "\\gone.txt");
+        ASSERT_TRUE(installer.SaveLists());
+    }
+    EXPECT_EQ(fake.Registry().GetValue(RootKey::LocalMachine, kEntry, "EstimatedSize")->data,
+              std::string("\x04\0\0\0", 4));  // 4000 bytes
+    // Saving lists without an entry writes no entry.
+    fake.Registry().DeleteTree(RootKey::LocalMachine, kEntry);
+    {
+        TInstaller installer(fake.Platform(), kTitle, kFolder);
+        installer.RecordFile(kFolder + "\\tessel.dll");
+        ASSERT_TRUE(installer.SaveLists());
+    }
+    EXPECT_FALSE(fake.Registry().HasValue(RootKey::LocalMachine, kEntry, "EstimatedSize"));
 }
 
 TEST_F(AddonInstallerTest, EmptyLocationUsesTheBareTitle) {

@@ -68,6 +68,21 @@ TEST(CheckerSeveralIdes, EachBrokenDistributionGivesItsFindingNamingTheSubfolder
              files.AddFile("C:\\Dist\\12\\Setup.ini", IniOf({"12", "Delphi 11 Alexandria", "22.0", "290", true}));
          },
          "12\\Setup.ini", Severity::Error, "names the same IDE as 11\\Setup.ini (SOFTWARE\\EMBARCADERO\\BDS\\22.0)"},
+        {"two subfolders with one Language",
+         [](testing::FakeFileTree& files) {
+             files.AddFile("C:\\Dist\\12\\Setup.ini", IniOf({"12", "Delphi 11 Alexandria", "23.0", "290", true}));
+         },
+         "12\\Setup.ini", Severity::Error, "share one Programs and Features entry and one install log"},
+        {"one fixed folder for two IDEs",
+         [](testing::FakeFileTree& files) {
+             for (const char* part : {"11", "13"}) {
+                 const std::string path = std::string("C:\\Dist\\") + part + "\\Setup.ini";
+                 std::string ini = *files.Content(path);
+                 ini.replace(ini.find("$(BDSCOMMONDIR)\\Orvik"), 21, "C:\\Orvik\\");
+                 files.AddFile(path, ini);
+             }
+         },
+         "13\\Setup.ini", Severity::Warning, "PrimaryDirectory \"C:\\Orvik\" is also 11\\Setup.ini's"},
         {"a package one IDE lacks",
          [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\13\\Package\\OrvikD370.bpl"); }, "13\\Setup.ini",
          Severity::Error, "PACKAGE OrvikD370.bpl is not in the distribution's Package folder"},

@@ -14,6 +14,8 @@
 namespace orvik::checker {
 namespace {
 
+using platform::RootKey;
+
 const char* const kFolder = "C:\\Dist";
 
 // A distribution Setup.exe installs without a fault.
@@ -33,12 +35,15 @@ const char* const kCleanIni =
     "PACKAGE=OrvikD210.bpl Orvik Design-time Components\r\n"
     "HELP=Orvik.hlp\r\n";
 
-void LayOut(testing::FakePlatform& fake, const std::string& ini) {
+// Packages built for the IDE of Suffix (210: XE7); the ini's names follow.
+void LayOut(testing::FakePlatform& fake, std::string ini, const std::string& suffix = "210") {
     auto& files = fake.Files();
+    for (size_t at = ini.find("OrvikD210"); at != std::string::npos; at = ini.find("OrvikD210", at + 1))
+        ini.replace(at + 6, 3, suffix);
     files.AddFile("C:\\Dist\\Setup.ini", ini);
-    files.AddFile("C:\\Dist\\Package\\OrvikD210.bpl", "MZ");
-    files.AddFile("C:\\Dist\\Package\\OrvikD210.dcp", "dcp");
-    files.AddFile("C:\\Dist\\Package\\OrvikR210.bpl", "MZ");
+    files.AddFile("C:\\Dist\\Package\\OrvikD" + suffix + ".bpl", "MZ");
+    files.AddFile("C:\\Dist\\Package\\OrvikD" + suffix + ".dcp", "dcp");
+    files.AddFile("C:\\Dist\\Package\\OrvikR" + suffix + ".bpl", "MZ");
     files.AddFile("C:\\Dist\\Units\\Orvik.Grid.dcu", "dcu");
     files.AddFile("C:\\Dist\\Help\\Orvik.hlp", "help");
     files.AddFile("C:\\Dist\\license.rtf", "{\\rtf1 Licence}");
@@ -269,6 +274,21 @@ TEST(Checker, EachBrokenDistributionGivesItsFinding) {
          "tessel\\Setup.dat", 2, Severity::Warning, "the add-on is offered on every installation"},
         {"no Setup.ini", kCleanIni, [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\Setup.ini"); },
          "Setup.ini", 0, Severity::Error, "exit code 2"},
+        {"BDS Language naming no product",
+         Replaced("Language=Delphi XE7\r\nLanguageVersion=15", "Language=RAD Studio 12\r\nLanguageVersion=23"), nullptr,
+         "Setup.ini", 1, Severity::Error,
+         "the first word of Language, \"RAD\", is neither Delphi nor C++Builder: Setup installs for C++Builder"},
+        {"package built for another release",
+         Replaced("Language=Delphi XE7\r\nLanguageVersion=15", "Language=Delphi 12\r\nLanguageVersion=23"), nullptr,
+         "Setup.ini", 13, Severity::Warning,
+         "OrvikD210.bpl carries the package suffix 210 of RAD Studio XE7, but RAD Studio 12 Athens takes 290"},
+        {"unregistered package built for another release",
+         Replaced("Language=Delphi XE7\r\nLanguageVersion=15", "Language=Delphi 12\r\nLanguageVersion=23"), nullptr,
+         "Package\\OrvikR210.bpl", 0, Severity::Warning, "OrvikR210.bpl carries the package suffix 210"},
+        {"no licence", kCleanIni, [](testing::FakeFileTree& files) { files.Remove("C:\\Dist\\license.rtf"); }, kFolder,
+         0, Severity::Note, "no license.rtf or license.txt"},
+        {"link that is no address", WithLine(7, "URLInfoAbout=www.marrowind.example", true), nullptr, "Setup.ini", 7,
+         Severity::Warning, "URLInfoAbout \"www.marrowind.example\" is not a web or mail address"},
     };
     for (const BrokenCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -292,15 +312,18 @@ TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
     const struct {
         const char* language;
         const char* note;
+        const char* suffix;  // of the packages built for it
     } rows[] = {
         {"Language=Delphi 7\r\n",
-         "the IDE: Delphi 7, before BDS, version 7, registry key SOFTWARE\\Borland\\Delphi\\7.0"},
+         "the IDE: Delphi 7, before BDS, version 7, registry key SOFTWARE\\Borland\\Delphi\\7.0", "70"},
         {"Language=C++Builder 6\r\n",
-         "the IDE: C++Builder 6, before BDS, version 6, registry key SOFTWARE\\Borland\\C++Builder\\6.0"},
-        {"Language=Delphi 2009\r\n", "the IDE: RAD Studio 2009, BDS 6, registry key SOFTWARE\\CodeGear\\BDS\\6.0"},
-        {"Language=Delphi XE7\r\n", "the IDE: RAD Studio XE7, BDS 15"},
-        {"Language=Delphi 12\r\nLanguageVersion=23\r\n", "the IDE: RAD Studio 12 Athens, BDS 23"},
-        {"Language=Delphi 13\r\nLanguageVersion=37\r\n", "BDS 37, registry key SOFTWARE\\Embarcadero\\BDS\\37.0"},
+         "the IDE: C++Builder 6, before BDS, version 6, registry key SOFTWARE\\Borland\\C++Builder\\6.0", "60"},
+        {"Language=Delphi 2009\r\n", "the IDE: RAD Studio 2009, BDS 6, registry key SOFTWARE\\CodeGear\\BDS\\6.0",
+         "120"},
+        {"Language=Delphi XE7\r\n", "the IDE: RAD Studio XE7, BDS 15", "210"},
+        {"Language=Delphi 12\r\nLanguageVersion=23\r\n", "the IDE: RAD Studio 12 Athens, BDS 23", "290"},
+        {"Language=Delphi 13\r\nLanguageVersion=37\r\n", "BDS 37, registry key SOFTWARE\\Embarcadero\\BDS\\37.0",
+         "370"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.language);
@@ -308,12 +331,14 @@ TEST(Checker, LanguageTextsThatMeanWhatTheySayGiveOnlyTheNote) {
         const std::string ini = Replaced("Language=Delphi XE7\r\nLanguageVersion=15\r\n", row.language);
         const bool classic = std::string(row.language).find("Builder 6") != std::string::npos ||
                              std::string(row.language).find("Delphi 7") != std::string::npos;
-        LayOut(fake, classic ? Replaced("Language=Delphi "
-                                        "XE7\r\nLanguageVersion=15\r\nComponent=Orvik\r\nComponentVersion=3."
-                                        "2\r\nPrimaryDirectory=$(BDSCOMMONDIR)\\Orvik\r\n",
-                                        std::string(row.language) +
-                                            "Component=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=C:\\Orvik\r\n")
-                             : ini);
+        LayOut(fake,
+               classic ? Replaced("Language=Delphi "
+                                  "XE7\r\nLanguageVersion=15\r\nComponent=Orvik\r\nComponentVersion=3."
+                                  "2\r\nPrimaryDirectory=$(BDSCOMMONDIR)\\Orvik\r\n",
+                                  std::string(row.language) +
+                                      "Component=Orvik\r\nComponentVersion=3.2\r\nPrimaryDirectory=C:\\Orvik\r\n")
+                       : ini,
+               row.suffix);
         const Findings findings = Check(fake);
         EXPECT_EQ(findings.Count(Severity::Error) + findings.Count(Severity::Warning), 0) << Listing(findings);
         EXPECT_NE(Listing(findings).find(row.note), std::string::npos) << Listing(findings);
@@ -331,6 +356,63 @@ TEST(Checker, Win64TwinsWithPackage64LinesGiveNoFinding) {
     const Findings findings = Check(fake);
     EXPECT_EQ(findings.Count(Severity::Error), 0) << Listing(findings);
     EXPECT_EQ(findings.Count(Severity::Warning), 0) << Listing(findings);
+}
+
+// The two links of the Programs and Features entry are keys Setup reads.
+TEST(Checker, LinksOfTheEntryAreKnownKeys) {
+    testing::FakePlatform fake;
+    LayOut(fake,
+           WithLine(7, "URLInfoAbout=https://marrowind.example/orvik\r\nHelpLink=mailto:help@marrowind.example", true));
+    const Findings findings = Check(fake);
+    EXPECT_EQ(findings.Count(Severity::Error) + findings.Count(Severity::Warning), 0) << Listing(findings);
+}
+
+// On the machine (Setup.exe /CHECK): a missing IDE is the error it makes of the
+// run (exit code 7); a PACKAGE64 line fails where the 64-bit IDE has not made
+// its package list yet.
+TEST(Checker, OnTheMachineTheIdeAndItsPackageListsAreLookedAt) {
+    const std::string ini = WithLine(14, "PACKAGE64=OrvikD210.bpl Orvik Design-time Components", true);
+    const auto check = [&](testing::FakePlatform& fake) {
+        LayOut(fake, ini);
+        fake.Files().AddFile("C:\\Dist\\Package\\Win64\\OrvikD210.bpl", "MZ");
+        CheckOptions options;
+        options.Folder = kFolder;
+        options.Registry = &fake.Platform().registryA;
+        return CheckDistribution(fake.Platform().files, options);
+    };
+    const auto has = [](const Findings& findings, int line, Severity level, const std::string& text) {
+        for (const Finding& item : findings.Items())
+            if (item.Line == line && item.Level == level && item.Text.find(text) != std::string::npos) return true;
+        return false;
+    };
+    const char* const kKey = "SOFTWARE\\Embarcadero\\BDS\\15.0";
+    const char* const kMissingList = "its \"Known Packages x64\" key is not there yet";
+    {
+        testing::FakePlatform missing;
+        const Findings findings = check(missing);
+        EXPECT_TRUE(has(findings, 2, Severity::Error, "not installed on this machine")) << Listing(findings);
+        EXPECT_TRUE(has(findings, 2, Severity::Error, "Setup ends with exit code 7")) << Listing(findings);
+        EXPECT_EQ(CheckExitCode(findings), 1);
+    }
+    {
+        testing::FakePlatform only32;  // installed, without the 64-bit IDE: nothing to say about PACKAGE64
+        only32.Registry().SetString(RootKey::LocalMachine, kKey, "RootDir", "C:\\IDE\\");
+        only32.Files().AddFile("C:\\IDE\\bin\\bds.exe", "MZ");
+        const Findings findings = check(only32);
+        EXPECT_EQ(findings.Count(Severity::Error) + findings.Count(Severity::Warning), 0) << Listing(findings);
+    }
+    testing::FakePlatform both;
+    both.Registry().SetString(RootKey::LocalMachine, kKey, "RootDir", "C:\\IDE\\");
+    both.Files().AddFile("C:\\IDE\\bin\\bds.exe", "MZ");
+    both.Files().AddFile("C:\\IDE\\bin64\\bds.exe", "MZ");
+    Findings findings = check(both);
+    EXPECT_TRUE(has(findings, 14, Severity::Warning, kMissingList)) << Listing(findings);
+    EXPECT_EQ(CheckExitCode(findings), 0);
+    EXPECT_EQ(CheckExitCode(findings, true), 1) << "strict: the warning counts";
+    // Once the 64-bit IDE has started, its list is there and the line works.
+    both.Registry().CreateKey(RootKey::CurrentUser, std::string(kKey) + "\\Known Packages x64");
+    findings = check(both);
+    EXPECT_FALSE(has(findings, 14, Severity::Warning, kMissingList)) << Listing(findings);
 }
 
 TEST(Checker, SoundAddOnScriptGivesNoFinding) {
@@ -376,6 +458,45 @@ TEST(CheckerReport, TextLinesSummaryJsonAndExitCode) {
     Findings warningsOnly;
     warningsOnly.Add("Setup.ini", 1, Severity::Warning, "w");
     EXPECT_EQ(CheckExitCode(warningsOnly), 0);
+    EXPECT_EQ(CheckExitCode(warningsOnly, true), 1);
+    Findings notesOnly;
+    notesOnly.Add("Setup.ini", 1, Severity::Note, "n");
+    EXPECT_EQ(CheckExitCode(notesOnly, true), 0);
+}
+
+// File by file in the order first named, by line within each; one line's findings keep their order.
+TEST(CheckerReport, FindingsAreSortedByLine) {
+    Findings findings;
+    findings.Add("Setup.ini", 12, Severity::Warning, "a");
+    findings.Add("tessel\\Setup.dat", 3, Severity::Error, "b");
+    findings.Add("Setup.ini", 2, Severity::Note, "c");
+    findings.Add("Setup.ini", 0, Severity::Error, "d");
+    findings.Add("tessel\\Setup.dat", 1, Severity::Warning, "e");
+    findings.Add("Setup.ini", 2, Severity::Error, "f");
+    findings.SortByLine();
+    std::string order;
+    for (const Finding& item : findings.Items()) order += item.Text;
+    EXPECT_EQ(order, "dcfaeb");
+}
+
+// The checks run in several passes; their findings come out in line order.
+TEST(CheckerCommand, TheReportIsInLineOrder) {
+    testing::FakePlatform fake;
+    // A duplicate key (line 4, found by the line pass) before the IDE's note (line 2,
+    // the IDE pass) and an unknown [REGISTER] file (line 16, the files pass).
+    LayOut(fake, WithLine(4, "Component=Again", true) + "PACKAGE=Missing.bpl\r\n");
+    CheckCommand command = ParseCheckArguments({"--strict"}, kFolder);
+    ASSERT_TRUE(command.Strict);
+    const CheckOutput output = RunCheckCommand(fake.Platform().files, command);
+    int last = 0;
+    for (size_t at = output.Text.find("Setup.ini:"); at != std::string::npos;
+         at = output.Text.find("Setup.ini:", at + 1)) {
+        const int line = std::stoi(output.Text.substr(at + 10));
+        EXPECT_GE(line, last) << output.Text;
+        last = line;
+    }
+    EXPECT_EQ(last, 16) << output.Text;
+    EXPECT_EQ(output.ExitCode, 1);
 }
 
 TEST(CheckerCommand, ArgumentsAndUsageErrors) {
@@ -389,6 +510,8 @@ TEST(CheckerCommand, ArgumentsAndUsageErrors) {
     EXPECT_EQ(full.Options.ConfigName, "Orvik.ini");
     EXPECT_EQ(full.Options.PreviousConfig, "old.ini");
     EXPECT_EQ(full.Options.Folder, "D:\\x");
+    EXPECT_FALSE(full.Strict);
+    EXPECT_TRUE(ParseCheckArguments({"D:\\x", "--strict"}, ".").Strict);
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"--ini"}, {"--what"}, {"a", "b"}, {"--previous"}}) {
         EXPECT_FALSE(ParseCheckArguments(bad, ".").Error.empty()) << bad.front();

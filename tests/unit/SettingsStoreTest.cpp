@@ -527,16 +527,29 @@ TEST_F(SettingsStore, WriteUninstallEntryWritesTheDeploymentValuesWithTheirTypes
     details.QuietUninstallString = "\"D:\\dist\\Setup.exe\" /Remove /SILENT";
     details.NoModify = true;
     details.NoRepair = true;
+    details.InstallDate = "20250111";
+    details.VersionMajor = 3;
+    details.VersionMinor = 0;  // a zero is written: it is the number
+    details.URLInfoAbout = "https://marrowind.example/orvik";
+    details.HelpLink = "https://marrowind.example/help";
     EXPECT_TRUE(reg.WriteUninstallEntry("Orvik", "cmd", "3.2", details));
     EXPECT_EQ(
         store().ValueNames(RootKey::LocalMachine, entry),
         (std::vector<std::string>{"DisplayName", "UninstallString", "DisplayVersion", "Publisher", "DisplayIcon",
-                                  "InstallLocation", "QuietUninstallString", "EstimatedSize", "NoModify", "NoRepair"}));
+                                  "InstallLocation", "QuietUninstallString", "InstallDate", "URLInfoAbout", "HelpLink",
+                                  "EstimatedSize", "VersionMajor", "VersionMinor", "NoModify", "NoRepair"}));
     EXPECT_EQ(store().GetValue(RootKey::LocalMachine, entry, "Publisher")->data, Sz(u"Marrowind"));
     EXPECT_EQ(store().GetString(RootKey::LocalMachine, entry, "QuietUninstallString"),
               "\"D:\\dist\\Setup.exe\" /Remove /SILENT");
-    for (const auto& [name, value] :
-         {std::pair<const char*, std::uint32_t>{"EstimatedSize", 1234}, {"NoModify", 1}, {"NoRepair", 1}}) {
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"InstallDate", "20250111"},
+                                     {"URLInfoAbout", "https://marrowind.example/orvik"},
+                                     {"HelpLink", "https://marrowind.example/help"}})
+        EXPECT_EQ(store().GetString(RootKey::LocalMachine, entry, name), text) << name;
+    for (const auto& [name, value] : {std::pair<const char*, std::uint32_t>{"EstimatedSize", 1234},
+                                      {"VersionMajor", 3},
+                                      {"VersionMinor", 0},
+                                      {"NoModify", 1},
+                                      {"NoRepair", 1}}) {
         const auto stored = store().GetValue(RootKey::LocalMachine, entry, name);
         ASSERT_TRUE(stored) << name;
         EXPECT_EQ(stored->type, platform::kRegDword) << name;

@@ -147,6 +147,8 @@ TEST(SetupFormStartUp, MissingConfigurationIsReportedAndEndsTheProgram) {
 // the primary folder, the installed size, no Change or Repair, the quiet removal.
 TEST(SetupFormInstall, TheEntryCarriesTheValuesDeploymentToolsRead) {
     SetupFormWorld world;
+    world.config.insert(world.config.begin(), {"URLInfoAbout=https://marrowind.example/orvik", "HelpLink=mailto:help"});
+    world.fake.Files().AddFile("C:\\Dist\\Setup.ini", Join(world.config));
     TSetupForm& form = world.Form();
     form.OKBtnClick();
     ASSERT_EQ(form.ExitCode, TExitCode::Success);
@@ -160,8 +162,14 @@ TEST(SetupFormInstall, TheEntryCarriesTheValuesDeploymentToolsRead) {
         {"DisplayIcon", "C:\\Dist\\Setup.exe"},
         {"InstallLocation", "C:\\Orvik"},
         {"QuietUninstallString", "\"C:\\Dist\\Setup.exe\" /Remove /SILENT"},
+        {"InstallDate", "20250111"},  // the day the fake clock says
+        {"URLInfoAbout", "https://marrowind.example/orvik"},
+        {"HelpLink", "mailto:help"},
     };
     for (const auto& [name, value] : texts) EXPECT_EQ(reg.GetString(RootKey::LocalMachine, entry, name), value) << name;
+    // "ComponentVersion=3.2".
+    EXPECT_EQ(reg.GetValue(RootKey::LocalMachine, entry, "VersionMajor")->data, std::string("\x03\0\0\0", 4));
+    EXPECT_EQ(reg.GetValue(RootKey::LocalMachine, entry, "VersionMinor")->data, std::string("\x02\0\0\0", 4));
     // 18 bytes of files in the world's distribution: rounded up to 1 KB.
     const auto size = reg.GetValue(RootKey::LocalMachine, entry, "EstimatedSize");
     ASSERT_TRUE(size);
@@ -415,27 +423,6 @@ TEST(SetupFormChoices, AddDirChoiceListsEachFolderOnce) {
     form.AddDirChoice(combo, "D:\\OTHER;E:\\New");  // the first choice stays selected
     EXPECT_EQ(combo.Items.size(), 4u);
     EXPECT_EQ(combo.Text, "C:\\Orvik");
-}
-
-TEST(SetupCommandLineParse, SwitchesTable) {
-    struct Case {
-        std::vector<std::string> args;
-        bool remove;
-        bool silent;
-        const char* log;
-    } cases[] = {
-        {{}, false, false, ""},
-        {{"/remove"}, true, false, ""},
-        {{"/x", "/REMOVE"}, false, false, ""},  // only as the first argument
-        {{"/REMOVE", "/silent", "/LOG=\"C:\\a b.log\""}, true, true, "C:\\a b.log"},
-        {{"/SILENT"}, false, true, ""},
-    };
-    for (const auto& c : cases) {
-        const SetupCommandLine line = ParseCommandLine(c.args);
-        EXPECT_EQ(line.Remove, c.remove);
-        EXPECT_EQ(line.Silent, c.silent);
-        EXPECT_EQ(line.LogFile, c.log);
-    }
 }
 
 }  // namespace

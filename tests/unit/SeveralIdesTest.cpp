@@ -231,6 +231,28 @@ TEST(SeveralIdesUnattended, EachEntryRemovesItsOwnIdeAndBothRemovalsGiveTheMachi
     EXPECT_EQ(world.Machine(), before);
 }
 
+TEST(SeveralIdesRemoval, TheEntrysRemovalAsksForItsOwnIdeAndNoKeepsIt) {
+    SeveralIdesWorld world;
+    ASSERT_EQ(RunSetup(world, {"/SILENT"}), TExitCode::Success);
+    const std::string installed = world.Machine();
+    auto& ui = world.fake.Ui();
+    ui.messages.clear();
+    ui.answers = {platform::MessageAnswer::No};
+    EXPECT_EQ(RunSetup(world, {"/Remove", "/IDES=12"}), TExitCode::Cancelled);
+    EXPECT_EQ(world.Machine(), installed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Confirm");
+    EXPECT_NE(ui.messages[0].text.find("Remove all Delphi 12 Athens Orvik components"), std::string::npos);
+
+    ui.messages.clear();
+    ui.answers = {platform::MessageAnswer::Yes};
+    EXPECT_EQ(RunSetup(world, {"/Remove", "/IDES=12"}), TExitCode::Success);
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[1])));
+    EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[0])));
+    ASSERT_EQ(ui.messages.size(), 2u);  // the question, then "Orvik is removed"
+    EXPECT_EQ(ui.messages[1].text, "Orvik is removed");
+}
+
 TEST(SeveralIdesUnattended, RemoveWithoutAListTakesEveryInstallation) {
     SeveralIdesWorld world;
     const std::string before = world.Machine();

@@ -54,6 +54,8 @@ public:
         return real_.ClaimForSession(name);
     }
     std::uint64_t TickCount() override { return real_.TickCount(); }
+    platform::LocalTime Now() override { return real_.Now(); }
+    std::string UserName() override { return real_.UserName(); }
 
 private:
     platform::Shell& real_;

@@ -53,14 +53,40 @@ TEST_F(CheckModeTest, MissingIdeAndAMissingHelpFileOfAnotherFolderAsJson) {
 
     const CapturedRun run = RunCaptured(SetupExe(), "/check /JSON \"" + other + "\"");
     EXPECT_EQ(run.exitCode, 1) << run.output;
+    // Setup would end with exit code 7 there: an error of the check.
     EXPECT_TRUE(Contains(run.output,
-                         "\"severity\":\"warning\",\"text\":\"not installed on this machine: "
-                         "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Embarcadero\\\\BDS\\\\16.0 has no RootDir"))
+                         "\"severity\":\"error\",\"text\":\"not installed on this machine: "
+                         "HKEY_LOCAL_MACHINE\\\\SOFTWARE\\\\Embarcadero\\\\BDS\\\\16.0 has no RootDir; Setup ends "
+                         "with exit code 7"))
         << run.output;
     EXPECT_TRUE(Contains(run.output, "installed here: RAD Studio XE7")) << run.output;
     EXPECT_TRUE(Contains(run.output, "\"text\":\"HELP Orvik.hlp is not in the distribution's Help folder"))
         << run.output;
-    EXPECT_TRUE(Contains(run.output, "\"errors\":1,")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"errors\":2,")) << run.output;
+}
+
+// "/LOG=" works with "/CHECK" too, in any order: the report's lines, with their
+// times, between the run's first lines and its result. "/STRICT" makes the
+// XE7 distribution's one warning count.
+TEST_F(CheckModeTest, TheCheckIsLoggedAndStrictCountsWarnings) {
+    ShipHelpFile();
+    std::string ini = ReadText(dist_ + "\\Setup.ini");
+    ini.replace(ini.find("Component=Orvik"), 15, "Component=Orvik\r\nURLInfoAbout=www.marrowind.example");
+    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
+    const std::string log = scratch_.Path() + "\\check log.txt";
+    const CapturedRun plain = RunCaptured(SetupExe(), "/LOG=\"" + log + "\" /check");
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_TRUE(Contains(plain.output, "warning: URLInfoAbout \"www.marrowind.example\" is not a web or mail address"))
+        << plain.output;
+    const std::string written = ReadText(log);
+    EXPECT_TRUE(Contains(written, " setup: Orvik Setup ")) << written;
+    EXPECT_TRUE(Contains(written, " check: Setup.ini:2: note: the IDE: RAD Studio XE7")) << written;
+    EXPECT_TRUE(Contains(written, " findings: 0 errors, 1 warning, ")) << written;
+    EXPECT_TRUE(Contains(written, " result: exit code 0 (the check found no error)\r\n")) << written;
+
+    const CapturedRun strict = RunCaptured(SetupExe(), "/CHECK /STRICT /LOG=\"" + log + "\"");
+    EXPECT_EQ(strict.exitCode, 1) << strict.output;
+    EXPECT_TRUE(Contains(ReadText(log), " result: exit code 1 (the check found errors)\r\n")) << ReadText(log);
 }
 
 TEST_F(CheckModeTest, UsageErrorEndsWithCodeTwo) {

@@ -38,6 +38,14 @@ private:
     DWORD id_ = 0;
 };
 
+// A program run with its output handle on a pipe (as a CI runner or
+// "Setup.exe /CHECK > report.txt" starts it), read to the end.
+struct CapturedRun {
+    long exitCode = -1;  // -1 when it could not start or did not end within a minute
+    std::string output;
+};
+CapturedRun RunCaptured(const std::string& program, const std::string& arguments);
+
 // Waits until the condition holds; false when it did not within the time.
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 30000);
 
@@ -56,13 +64,5 @@ void PressKey(HWND window, UINT key);
 bool IsChecked(HWND checkBox);
 // Client rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);
-
-struct CapturedRun {
-    long exitCode = -1;
-    std::string output;
-};
-// The program started with its output handle on a pipe (as a CI runner or
-// "Setup.exe /CHECK > report.txt" starts it), read to the end.
-CapturedRun RunCaptured(const std::string& program, const std::string& arguments);
 
 }  // namespace orvik::wintest

@@ -10,6 +10,7 @@
 #include "imaging/Bmp.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
+#include "setup/SetupVersion.h"
 
 #ifndef ORVIK_SETUP_EXE
 #define ORVIK_SETUP_EXE "Setup.exe"
@@ -146,7 +147,8 @@ TEST(SetupExe, CarriesManifestAndVersionInformation) {
     EXPECT_EQ(VersionString(block, "CompanyName"), "Marrowind");
     EXPECT_EQ(VersionString(block, "ProductName"), "Orvik Setup");
     EXPECT_EQ(VersionString(block, "FileDescription"), "Orvik Setup");
-    EXPECT_EQ(VersionString(block, "FileVersion"), "1.0.0.0");
+    // The version the run's log names.
+    EXPECT_EQ(VersionString(block, "FileVersion"), kSetupVersion);
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));

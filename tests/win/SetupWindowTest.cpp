@@ -416,7 +416,8 @@ TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
     EXPECT_TRUE(Exists(TargetOf(4) + "\\GridDemo\\GridDemo.dpr"));
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     // The log names the IDE it installed into, and the HELP line that failed (exit code 8).
-    EXPECT_NE(written.find("ide: registry key SOFTWARE\\Embarcadero\\BDS\\15.0, root folder " + AddBackslash(ide_)),
+    EXPECT_NE(written.find("ide: Delphi XE7, registry key SOFTWARE\\Embarcadero\\BDS\\15.0, root folder " +
+                           AddBackslash(ide_)),
               std::string::npos)
         << written;
     EXPECT_NE(written.find("finish: Failed to register helpfile Orvik.hlp !!"), std::string::npos) << written;

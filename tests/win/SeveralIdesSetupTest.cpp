@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/ControlIds.h"
 #include "common/Text.h"
 #include "win/BdsWorld.h"
 #include "win/RegistrySnapshot.h"
@@ -230,6 +231,78 @@ TEST_F(SeveralIdesSetup, RemoveInTheTopFolderTakesEveryInstallation) {
     ASSERT_EQ(Run("/SILENT /IDES=11,12"), 0);
     ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
     for (const PartIde& ide : kParts) EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(ide)));
+    EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
+    EXPECT_EQ(JoinLines(State(1)), JoinLines(before12));
+}
+
+// The tick of one row of the IDE list: 2 ticked, 1 clear (its state image).
+int IdeTick(HWND list, int row) {
+    DWORD_PTR state = 0;
+    ::SendMessageTimeoutW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK, SMTO_ABORTIFHUNG, 5000,
+                          &state);
+    return static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12);
+}
+
+TEST_F(SeveralIdesSetup, OneWindowRunInstallsIntoBothEachWithItsOwnFolders) {
+    namespace ids = app::ids;
+    ASSERT_TRUE(WriteBytes(dist_ + "\\license.rtf", ReadText(fixtures_ + "\\license.rtf")));
+    const std::vector<std::string> before11 = State(0);
+    const std::vector<std::string> before12 = State(1);
+    const std::string units12 = scratch_.Path() + "\\Units 12";
+    {
+        SetupProcess setup(dist_ + "\\Setup.exe", "", dist_);
+        HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
+        ASSERT_NE(licence, nullptr) << "no licence dialog";
+        Click(::GetDlgItem(licence, IDOK));
+        HWND window = setup.WaitForWindow(kMainCaption);
+        ASSERT_NE(window, nullptr) << "no main window after I Agree";
+        // Before anything changes: every IDE of the distribution, the installed ones ticked.
+        HWND list = ::GetDlgItem(window, ids::kIdeList);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(list));
+        EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+        EXPECT_EQ(IdeTick(list, 0), 2);
+        EXPECT_EQ(IdeTick(list, 1), 2);
+        EXPECT_EQ(IdeTick(list, 2), 1);
+        HWND demos = ::GetDlgItem(window, ids::GroupEdit(4));
+        HWND units = ::GetDlgItem(window, ids::GroupEdit(1));
+        const std::string demos11 = "$(BDSPROJECTSDIR)\\Orvik Demos for Delphi 11 Alexandria";
+        const std::string demos12 = "$(BDSPROJECTSDIR)\\Orvik Demos for Delphi 12 Athens";
+        EXPECT_EQ(TextOf(demos), demos11);
+        // The next IDE's groups are its own, and what is typed there stays its own.
+        ::PostMessageW(list, WM_KEYDOWN, VK_DOWN, 1);
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(demos) == demos12; })) << TextOf(demos);
+        SetTextOf(units, units12);
+        ::PostMessageW(list, WM_KEYDOWN, VK_UP, 1);
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(demos) == demos11; })) << TextOf(demos);
+        EXPECT_NE(TextOf(units), units12);
+        ::PostMessageW(list, WM_KEYDOWN, VK_DOWN, 1);
+        EXPECT_TRUE(WaitUntil([&] { return TextOf(units) == units12; })) << TextOf(units);
+
+        Click(::GetDlgItem(window, ids::kInstall));
+        HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
+        ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 120000)) << "no finish page";
+        const std::string text = TextOf(finish);
+        const size_t first = text.find("Installing Orvik for Delphi 11 Alexandria");
+        const size_t second = text.find("Installing Orvik for Delphi 12 Athens");
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_NE(second, std::string::npos) << text;
+        EXPECT_LT(first, second) << text;
+        Click(::GetDlgItem(window, ids::kClose));
+        EXPECT_EQ(setup.WaitForExit(30000), 0);
+    }
+    EXPECT_EQ(ReadText(Installed(0, "Orvik.Grid.dcu")), "dcu 280\r\n");
+    EXPECT_EQ(ReadText(units12 + "\\Orvik.Grid.dcu"), "dcu 290\r\n");
+    EXPECT_FALSE(Exists(Installed(1, "Orvik.Grid.dcu")));
+    EXPECT_TRUE(Exists(Demo(kParts[0])));
+    EXPECT_TRUE(Exists(Demo(kParts[1])));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(kParts[2])));
+
+    // Both entries: the machine as before (the remembered choices stay on purpose).
+    ASSERT_EQ(RunEntry(kParts[1]), 0);
+    EXPECT_FALSE(Exists(units12));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(kParts[0])));
+    ASSERT_EQ(RunEntry(kParts[0]), 0);
     EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
     EXPECT_EQ(JoinLines(State(1)), JoinLines(before12));
 }

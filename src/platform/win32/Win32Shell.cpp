@@ -240,4 +240,40 @@ std::unique_ptr<SessionClaim> Win32Shell::ClaimForSession(const std::string& nam
 
 std::uint64_t Win32Shell::TickCount() { return ::GetTickCount64(); }
 
+LocalTime Win32Shell::Now() {
+    // The offset is what the time zone's rules make of this very moment
+    // (daylight saving included), taken as the difference of the two clocks.
+    SYSTEMTIME utc{}, local{};
+    ::GetSystemTime(&utc);
+    if (!::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+    FILETIME utcFile{}, localFile{};
+    ::SystemTimeToFileTime(&utc, &utcFile);
+    ::SystemTimeToFileTime(&local, &localFile);
+    auto ticks = [](const FILETIME& time) {
+        return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                      time.dwLowDateTime);
+    };
+    constexpr long long kTicksPerMinute = 600000000LL;  // 100 ns ticks
+    const long long difference = ticks(localFile) - ticks(utcFile);
+    LocalTime now;
+    now.year = local.wYear;
+    now.month = local.wMonth;
+    now.day = local.wDay;
+    now.hour = local.wHour;
+    now.minute = local.wMinute;
+    now.second = local.wSecond;
+    now.offsetMinutes =
+        static_cast<int>((difference + (difference >= 0 ? 1 : -1) * kTicksPerMinute / 2) / kTicksPerMinute);
+    return now;
+}
+
+std::string Win32Shell::UserName() {
+    wchar_t name[257] = {};  // UNLEN + 1
+    DWORD size = sizeof name / sizeof name[0];
+    if (!::GetUserNameW(name, &size)) return {};
+    const std::string user = ToAnsi(name);
+    const std::string domain = GetEnv("USERDOMAIN");
+    return domain.empty() ? user : domain + "\\" + user;
+}
+
 }  // namespace orvik::platform::win32

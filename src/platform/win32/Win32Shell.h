@@ -26,6 +26,8 @@ public:
     std::string ErrorText(long error) override;
     std::unique_ptr<SessionClaim> ClaimForSession(const std::string& name) override;
     std::uint64_t TickCount() override;
+    LocalTime Now() override;
+    std::string UserName() override;
 };
 
 // A command line cut into arguments by the C runtime's rules (quotes, backslashes

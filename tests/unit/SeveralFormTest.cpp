@@ -1,0 +1,192 @@
+// The setup window's logic for a distribution for several IDEs: the list of
+// IDEs before anything changes, each installed IDE's own groups and
+// remembered choices, and "Install" into every ticked IDE in turn with one
+// finish page, against a machine with 11 and 12 (13 is not installed).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SeveralIdesWorld.h"
+#include "setup/SeveralForm.h"
+
+namespace orvik {
+namespace {
+
+using namespace severaltest;
+
+struct FormRun {
+    explicit FormRun(SeveralIdesWorld& world, SetupFormHooks hooks = {})
+        : state(world.NewState()),
+          form(world.fake.Platform(), state,
+               FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath), std::move(hooks)) {
+        form.FormCreate();
+    }
+    SetupState state;
+    TSeveralForm form;
+};
+
+TEST(SeveralForm, ListsEveryIdeOfTheDistributionBeforeAnythingChanges) {
+    SeveralIdesWorld world;
+    world.fake.Files().AddFile("C:\\Dist\\license.rtf", "{\\rtf1 licence}");
+    std::vector<std::string> licences;
+    SetupFormHooks hooks;
+    hooks.ShowLicenseDialog = [&](const std::string& path, const std::string&) {
+        licences.push_back(path);
+        return true;
+    };
+    const std::string before = world.Machine();
+    FormRun run(world, hooks);
+    TSeveralForm& form = run.form;
+    EXPECT_EQ(world.Machine(), before);
+    EXPECT_FALSE(form.Terminated);
+    EXPECT_EQ(licences, (std::vector<std::string>{"C:\\Dist\\license.rtf"}));  // once, for all of them
+    ASSERT_EQ(form.Ides.size(), 3u);
+    EXPECT_EQ(form.Ides[0].Caption, "Delphi 11 Alexandria: installed, Orvik not installed there");
+    EXPECT_EQ(form.Ides[2].Caption, "Delphi 13 Florence: not installed on this computer");
+    EXPECT_TRUE(form.Ides[0].Checked && form.Ides[0].Enabled);
+    EXPECT_TRUE(form.Ides[1].Checked && form.Ides[1].Enabled);
+    EXPECT_FALSE(form.Ides[2].Checked || form.Ides[2].Enabled);
+    form.CheckIde(2, true);  // cannot be ticked
+    EXPECT_FALSE(form.Ides[2].Checked);
+    form.SelectIde(2);  // has nothing to show
+    EXPECT_EQ(form.Selected, 0);
+    EXPECT_EQ(form.Caption, "Orvik 4.0 - Setup");
+}
+
+TEST(SeveralForm, EachIdeShowsItsOwnProposalsAndRememberedChoices) {
+    SeveralIdesWorld world;
+    // 12 remembers a folder of its own from an earlier run.
+    world.fake.Registry().SetString(RootKey::CurrentUser, "Software\\Marrowind\\Orvik\\Install\\DelphiDelphi 12 Athens",
+                                    "SetupUnitPath", "D:\\Units12");
+    FormRun run(world);
+    TSeveralForm& form = run.form;
+    ASSERT_NE(form.Shown(), nullptr);
+    EXPECT_EQ(form.Shown()->UnitGroup().Edit.Text, "$(BDSCOMMONDIR)\\Orvik");
+    EXPECT_EQ(form.Shown()->DemoGroup().Edit.Text, "$(BDSPROJECTSDIR)\\Orvik Demos for Delphi 11 Alexandria");
+    form.SelectIde(1);
+    EXPECT_EQ(form.Selected, 1);
+    EXPECT_EQ(form.Shown()->UnitGroup().Edit.Text, "D:\\Units12");
+    EXPECT_EQ(form.Shown()->DemoGroup().Edit.Text, "$(BDSPROJECTSDIR)\\Orvik Demos for Delphi 12 Athens");
+}
+
+TEST(SeveralForm, InstallGoesIntoEveryTickedIdeInTurnWithOneFinishPage) {
+    SeveralIdesWorld world;
+    {
+        FormRun run(world);
+        TSeveralForm& form = run.form;
+        form.SelectIde(1);
+        form.Shown()->UnitGroup().Edit.Text = "C:\\Mine12";  // changed for 12 only
+        form.OKBtnClick();
+        EXPECT_EQ(form.Page, TSetupPage::Finish);
+        EXPECT_EQ(form.ExitCode, TExitCode::Success);
+        const size_t first = form.FinishText.find("Installing Orvik for Delphi 11 Alexandria");
+        const size_t second = form.FinishText.find("Installing Orvik for Delphi 12 Athens");
+        ASSERT_NE(first, std::string::npos) << form.FinishText;
+        ASSERT_NE(second, std::string::npos) << form.FinishText;
+        EXPECT_LT(first, second);
+        EXPECT_EQ(form.FinishText.find("Florence"), std::string::npos);
+    }
+    const auto& files = world.fake.Files();
+    EXPECT_EQ(files.Content(CommonOf(kIdes[0]) + "\\Orvik\\Orvik.Grid.dcu").value_or(""), "dcu 280");
+    EXPECT_EQ(files.Content("C:\\Mine12\\Orvik.Grid.dcu").value_or(""), "dcu 290");
+    EXPECT_FALSE(files.Exists(CommonOf(kIdes[1]) + "\\Orvik\\Orvik.Grid.dcu"));
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])));
+
+    // The next start sees both installations.
+    FormRun again(world);
+    EXPECT_EQ(again.form.Ides[1].Caption, "Delphi 12 Athens: installed, Orvik 4.0 installed there");
+}
+
+TEST(SeveralForm, AnUntickedIdeIsLeftAndAFailureInOneLetsTheOthersGoOn) {
+    SeveralIdesWorld world;
+    world.fake.Files().SetFreeBytes("D:", 1);
+    world.fake.Files().AddFolder("D:\\Other");  // the drive is there, nearly full
+    {
+        FormRun run(world);
+        TSeveralForm& form = run.form;
+        form.Shown()->UnitGroup().Edit.Text = "D:\\Units11";  // no room there
+        form.OKBtnClick();
+        EXPECT_EQ(form.ExitCode, TExitCode::NotEnoughSpace);
+        EXPECT_EQ(form.Page, TSetupPage::Finish);
+        EXPECT_NE(form.FinishText.find("Nothing has been installed into Delphi 11 Alexandria: not enough free space."),
+                  std::string::npos)
+            << form.FinishText;
+        EXPECT_NE(form.FinishText.find("Installing Orvik for Delphi 12 Athens\r\n\r\nAll files copied successfully"),
+                  std::string::npos)
+            << form.FinishText;
+        ASSERT_EQ(form.Results().size(), 2u);
+        EXPECT_EQ(form.Results()[1].Code, TExitCode::Success);
+    }
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[0])));
+    EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[1])));
+
+    FormRun only11(world);
+    only11.form.CheckIde(1, false);
+    only11.form.OKBtnClick();
+    EXPECT_EQ(only11.form.ExitCode, TExitCode::Success);
+    EXPECT_EQ(only11.form.FinishText.find("Delphi 12 Athens"), std::string::npos) << only11.form.FinishText;
+    EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[0])));
+}
+
+// The add-on of the top folder, whose script copies its DLL.
+void ShipAddOn(SeveralIdesWorld& world) {
+    auto& files = world.fake.Files();
+    files.AddFile("C:\\Dist\\tessel\\tessel.dll", "dll");
+    files.AddFile("C:\\Dist\\tessel\\Setup.dat",
+                  "PLUGIN=Tessel 1.0\r\nONSUCCESS=Tessel was installed.\r\nCOPYFILE=tessel.dll\r\n# end\r\n");
+}
+
+int Offers(const SeveralIdesWorld& world) {
+    int offers = 0;
+    for (const auto& shown : world.fake.Ui().messages)
+        if (shown.text == "Do you want to install a new version of the Tessel?") ++offers;
+    return offers;
+}
+
+TEST(SeveralForm, OneStatusLineOverAllIdesAndTheAddOnOfferedOnceAtTheEnd) {
+    SeveralIdesWorld world;
+    ShipAddOn(world);
+    std::vector<std::string> lines;
+    TSeveralForm* seen = nullptr;
+    SetupFormHooks hooks;
+    hooks.Changed = [&] {
+        if (seen && (lines.empty() || lines.back() != seen->StatusLine())) lines.push_back(seen->StatusLine());
+    };
+    FormRun run(world, hooks);
+    seen = &run.form;
+    run.form.OKBtnClick();
+    for (const char* line : {"(1 of 2) Delphi 11 Alexandria: Copying files...",
+                             "(2 of 2) Delphi 12 Athens: Registering packages and components..."})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_EQ(Offers(world), 1);
+    // After both IDEs' parts.
+    const std::string& text = run.form.FinishText;
+    EXPECT_LT(text.find("Installing Orvik for Delphi 12 Athens"), text.find("Tessel was installed."));
+    EXPECT_EQ(run.form.ExitCode, TExitCode::Success);
+}
+
+TEST(SeveralForm, TheUnattendedRunOffersTheAddOnOnceToo) {
+    SeveralIdesWorld world;
+    ShipAddOn(world);
+    world.fake.Shell().arguments = {"/SILENT"};
+    SetupState state = world.NewState();
+    const DistributionLayout layout =
+        FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath);
+    EXPECT_EQ(RunSeveral(world.fake.Platform(), state, layout, ParseCommandLine({"/SILENT"})), TExitCode::Success);
+    EXPECT_EQ(Offers(world), 1);
+    EXPECT_NE(world.LogText().find("finish: Tessel 1.0 Installation\r\rTessel was installed."), std::string::npos)
+        << world.LogText();
+}
+
+TEST(SeveralForm, NoInstalledIdeEndsWithExitCodeSeven) {
+    SeveralIdesWorld world;
+    for (size_t i = 0; i < 2; ++i) world.fake.Registry().DeleteTree(RootKey::LocalMachine, IdeKey(kIdes[i]));
+    FormRun run(world);
+    EXPECT_TRUE(run.form.Terminated);
+    EXPECT_EQ(run.form.ExitCode, TExitCode::IdeNotInstalled);
+    ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
+    EXPECT_NE(world.fake.Ui().messages[0].text.find("None of the IDEs"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvik
