@@ -18,8 +18,11 @@
 #   (default 2).
 #   default distribution: 10,000 bulk files in 400 folders of 15,000 bytes each (150 MB) besides the
 #   sample library, 5 rounds; --quick: 1,000 files in 40 folders, 3 rounds.
-# Builds in build/bench-*, uses the Wine prefix build/wine-bench; the figures go to build/bench-results/.
-# BENCH_SETUP_EXE=path measures that Setup.exe (an x86_64 build) instead of this checkout's.
+# Where the kernel runs 32-bit code (scripts/runs-32bit-code.sh) and wine32 is there, it measures the
+# product itself, the 32-bit build, under WoW64 (prefix build/wine-bench32); elsewhere the x86_64 build of
+# the same sources (prefix build/wine-bench). The summary says which. The measuring tools are x86_64 either way.
+# Builds in build/bench-*; the figures go to build/bench-results/.
+# BENCH_SETUP_EXE=path measures that Setup.exe (a build for the same architecture) instead of this checkout's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -113,17 +116,26 @@ run_resample() {
 
 # ---------------------------------------------------------------- Wine: install, removal, start-up
 prepare_wine() {
-    echo "== building Setup.exe (Release, x86_64: this machine's Wine runs 64-bit programs only) and the tools"
-    cmake -S . -B build/bench-win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+    local prefix=bench toolchain=cmake/mingw-x86_64.cmake
+    setup_build=build/bench-win64
+    measured="the x86_64 build of the same sources (this kernel runs no 32-bit code)"
+    if bash scripts/runs-32bit-code.sh && [ -x /usr/lib/wine/wine ]; then
+        prefix=bench32 toolchain=cmake/mingw-i686.cmake setup_build=build/bench-win32
+        measured="the 32-bit product build (i686) under WoW64"
+        export ORVIK_WINELOADER=/usr/lib/wine/wine  # the prefix gets its 32-bit side
+    fi
+    say "   Setup.exe measured: ${BENCH_SETUP_EXE:-$measured}"
+    echo "== building Setup.exe (Release, $measured) and the tools"
+    cmake -S . -B "$setup_build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
           -DORVIK_PRODUCT_ONLY=ON >/dev/null
-    cmake --build build/bench-win64 -j2 --target Setup voRuzedi >/dev/null
+    cmake --build "$setup_build" -j2 --target Setup voRuzedi >/dev/null
     cmake -S bench -B build/bench-tools -DCMAKE_BUILD_TYPE=Release \
           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null
     cmake --build build/bench-tools -j2 >/dev/null
 
-    echo "== the Wine prefix build/wine-bench with a simulated Delphi XE7"
+    echo "== the Wine prefix build/wine-$prefix with a simulated Delphi XE7"
     # shellcheck source=scripts/wine-env.sh
-    source scripts/wine-env.sh bench
+    source scripts/wine-env.sh "$prefix"
     # The seeding waits for the server to end, so a server kept from an earlier run goes first.
     wineserver -k 2>/dev/null || true
     bash tests/e2e/fixtures/seed-ide.sh
@@ -146,9 +158,9 @@ prepare_dist() {
         bash tests/e2e/fixtures/make-dist.sh "$work/$dist" "$files" "$folders" "$bytes"
         touch "$work/$dist/.bench-complete"
     fi
-    # BENCH_SETUP_EXE: another Setup.exe (x86_64) to measure in place of this checkout's, to compare a change.
-    cp "${BENCH_SETUP_EXE:-build/bench-win64/Setup.exe}" "$work/$dist/Setup.exe"
-    cp build/bench-win64/voRuzedi.exe "$work/$dist/tessel/voRuzedi.exe"
+    # BENCH_SETUP_EXE: another Setup.exe (same architecture) to measure in place of this checkout's, to compare a change.
+    cp "${BENCH_SETUP_EXE:-$setup_build/Setup.exe}" "$work/$dist/Setup.exe"
+    cp "$setup_build/voRuzedi.exe" "$work/$dist/tessel/voRuzedi.exe"
     groups=(Package Units Include Source Demos Help Doc)
     { printf '@echo off\r\n'
       for g in "${groups[@]}"; do
@@ -158,6 +170,7 @@ prepare_dist() {
       for g in "${groups[@]}"; do printf 'rmdir /S /Q "C:\\OrvikBench\\xcopy\\%s"\r\n' "$g"; done; } > "$work/rmdir.bat"
 }
 
+# The 64-bit loader starts the 32-bit Setup.exe too: Wine hands it to its 32-bit side.
 wine() { /usr/lib/wine/wine64 "$@"; }
 logkey='HKCU\software\Marrowind\Orvik\Install\DelphiDelphi XE7\Log'
 # One measured run through the launcher: prints "wall_ms exit peak_ws_kb". The data the run before

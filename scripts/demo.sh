@@ -5,6 +5,10 @@
 # Exits non-zero when an installation or removal fails or the IDE differs afterwards in anything but
 # what the setup changes on purpose.
 #
+# Where the kernel runs 32-bit code (scripts/runs-32bit-code.sh) and wine32 is there, it installs the
+# product itself, the 32-bit build vendors ship, under WoW64 (32-bit Wine in a 64-bit prefix);
+# elsewhere the x86_64 build of the same sources. It says which build it ran.
+#
 # Build folders: $ORVIK_BUILD_ROOT (default ./build)/win32 and /win64, or ORVIK_WIN32_BUILD and
 # ORVIK_WIN64_BUILD when set.
 set -euo pipefail
@@ -15,25 +19,39 @@ win32="${ORVIK_WIN32_BUILD:-$ORVIK_BUILD_ROOT/win32}"
 win64="${ORVIK_WIN64_BUILD:-$ORVIK_BUILD_ROOT/win64}"
 jobs=$(nproc)
 
-echo "== building Setup.exe (32-bit product, and the 64-bit build this machine's Wine runs)"
-# The same build folder as the test command's (which builds its tests too); only Setup.exe is built here.
+runs_32bit=no
+if bash scripts/runs-32bit-code.sh && [ -x /usr/lib/wine/wine ]; then runs_32bit=yes; fi
+
+echo "== building Setup.exe (the 32-bit product, and the x86_64 build of the same sources)"
+# The same build folders as the test command's (which builds their tests too); only the programs are built here.
 cmake -S . -B "$win32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build "$win32" -j"$jobs" --target Setup >/dev/null
+cmake --build "$win32" -j"$jobs" --target Setup voRuzedi >/dev/null
+# regdump, the report's registry reader, runs as a 64-bit program either way.
 cmake -S . -B "$win64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
 cmake --build "$win64" -j"$jobs" --target Setup voRuzedi regdump >/dev/null
 file "$win32/Setup.exe"
+if [ "$runs_32bit" = yes ]; then
+    run_build=$win32
+    ran="the 32-bit product build ($win32/Setup.exe) under WoW64: 32-bit Wine in a 64-bit prefix"
+    export ORVIK_WINELOADER=/usr/lib/wine/wine
+    wine() { WINELOADER=/usr/lib/wine/wine /usr/lib/wine/wine "$@"; }
+else
+    run_build=$win64
+    ran="the x86_64 build of the same sources ($win64/Setup.exe): this kernel runs no 32-bit code"
+    wine() { scripts/wine64.sh "$@"; }
+fi
+echo "   runs: $ran"
 
 echo "== a fresh Wine prefix with a simulated Delphi XE7"
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh demo fresh
-wine() { scripts/wine64.sh "$@"; }
 bash tests/e2e/fixtures/seed-ide.sh
 drive="$WINEPREFIX/drive_c"
 user=$(ls "$drive/users" | grep -v '^Public$' | head -1)
 dist="$drive/Orvik Dist"
 bash tests/e2e/fixtures/make-dist.sh "$dist"
-cp "$win64/Setup.exe" "$dist/Setup.exe"
-cp "$win64/voRuzedi.exe" "$dist/tessel/voRuzedi.exe"
+cp "$run_build/Setup.exe" "$dist/Setup.exe"
+cp "$run_build/voRuzedi.exe" "$dist/tessel/voRuzedi.exe"
 report="$ORVIK_BUILD_ROOT/demo"
 rm -rf "$report"
 mkdir -p "$report"
@@ -47,7 +65,7 @@ ide_folders=("Program Files (x86)/Embarcadero/Studio/15.0" "users/Public/Documen
              "users/$user/Documents/Embarcadero/Studio")
 bpl_folder="users/Public/Documents/Embarcadero/Studio/15.0/Bpl"  # $(BDSCOMMONDIR)\Bpl, where the IDE loads packages
 envoptions="$drive/users/$user/AppData/Roaming/Embarcadero/BDS/15.0/EnvOptions.proj"
-regdump() { wine "$win64/regdump.exe" "$@" | tr -d '\r'; }
+regdump() { scripts/wine64.sh "$win64/regdump.exe" "$@" | tr -d '\r'; }
 snapshot() {  # $1: name
     regdump "${ide_keys[@]}" > "$report/ide-$1.txt"
     regdump 'HKCU\Software\Marrowind' > "$report/marrowind-$1.txt"
@@ -169,8 +187,9 @@ wineserver -k 2>/dev/null || true
 echo
 if [ "$status" -eq 0 ] && [ "$misplaced" -eq 0 ] && [ "$rstatus" -eq 0 ] && [ "$differences" -eq 0 ]; then
     echo "== done: installed (exit 0, the packages in C:\\${bpl_folder//\//\\}), removed (exit 0), the IDE is as it was"
+    echo "   ran $ran"
     exit 0
 fi
 echo "== FAILED: install exit $status, packages outside \$(BDSCOMMONDIR)\\Bpl: $misplaced, removal exit $rstatus," \
-     "differences: $differences (see $report)"
+     "differences: $differences (see $report); ran $ran"
 exit 1

@@ -243,10 +243,6 @@ void CheckDeleteHelp(Distribution& dist, const SectionLine& line) {
 }  // namespace
 
 void CheckLicence(Distribution& dist) {
-    if (!dist.Files.FileExists(dist.Path(dist.Prefix + "license.rtf")) &&
-        !dist.Files.FileExists(dist.Path(dist.Prefix + "license.txt")))
-        dist.Out.Add(dist.Options.Folder, 0, Severity::Note,
-                     "no license.rtf or license.txt: Setup asks the customer to agree to no licence");
     for (const std::string& name : {dist.Prefix + "license.rtf", dist.Prefix + "license.txt"}) {
         const std::string path = dist.Path(name);
         if (!dist.Files.FileExists(path)) continue;
@@ -352,7 +348,13 @@ void CheckDistributionFiles(Distribution& dist) {
             CheckDeleteHelp(dist, line);
     });
     // The licence of a distribution for several IDEs is checked once, apart.
-    if (dist.Prefix.empty()) CheckLicence(dist);
+    if (dist.Prefix.empty()) {
+        // One IDE's distribution: its licence is the only one there could be.
+        if (!dist.Files.FileExists(dist.Path("license.rtf")) && !dist.Files.FileExists(dist.Path("license.txt")))
+            dist.Out.Add(dist.Options.Folder, 0, Severity::Note,
+                         "no license.rtf or license.txt: Setup asks the customer to agree to no licence");
+        CheckLicence(dist);
+    }
 }
 
 void CheckAgainstPrevious(Distribution& dist) {

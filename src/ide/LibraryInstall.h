@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "common/SetupState.h"
-#include "ide/IdeKeys.h"
 #include "common/StringList.h"
 #include "platform/Platform.h"
 #include "platform/Registry.h"

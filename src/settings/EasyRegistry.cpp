@@ -27,24 +27,12 @@ platform::RootKey ToRootKey(TRootOption option) {
     return platform::RootKey::CurrentUser;
 }
 
-TRegistry::TRegistry(platform::Platform& platform, TNotifyEvent onCreate, TNotifyEvent onDestroy)
-    : OnCreate(std::move(onCreate)),
-      OnDestroy(std::move(onDestroy)),
-      shell_(platform.shell),
-      ui_(platform.ui),
-      reg_(platform.registryW, platform.shell) {
+TRegistry::TRegistry(platform::Platform& platform)
+    : shell_(platform.shell), ui_(platform.ui), reg_(platform.registryW, platform.shell) {
     BuildKeyPath();
-    if (OnCreate) OnCreate(*this);
 }
 
-TRegistry::~TRegistry() {
-    try {
-        if (OnDestroy) OnDestroy(*this);
-    } catch (...) {
-        // A destructor must not throw; the key is closed all the same.
-    }
-    reg_.CloseKey();
-}
+TRegistry::~TRegistry() { reg_.CloseKey(); }
 
 void TRegistry::SetRoot(TRootOption root) {
     previousRoot_ = root_;

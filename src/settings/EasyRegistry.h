@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,18 +52,12 @@ struct TListedValue {
 
 class TRegistry {
 public:
-    using TNotifyEvent = std::function<void(TRegistry& sender)>;
-
-    // Root hkCurrentUser, RootSection "software", the other parts empty; calls
-    // OnCreate last when one is given.
-    explicit TRegistry(platform::Platform& platform, TNotifyEvent onCreate = {}, TNotifyEvent onDestroy = {});
-    // Calls OnDestroy first, then closes the open key.
+    // Root hkCurrentUser, RootSection "software", the other parts empty.
+    explicit TRegistry(platform::Platform& platform);
+    // Closes the open key.
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
-
-    TNotifyEvent OnCreate;
-    TNotifyEvent OnDestroy;
 
     TRootOption Root() const { return root_; }
     // Remembers the old root in PreviousRoot, closes the open key, selects the new root.

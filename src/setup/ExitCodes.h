@@ -33,7 +33,7 @@ constexpr const char* ExitCodeMeaning(int code) {
         case 7: return "the IDE is not installed";
         case 8: return "a package or help file could not be registered";
         case 9: return "not enough free space";
-        case 10: return "another Setup is already running";
+        case 10: return "another Setup is running";
         case 11: return "no installation is recorded";
         case 12: return "a switch Setup does not know";
         default: return "unknown exit code";

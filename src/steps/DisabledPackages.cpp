@@ -48,7 +48,7 @@ bool EnableDisabledPackage(SetupSession& session, const std::string& fileName, b
         const std::optional<std::string> logName = Utf8ToCodePage(shell, name);
         const std::optional<std::string> logData = Utf8ToCodePage(shell, data);
         if (!logName || !logData || logName->find('|') != std::string::npos) continue;
-        if (!session.Log.Log(LogKind(x64), FormatDisabledRecord({*logName, *logData}))) continue;
+        if (!session.Log.LogItem(LogKind(x64), FormatDisabledRecord({*logName, *logData}))) continue;
         if (ide.DeleteValueUtf8(RootKey::CurrentUser, ListKey(x64), name)) {
             enabled = true;
         } else {

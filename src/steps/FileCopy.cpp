@@ -104,14 +104,14 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // A folder that is there already is not this installation's to remove;
         // one that could not be recorded is not made: nothing would remove it.
         if (files.FolderExists(folder)) return true;
-        if (!session.Log.Log(LogEntry::Dir, folder)) return false;
+        if (!session.Log.LogItem(LogEntry::Dir, folder)) return false;
         files.CreateFolder(folder);
         return true;
     };
     auto onFile = [&](const platform::FindEntry& entry, const std::string& from, const std::string& destination) {
         // Logged before the copy, so that a failed or interrupted copy is removed
         // too; not copied when it could not be logged: nothing would remove it.
-        if (!session.Log.Log(LogEntry::File, destination)) return false;
+        if (!session.Log.LogItem(LogEntry::File, destination)) return false;
         // The copy is writable; hidden, system and archive stay as the source has them.
         std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
         if (attributes == 0) attributes = platform::kAttrNormal;

@@ -219,7 +219,7 @@ bool AddToIdePath(SetupSession& session, const std::string& folder, bool x64) {
     } else if (override.Outcome == ReadOutcome::ValueMissing) {
         record.Before = IdePathBefore::NoValue;
     }
-    if (!session.Log.Log(LogKind(x64), FormatIdePathRecord(record))) return false;
+    if (!session.Log.LogItem(LogKind(x64), FormatIdePathRecord(record))) return false;
     if (record.Before == IdePathBefore::NoKey) {
         platform::RegKey created;
         if (ide.WideRegistry().CreateKey(RootKey::CurrentUser, ide.QualifyKeyWide(VariablesKey(x64)), created) !=

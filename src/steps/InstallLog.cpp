@@ -86,7 +86,7 @@ void InstallLog::LogDir(const std::string& folder) {
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         // A failure is not reported: the copy into it fails and says so.
-        if (!Log(LogEntry::Dir, *it)) return;
+        if (!LogItem(LogEntry::Dir, *it)) return;
         files_.CreateFolder(*it);
     }
 }
@@ -96,7 +96,7 @@ void InstallLog::WriteSetting(const std::string& name, const std::string& value)
     registry_.WriteString(name, value);
 }
 
-bool InstallLog::Log(LogEntry kind, const std::string& value) {
+bool InstallLog::LogItem(LogEntry kind, const std::string& value) {
     const EntryLayout& layout = LayoutOf(kind);
     registry_.SetSection(LogSection());
     int& counter = state_.*layout.counter;
@@ -231,12 +231,6 @@ std::vector<std::string> InstallLog::ReadLogEntries(LogEntry kind) {
 bool InstallLog::DeleteLogValue(const std::string& name) {
     registry_.SetSection(LogSection());
     return registry_.DeleteValue(name);
-}
-
-std::string InstallLog::LogKeyPath() {
-    registry_.SetSection(LogSection());
-    const std::string& path = registry_.KeyPath();
-    return !path.empty() && path[0] == '\\' ? path.substr(1) : path;
 }
 
 void InstallLog::ClearLog() { registry_.ClearSection(LogSection()); }

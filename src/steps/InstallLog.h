@@ -96,11 +96,7 @@ public:
     InstallLog(TRegistry& registry, SetupState& state, platform::FileSystem& files, std::string choicesSection);
 
     const std::string& ChoicesSection() const { return choicesSection_; }
-    void SetChoicesSection(std::string section) { choicesSection_ = std::move(section); }
     std::string LogSection() const { return choicesSection_ + "\\Log"; }
-    // The log section's key below HKEY_CURRENT_USER, without a leading "\\", for
-    // readers that must tell a missing value from one that could not be read.
-    std::string LogKeyPath();
 
     // Creates Folder with its missing parents (a failure is not reported),
     // logging each folder it makes, before making it, as the next Dir entry; a
@@ -112,7 +108,7 @@ public:
     // The entry's counter += 1, then <Kind><Counter> = Value (REG_SZ) in the log
     // section. False when the write was given up (WriteValue): the caller then
     // does not make the change.
-    bool Log(LogEntry kind, const std::string& value);
+    bool LogItem(LogEntry kind, const std::string& value);
     // Takes back the last entry of the kind (its value deleted, the counter - 1):
     // the change it records did not happen.
     void TakeBack(LogEntry kind);

@@ -83,7 +83,7 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
     // Logged first, so that a run ended in between leaves nothing unknown
     // behind; taken back when nothing was registered.
     if (registeredText && descriptionText) {
-        if (!session.Log.Log(list.logged, registered)) return Failed(PackageFailedText(value));
+        if (!session.Log.LogItem(list.logged, registered)) return Failed(PackageFailedText(value));
         if ((ide.*list.add)(*registeredText, *descriptionText)) {
             LineResult done = Done(PackageInstalledText(fileName));
             done.Folder = folder;
@@ -142,7 +142,7 @@ LineResult RegisterHelpLine(SetupSession& session, const std::string& helpFile) 
     }
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
-    if (!session.Log.Log(LogEntry::Help, helpFile)) return Failed(HelpFailedText(helpFile));
+    if (!session.Log.LogItem(LogEntry::Help, helpFile)) return Failed(HelpFailedText(helpFile));
     if (ide.RegisterHelp(session.Platform, dir + helpFile, session.Config.Value("Component")) ||
         LinkFileNames(session, openHelp.LinkFile, dir + helpFile))
         return Done(HelpRegisteredText(helpFile));
@@ -194,7 +194,7 @@ bool RegisterListed(SetupSession& session) {
             // Logged first, taken back when the class is not on the page (the
             // IDE's "Palette" key may not exist yet).
             const std::optional<std::string> classText = CodePageToUtf8(session.Platform.shell, line.Value);
-            if (pageText && classText && session.Log.Log(LogEntry::Component, line.Value) &&
+            if (pageText && classText && session.Log.LogItem(LogEntry::Component, line.Value) &&
                 !ide.AddToPalette(*pageText, *classText))
                 session.Log.TakeBack(LogEntry::Component);
         } else if (line.Key == "PACKAGE") {

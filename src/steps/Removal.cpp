@@ -366,7 +366,7 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
     }
     // The copy must be deletable whatever the user made of the original.
     files.SetAttributes(kept, platform::kAttrNormal);
-    if (RecycleFile(session, path)) {
+    if (session.Platform.shell.RecycleFile(path)) {  // true only when the shell confirms the file is in the bin
         files.DeleteFile(kept);
         files.RemoveFolder(keptFolder);
         ++session.State.RecycledCount;
@@ -381,8 +381,6 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
     session.State.KeptFiles.push_back(kept);
     return false;
 }
-
-bool RecycleFile(SetupSession& session, const std::string& path) { return session.Platform.shell.RecycleFile(path); }
 
 bool RemovePaletteEntries(SetupSession& session, const std::string& className) {
     if (Trim(className).empty()) return true;

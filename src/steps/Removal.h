@@ -58,10 +58,6 @@ std::string KeptPathFor(platform::FileSystem& files, const std::string& path);
 // be made, the file stays where it is and its path is added. True when recycled.
 bool RemoveChangedFile(SetupSession& session, const std::string& path);
 
-// Sends one file to the recycle bin; true only when the shell confirms that the
-// file is in the bin.
-bool RecycleFile(SetupSession& session, const std::string& path);
-
 // Takes a component class off every palette page of the IDE. False when the
 // pages could not be listed whole, or a page could not be read or written back.
 bool RemovePaletteEntries(SetupSession& session, const std::string& className);

@@ -28,6 +28,10 @@ fi
 status=0
 "${WINELOADER:-wine}" "$out/dist/Setup.exe" /CHECK > "$out/check.txt" || status=$?
 cat "$out/check.txt"
-[ "$status" -eq 0 ] || { echo "FAIL: the signed program ended with $status"; exit 1; }
+# No IDE is installed in this prefix: the check reports that as an error (exit code 1), as it would for the
+# unsigned program.
+[ "$status" -eq 1 ] || { echo "FAIL: the signed program ended with $status, not 1"; exit 1; }
 grep -q 'note: the IDE: RAD Studio XE7' "$out/check.txt" || { echo "FAIL: no report from the signed program"; exit 1; }
+grep -q 'error: not installed on this machine' "$out/check.txt" || {
+    echo "FAIL: the signed program's report misses the absent IDE"; exit 1; }
 echo "PASS"

@@ -62,7 +62,7 @@ TEST(InstallLogLocation, TheLogIsASubkeyOfTheChoicesSectionBelowTheRegistrySecti
         registry.SetCompanyName("Marrowind");
         registry.SetProductName(c.registrySection);
         InstallLog log(registry, state, fake.Platform().files, "DelphiDelphi XE7");
-        log.Log(LogEntry::File, "C:\\A\\x.pas");
+        log.LogItem(LogEntry::File, "C:\\A\\x.pas");
         EXPECT_EQ(fake.Registry().GetString(RootKey::CurrentUser, c.logKey, "File1"), "C:\\A\\x.pas")
             << c.registrySection;
         EXPECT_EQ(registry.Section(), "DelphiDelphi XE7\\Log");
@@ -70,10 +70,10 @@ TEST(InstallLogLocation, TheLogIsASubkeyOfTheChoicesSectionBelowTheRegistrySecti
 }
 
 TEST_F(InstallLogTest, EachIdeVersionHasItsOwnLog) {
-    log.Log(LogEntry::File, "C:\\seven.pas");
+    log.LogItem(LogEntry::File, "C:\\seven.pas");
     InstallLog other(registry, state, fake.Platform().files, "DelphiDelphi 7");
     EXPECT_TRUE(other.ReadLogEntries(LogEntry::File).empty());
-    other.Log(LogEntry::File, "C:\\other.pas");
+    other.LogItem(LogEntry::File, "C:\\other.pas");
     EXPECT_EQ(log.ReadLogEntries(LogEntry::File), Strings{"C:\\seven.pas"});
     EXPECT_EQ(
         store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi 7\\Log", "File2"),
@@ -83,11 +83,11 @@ TEST_F(InstallLogTest, EachIdeVersionHasItsOwnLog) {
 // ---- writing entries
 
 TEST_F(InstallLogTest, LogNumbersEachKindWithItsOwnCounter) {
-    log.Log(LogEntry::File, "C:\\T\\a.pas");
-    log.Log(LogEntry::Package, "$(BDS)\\bin\\Orvik.bpl");
-    log.Log(LogEntry::File, "C:\\T\\b.pas");
-    log.Log(LogEntry::Component, "TOrvikGrid");
-    log.Log(LogEntry::Help, "Orvik.hlp");
+    log.LogItem(LogEntry::File, "C:\\T\\a.pas");
+    log.LogItem(LogEntry::Package, "$(BDS)\\bin\\Orvik.bpl");
+    log.LogItem(LogEntry::File, "C:\\T\\b.pas");
+    log.LogItem(LogEntry::Component, "TOrvikGrid");
+    log.LogItem(LogEntry::Help, "Orvik.hlp");
     EXPECT_EQ(LogNames(), (Strings{"File1", "Package1", "File2", "Component1", "Help1"}));
     EXPECT_EQ(LogText("File2"), "C:\\T\\b.pas");
     EXPECT_EQ(store().GetValue(RootKey::CurrentUser, kLog, "Help1")->type, platform::kRegSz);
@@ -128,8 +128,8 @@ TEST_F(InstallLogTest, LogDirLogsEachFolderItMakesOutermostFirstAndNoneThatWasTh
 TEST_F(InstallLogTest, GroupFoldersAndSubfoldersShareOneDirSequence) {
     fake.Files().AddFolder("C:\\Orvik");
     log.LogDir("C:\\Orvik\\Units");
-    log.Log(LogEntry::Dir, "C:\\Orvik\\Units\\win32");  // met while copying
-    log.Log(LogEntry::Dir, "C:\\Orvik\\Units\\win64");
+    log.LogItem(LogEntry::Dir, "C:\\Orvik\\Units\\win32");  // met while copying
+    log.LogItem(LogEntry::Dir, "C:\\Orvik\\Units\\win64");
     log.LogDir("C:\\Orvik\\Units");  // a second group with the same folder: made already
     log.LogDir("C:\\Orvik\\Source\\");
     EXPECT_EQ(LogNames(), (Strings{"Dir1", "Dir2", "Dir3", "Dir4"}));
@@ -160,7 +160,7 @@ TEST_F(InstallLogTest, AFolderIsLoggedBeforeItIsMade) {
 }
 
 TEST_F(InstallLogTest, WriteSettingWritesIntoTheChoicesSectionAndLeavesItSet) {
-    log.Log(LogEntry::Dir, "C:\\x");
+    log.LogItem(LogEntry::Dir, "C:\\x");
     log.WriteSetting("InstalledHelpPath", "C:\\Orvik\\Help");
     EXPECT_EQ(store().GetString(RootKey::CurrentUser, kChoices, "InstalledHelpPath"), "C:\\Orvik\\Help");
     EXPECT_EQ(store().GetValue(RootKey::CurrentUser, kChoices, "InstalledHelpPath")->type, platform::kRegSz);
@@ -173,10 +173,10 @@ TEST_F(InstallLogTest, WriteSettingWritesIntoTheChoicesSectionAndLeavesItSet) {
 TEST_F(InstallLogTest, AFailedEntryWriteShowsBothMessagesAndLeavesAGap) {
     // The log key cannot be opened for the first entry; it can for the next ones.
     fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "RegCreateKey"; });
-    log.Log(LogEntry::File, "C:\\T\\a.pas");
+    log.LogItem(LogEntry::File, "C:\\T\\a.pas");
     fake.Faults().Clear();
-    log.Log(LogEntry::File, "C:\\T\\b.pas");
-    log.Log(LogEntry::File, "C:\\T\\c.pas");
+    log.LogItem(LogEntry::File, "C:\\T\\b.pas");
+    log.LogItem(LogEntry::File, "C:\\T\\c.pas");
 
     ASSERT_EQ(fake.Ui().messages.size(), 2u);
     EXPECT_EQ(fake.Ui().messages[0].text, "Open section File1 failed, retrying");
@@ -187,10 +187,10 @@ TEST_F(InstallLogTest, AFailedEntryWriteShowsBothMessagesAndLeavesAGap) {
 }
 
 TEST_F(InstallLogTest, EntriesOfOneSectionAreWrittenThroughOneOpenKey) {
-    log.Log(LogEntry::File, "C:\\T\\a.pas");
+    log.LogItem(LogEntry::File, "C:\\T\\a.pas");
     fake.Faults().Clear();
     fake.Faults().RecordLog(true);
-    for (int i = 0; i < 50; ++i) log.Log(LogEntry::File, "C:\\T\\f" + std::to_string(i) + ".pas");
+    for (int i = 0; i < 50; ++i) log.LogItem(LogEntry::File, "C:\\T\\f" + std::to_string(i) + ".pas");
     int opens = 0;
     for (const std::string& operation : fake.Faults().Log())
         if (operation == "RegCreateKey" || operation == "RegOpenKey") ++opens;
@@ -198,7 +198,7 @@ TEST_F(InstallLogTest, EntriesOfOneSectionAreWrittenThroughOneOpenKey) {
     EXPECT_EQ(log.ReadLogEntries(LogEntry::File).size(), 51u);
     // Another section, and back: each is opened again, and the writes land where they belong.
     log.WriteSetting("InstalledDocPath", "C:\\Doc");
-    log.Log(LogEntry::File, "C:\\T\\last.pas");
+    log.LogItem(LogEntry::File, "C:\\T\\last.pas");
     EXPECT_EQ(log.ReadLogEntries(LogEntry::File).front(), "C:\\T\\last.pas");
     EXPECT_EQ(store().GetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7",
                                 "InstalledDocPath"),
@@ -210,9 +210,9 @@ TEST_F(InstallLogTest, EntriesOfOneSectionAreWrittenThroughOneOpenKey) {
 TEST_F(InstallLogTest, WriteCountsWritesTheFiveCountsThenSourceDir) {
     log.ResetCounters();
     log.LogDir("C:\\O");
-    log.Log(LogEntry::File, "C:\\O\\a");
-    log.Log(LogEntry::File, "C:\\O\\b");
-    log.Log(LogEntry::Help, "O.hlp");
+    log.LogItem(LogEntry::File, "C:\\O\\a");
+    log.LogItem(LogEntry::File, "C:\\O\\b");
+    log.LogItem(LogEntry::Help, "O.hlp");
     log.WriteCounts("D:\\dist\\");
     EXPECT_EQ(LogNames(), (Strings{"Dir1", "File1", "File2", "Help1", "DirCount", "FileCount", "PackageCount",
                                    "ComponentCount", "HelpCount", "SourceDir"}));
@@ -235,7 +235,7 @@ TEST_F(InstallLogTest, ResetCountersZeroesTheFiveButNotTheRecycledCount) {
     log.ResetCounters();
     EXPECT_EQ(state.DirCount + state.FileCount + state.PackageCount + state.ComponentCount + state.HelpCount, 0);
     EXPECT_EQ(state.RecycledCount, 5);
-    log.Log(LogEntry::Dir, "C:\\again");
+    log.LogItem(LogEntry::Dir, "C:\\again");
     EXPECT_TRUE(store().HasValue(RootKey::CurrentUser, kLog, "Dir1"));
 }
 
@@ -319,7 +319,7 @@ TEST_F(InstallLogTest, ResetAndCountsCoverEveryKindOfEntry) {
     const LogEntry kinds[] = {LogEntry::Dir, LogEntry::File, LogEntry::Package, LogEntry::Component, LogEntry::Help};
     int times = 1;
     for (LogEntry kind : kinds) {
-        for (int i = 0; i < times; ++i) log.Log(kind, "entry");
+        for (int i = 0; i < times; ++i) log.LogItem(kind, "entry");
         ++times;
     }
     log.WriteCounts("D:\\dist\\");
@@ -330,7 +330,7 @@ TEST_F(InstallLogTest, ResetAndCountsCoverEveryKindOfEntry) {
     EXPECT_EQ(LogDword("HelpCount"), 5u);
     log.ResetCounters();
     EXPECT_EQ(state.DirCount + state.FileCount + state.PackageCount + state.ComponentCount + state.HelpCount, 0);
-    for (LogEntry kind : kinds) log.Log(kind, "again");
+    for (LogEntry kind : kinds) log.LogItem(kind, "again");
     EXPECT_EQ(LogText("Help1"), "again");
     EXPECT_EQ(LogText("Component1"), "again");
 }
@@ -338,7 +338,7 @@ TEST_F(InstallLogTest, ResetAndCountsCoverEveryKindOfEntry) {
 // ---- reading the log back
 
 TEST_F(InstallLogTest, ACompleteLogIsReadHighestNumberFirst) {
-    for (int i = 1; i <= 12; ++i) log.Log(LogEntry::File, "C:\\f" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i) log.LogItem(LogEntry::File, "C:\\f" + std::to_string(i));
     log.LogDir("C:\\d1");
     log.LogDir("C:\\d1\\d2");
     log.WriteCounts("D:\\dist\\");
@@ -358,7 +358,7 @@ TEST_F(InstallLogTest, ARunStoppedBeforeItsCountsStillHasEveryEntryReadBack) {
         {
             for (int i = 1; i <= 100; ++i) {
                 log.LogDir("C:\\O\\d" + std::to_string(i));
-                log.Log(LogEntry::File, "C:\\O\\d" + std::to_string(i) + "\\f.pas");
+                log.LogItem(LogEntry::File, "C:\\O\\d" + std::to_string(i) + "\\f.pas");
             }
             log.WriteCounts("D:\\dist\\");
         },
@@ -448,7 +448,7 @@ TEST_F(InstallLogTest, ClearLogEmptiesTheLogAndKeepsTheChoices) {
     choices.palette = "Orvik";
     log.WriteChoices(choices);
     log.LogDir("C:\\O");
-    log.Log(LogEntry::File, "C:\\O\\a");
+    log.LogItem(LogEntry::File, "C:\\O\\a");
     log.WriteLogText("SearchPath", "C:\\O");
     EXPECT_EQ(log.ReadLogText("SearchPath"), "C:\\O");
     log.WriteCounts("D:\\dist\\");

@@ -104,27 +104,17 @@ TEST(SettingsKeyPath, EverySetterRecomposesAtOnce) {
     EXPECT_EQ(reg.KeyPath(), "\\C\\P");
 }
 
-TEST(SettingsLifecycle, DefaultsAndTheCreateAndDestroyNotifications) {
+TEST(SettingsLifecycle, Defaults) {
     FakePlatform fake;
-    std::vector<std::string> events;
-    {
-        TRegistry reg(
-            fake.Platform(),
-            [&](TRegistry& sender) {
-                events.push_back("create " + sender.KeyPath() + " " + std::to_string(static_cast<int>(sender.Root())));
-            },
-            [&](TRegistry& sender) { events.push_back("destroy " + sender.KeyPath()); });
-        EXPECT_EQ(reg.Root(), TRootOption::hkCurrentUser);
-        EXPECT_EQ(reg.RootSection(), "software");
-        EXPECT_EQ(reg.CompanyName(), "");
-        EXPECT_EQ(reg.ProductName(), "");
-        EXPECT_EQ(reg.Section(), "");
-        EXPECT_EQ(reg.Reg().RootKey(), RootKey::CurrentUser);
-        EXPECT_EQ(reg.Reg().Access(), platform::KeyAccess::All);
-        reg.SetSection("S");
-        EXPECT_EQ(events, std::vector<std::string>{"create \\software 1"});
-    }
-    EXPECT_EQ(events, (std::vector<std::string>{"create \\software 1", "destroy \\software\\S"}));
+    TRegistry reg(fake.Platform());
+    EXPECT_EQ(reg.Root(), TRootOption::hkCurrentUser);
+    EXPECT_EQ(reg.RootSection(), "software");
+    EXPECT_EQ(reg.CompanyName(), "");
+    EXPECT_EQ(reg.ProductName(), "");
+    EXPECT_EQ(reg.Section(), "");
+    EXPECT_EQ(reg.KeyPath(), "\\software");
+    EXPECT_EQ(reg.Reg().RootKey(), RootKey::CurrentUser);
+    EXPECT_EQ(reg.Reg().Access(), platform::KeyAccess::All);
 }
 
 // ---- writing and reading every kind

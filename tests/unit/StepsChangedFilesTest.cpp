@@ -59,7 +59,7 @@ TEST(StepsChangedFiles, EveryInstalledFileIsJudgedByItsMarkAndNoChangedOneIsLost
         files.AddFile(c.path, "the user's text", c.attributes, c.dosTime);
         files.SetLocked(c.path, c.locked);
         world.fake.Shell().recycleDeletesForGood = c.noRecycleBin;
-        world.log->Log(LogEntry::File, c.path);
+        world.log->LogItem(LogEntry::File, c.path);
 
         RemoveInstalled(*world.session);
 

@@ -279,7 +279,7 @@ std::size_t RegistryCallsOfRemoval(int count, int keepEvery) {
     for (int i = 1; i <= count; ++i) {
         const std::string path = "C:\\Lib\\Many\\F" + std::to_string(i) + ".dcu";
         world.fake.Files().AddFile(path, "dcu", platform::kAttrArchive, kMarked);
-        world.log->Log(LogEntry::File, path);
+        world.log->LogItem(LogEntry::File, path);
     }
     world.log->WriteCounts(world.session->SetupDir);
     world.fake.Faults().FailWhen([keepEvery](const std::string& op, const std::string& subject) {
@@ -324,7 +324,7 @@ TEST(StepsRemoveInstalled, LooksTheSparedDistributionsUpOncePerRemoval) {
     for (int i = 1; i <= 50; ++i) {
         const std::string path = "C:\\Lib\\Many\\F" + std::to_string(i) + ".dcu";
         world.fake.Files().AddFile(path, "dcu", platform::kAttrArchive, kMarked);
-        world.log->Log(LogEntry::File, path);
+        world.log->LogItem(LogEntry::File, path);
     }
     int lookups = 0;
     world.fake.Faults().FailWhen([&lookups](const std::string& op, const std::string&) {

@@ -166,8 +166,8 @@ TEST_F(StepsPackage64, DeleteListedTakesMatchingValuesFromThe64BitList) {
 // An older log: its Package entries are removed as before, and the Win64 reader
 // takes none of them (nor does the Package reader take Win64Package entries).
 TEST_F(StepsPackage64, LogKindsDoNotReadEachOther) {
-    world.log->Log(LogEntry::Package, "C:\\A.bpl");
-    world.log->Log(LogEntry::Win64Package, "C:\\B64.bpl");
+    world.log->LogItem(LogEntry::Package, "C:\\A.bpl");
+    world.log->LogItem(LogEntry::Win64Package, "C:\\B64.bpl");
     EXPECT_EQ(world.log->ReadLogEntries(LogEntry::Package), (Strings{"C:\\A.bpl"}));
     EXPECT_EQ(world.log->ReadLogEntries(LogEntry::Win64Package), (Strings{"C:\\B64.bpl"}));
 }

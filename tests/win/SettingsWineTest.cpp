@@ -270,7 +270,7 @@ TEST_F(SettingsWine, TheInstallLogIsReadBackFromTheEntriesPresent) {
     // Wine lists values by name (Dir10 before Dir2); the reading orders by number.
     SetupState state;
     InstallLog log(reg, state, win.Files(), "DelphiDelphi XE7");
-    for (int i = 1; i <= 11; ++i) log.Log(LogEntry::Dir, "C:\\O\\d" + std::to_string(i));
+    for (int i = 1; i <= 11; ++i) log.LogItem(LogEntry::Dir, "C:\\O\\d" + std::to_string(i));
     // No counts: as a run that stopped early leaves the log.
     std::vector<std::string> expected;
     for (int i = 11; i >= 1; --i) expected.push_back("C:\\O\\d" + std::to_string(i));
