@@ -99,7 +99,7 @@ std::string InstallUninstaller(platform::Platform& platform, InstallLog& log, co
     for (const auto& [from, to] : {std::pair{programPath, copy}, std::pair{configFile, ConfigFilePath(copy)}}) {
         const std::vector<platform::FindEntry> found = files.Find(from);
         if (found.size() != 1 || found.front().IsFolder()) return {};
-        if (!log.Log(LogEntry::File, to)) return {};
+        if (!log.LogItem(LogEntry::File, to)) return {};
         std::optional<std::uint32_t> mark;
         if (found.front().dosTime != 0) mark = DosClearTimeOfDay(found.front().dosTime);
         if (files.CopyFileAs(from, to, platform::kAttrNormal, mark, {}) != platform::kErrorSuccess) return {};
