@@ -128,7 +128,7 @@ int RunWindow(pw::Win32Platform& real, orvik::platform::Shell& shell, orvik::Set
     try {
         if (layout.ForSeveralIdes()) {
             // The list of IDEs is known once every IDE's form has started.
-            several.emplace(platform, state, layout, std::move(hooks));
+            several.emplace(platform, state, layout, commandLine, std::move(hooks));
             several->FormCreate();
             if (several->Terminated) return Code(several->ExitCode);
             window.Attach(*several);

@@ -23,10 +23,10 @@ struct IdeNames {
 
 // One IDE's distribution: Setup.ini and the files it asks for.
 IdeNames CheckOneIde(platform::FileSystem& files, const CheckOptions& options, const std::string& prefix,
-                     Findings& findings) {
+                     Findings& findings, bool listsInstalledIdes = true) {
     CheckOptions own = options;
     own.ConfigName = prefix + options.ConfigName;
-    Distribution dist{files, own, {}, AddBackslash(options.Folder), findings, prefix, {}, {}};
+    Distribution dist{files, own, {}, AddBackslash(options.Folder), findings, prefix, {}, {}, listsInstalledIdes};
     std::string bytes;
     if (files.ReadFile(dist.Path(own.ConfigName), bytes) != platform::kErrorSuccess) {
         findings.Add(own.ConfigName, 0, Severity::Error,
@@ -97,13 +97,13 @@ void CheckSeveralIdes(platform::FileSystem& files, const CheckOptions& options, 
                       Findings& findings) {
     std::vector<std::pair<std::string, IdeNames>> ides;
     for (const IdePart& part : layout.Parts)
-        ides.emplace_back(part.Name, CheckOneIde(files, options, part.Name + "\\", findings));
+        ides.emplace_back(part.Name, CheckOneIde(files, options, part.Name + "\\", findings, ides.empty()));
     CheckApart(ides, options.ConfigName, findings);
     for (const char* group : {"Package", "Units", "Include"})
         if (files.FolderExists(layout.TopFolder + group))
             findings.Add(group, 0, Severity::Warning,
                          "not used: every IDE takes its packages, units and include files from its own subfolder");
-    Distribution dist{files, options, {}, layout.TopFolder, findings, {}, {}, {}};
+    Distribution dist{files, options, {}, layout.TopFolder, findings, {}, {}, {}, false};
     CheckLicence(dist);
     if (files.FolderExists(layout.TopFolder + kAddOnFolder)) CheckAddOnScript(dist);
 }

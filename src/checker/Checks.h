@@ -29,6 +29,8 @@ struct Distribution {
     std::string Prefix;
     std::string IdeKey;  // the registry key the configuration names; set by CheckIdeSelection
     IdeFacts Ide;
+    // The IDEs installed on this machine are listed once: for the first IDE of several.
+    bool ListsInstalledIdes = true;
 
     std::string Path(const std::string& relative) const { return Folder + relative; }
     // Where a source group (or the add-on folder) is read from, below Folder:

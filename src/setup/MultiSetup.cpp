@@ -81,11 +81,23 @@ std::string NamesOf(const std::vector<PartInfo>& parts) {
     return text;
 }
 
-std::string TesselHolder(platform::FileSystem& files, const DistributionLayout& layout, const IdePart& part) {
-    return ExtractFilePath(PartItemPath(files, layout, part, kAddOnFolder));
+}  // namespace
+
+std::string ResultText(const PartInfo& info, TExitCode code) {
+    return info.Title() + ": exit code " + std::to_string(static_cast<int>(code)) + " (" + ExitCodeMeaning(code) + ")";
 }
 
-}  // namespace
+bool OfferAddOnOnce(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
+                    const IdePart& part, TExitCode& code) {
+    addon::TesselSetup tessel(platform, state);
+    switch (tessel.OfferAddOn(ExtractFilePath(PartItemPath(platform.files, layout, part, kAddOnFolder)))) {
+        case addon::OfferResult::Failed:
+            if (code == TExitCode::Success) code = TExitCode::AddOnFailed;
+            return false;
+        case addon::OfferResult::EndProgram: return true;
+        default: return false;
+    }
+}
 
 std::vector<PartInfo> ReadParts(platform::Platform& platform, const DistributionLayout& layout) {
     std::vector<PartInfo> parts;
@@ -150,7 +162,7 @@ PartChoice ChooseParts(const std::vector<PartInfo>& parts, const std::string& id
 
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
                         const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
-                        const std::vector<size_t>& chosen, const SeveralHooks& hooks) {
+                        const std::vector<size_t>& chosen) {
     SeveralOutcome outcome;
     bool removal = false;
     const IdePart* firstInstalled = nullptr;
@@ -163,31 +175,24 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
         PartResult result;
         result.Index = index;
         {
-            TSetupForm form(platform, state, commandLine, hooks.FormHooks ? hooks.FormHooks() : SetupFormHooks{});
+            TSetupForm form(platform, state, commandLine);
             form.UsePart(layout, info.Part);
             form.FormCreate();
             removal = removal || form.RemoveMode;
-            bool run = !form.Terminated && !form.RemoveMode;
-            if (run && hooks.Prepare && !hooks.Prepare(index, form)) {
-                run = false;
-                form.ExitCode = TExitCode::Cancelled;
-            }
-            if (run) form.RunInstall();
+            if (!form.Terminated && !form.RemoveMode) form.RunInstall();
             if (form.Page == TSetupPage::Finish && !firstInstalled) firstInstalled = &info.Part;
             result.Code = form.ExitCode;
             result.FinishText = form.FinishText;
         }
-        parent.SendTrace("result", info.Title() + ": exit code " + std::to_string(static_cast<int>(result.Code)) +
-                                       " (" + ExitCodeMeaning(result.Code) + ")");
+        parent.SendTrace("result", ResultText(info, result.Code));
         if (outcome.Code == TExitCode::Success) outcome.Code = result.Code;
         outcome.Results.push_back(std::move(result));
     }
-    if (!removal && firstInstalled && commandLine.NoAddOn) parent.SendTrace("add-on", "not offered: /NOADDON");
-    if (!removal && firstInstalled && !commandLine.NoAddOn) {
-        addon::TesselSetup tessel(platform, parent);
-        if (tessel.OfferAddOn(TesselHolder(platform.files, layout, *firstInstalled)) == addon::OfferResult::Failed &&
-            outcome.Code == TExitCode::Success)
-            outcome.Code = TExitCode::AddOnFailed;
+    if (!removal && firstInstalled) {
+        if (commandLine.NoAddOn)
+            parent.SendTrace("add-on", "not offered: /NOADDON");
+        else
+            OfferAddOnOnce(platform, parent, layout, *firstInstalled, outcome.Code);
     }
     return outcome;
 }

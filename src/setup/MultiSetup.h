@@ -55,25 +55,26 @@ struct SeveralOutcome {
     std::vector<PartResult> Results;
 };
 
-// Hooks for each IDE's form, and what is to happen between them.
-struct SeveralHooks {
-    std::function<SetupFormHooks()> FormHooks;
-    // Called with each IDE's form after FormCreate, before its run (the window
-    // carries the user's choices into it); false skips that IDE.
-    std::function<bool(size_t index, TSetupForm& form)> Prepare;
-};
-
 // Every chosen IDE in turn, each with its own state (counters, log, entry), all
 // tracing into parent's Trace; the result of each goes to the run log. An
 // install run ends with the add-on offer, once (not with "/NOADDON"). Removal
 // when the command line says "/REMOVE".
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
                         const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
-                        const std::vector<size_t>& chosen, const SeveralHooks& hooks = {});
+                        const std::vector<size_t>& chosen);
 
 // A run over a distribution for several IDEs without the window: "/SILENT",
 // and removal (whose questions need no window).
 TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
                      const SetupCommandLine& commandLine);
+
+// "Delphi 11 Alexandria (subfolder 11): exit code 0 (done)"
+std::string ResultText(const PartInfo& info, TExitCode code);
+
+// The add-on offer after the last IDE, from the add-on folder that IDE takes
+// (its own or the top folder's); a failed add-on makes a success code 6.
+// True when the add-on asks to end the program.
+bool OfferAddOnOnce(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
+                    const IdePart& part, TExitCode& code);
 
 }  // namespace orvik

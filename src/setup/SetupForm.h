@@ -98,7 +98,6 @@ public:
     // SetupDir), and a removal command that names it. The licence and the
     // add-on offer are then the caller's, once for all the IDEs.
     void UsePart(DistributionLayout layout, IdePart part);
-    const IdePart* Part() const { return part_ ? &part_->part : nullptr; }
 
     // Handlers.
     void FormCreate();

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "setup/LicenseUnit.h"
 
@@ -27,8 +26,17 @@ std::string RowCaption(const PartInfo& info) {
 }  // namespace
 
 TSeveralForm::TSeveralForm(platform::Platform& platform, SetupState& state, DistributionLayout layout,
+                           SetupCommandLine commandLine, SetupFormHooks hooks)
+    : platform_(platform),
+      state_(state),
+      layout_(std::move(layout)),
+      commandLine_(std::move(commandLine)),
+      hooks_(std::move(hooks)) {}
+
+TSeveralForm::TSeveralForm(platform::Platform& platform, SetupState& state, DistributionLayout layout,
                            SetupFormHooks hooks)
-    : platform_(platform), state_(state), layout_(std::move(layout)), hooks_(std::move(hooks)) {}
+    : TSeveralForm(platform, state, std::move(layout), ParseCommandLine(platform.shell.Arguments()), std::move(hooks)) {
+}
 
 TSeveralForm::~TSeveralForm() = default;
 
@@ -68,7 +76,7 @@ void TSeveralForm::FormCreate() {
         if (!parts_[i].ConfigLoaded || !parts_[i].IdeInstalled) continue;
         states_[i] = std::make_unique<SetupState>();
         states_[i]->Trace = state_.Trace;
-        auto form = std::make_unique<TSetupForm>(platform_, *states_[i], formHooks);
+        auto form = std::make_unique<TSetupForm>(platform_, *states_[i], commandLine_, formHooks);
         form->UsePart(layout_, parts_[i].Part);
         form->FormCreate();
         if (form->Terminated) continue;  // it said why; the IDE cannot be ticked
@@ -140,8 +148,7 @@ void TSeveralForm::OKBtnClick() {
         if (finished && !firstInstalled) firstInstalled = &info.Part;
         PartResult result{i, finished || form.ExitCode != TExitCode::Success ? form.ExitCode : TExitCode::Failed,
                           form.FinishText};
-        state_.SendTrace("result", info.Title() + ": exit code " + std::to_string(static_cast<int>(result.Code)) +
-                                       " (" + ExitCodeMeaning(result.Code) + ")");
+        state_.SendTrace("result", ResultText(info, result.Code));
         if (ExitCode == TExitCode::Success) ExitCode = result.Code;
         results_.push_back(std::move(result));
     }
@@ -158,17 +165,10 @@ void TSeveralForm::OKBtnClick() {
     running_ = false;
     progress_.clear();
     Selected = previous;
-    if (firstInstalled) {
+    if (firstInstalled && commandLine_.NoAddOn) state_.SendTrace("add-on", "not offered: /NOADDON");
+    if (firstInstalled && !commandLine_.NoAddOn) {
         state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
-        addon::TesselSetup tessel(platform_, state_);
-        switch (
-            tessel.OfferAddOn(ExtractFilePath(PartItemPath(platform_.files, layout_, *firstInstalled, kAddOnFolder)))) {
-            case addon::OfferResult::Failed:
-                if (ExitCode == TExitCode::Success) ExitCode = TExitCode::AddOnFailed;
-                break;
-            case addon::OfferResult::EndProgram: Terminated = true; break;
-            default: break;
-        }
+        if (OfferAddOnOnce(platform_, state_, layout_, *firstInstalled, ExitCode)) Terminated = true;
     }
     Page = TSetupPage::Finish;
     Changed();

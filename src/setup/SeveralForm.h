@@ -25,6 +25,10 @@ struct TIdeRow {
 
 class TSeveralForm {
 public:
+    // The command line as the program's start parsed it.
+    TSeveralForm(platform::Platform& platform, SetupState& state, DistributionLayout layout,
+                 SetupCommandLine commandLine, SetupFormHooks hooks = {});
+    // The same with the platform's own arguments (the tests' way in).
     TSeveralForm(platform::Platform& platform, SetupState& state, DistributionLayout layout, SetupFormHooks hooks = {});
     TSeveralForm(const TSeveralForm&) = delete;
     TSeveralForm& operator=(const TSeveralForm&) = delete;
@@ -66,6 +70,7 @@ private:
     platform::Platform& platform_;
     SetupState& state_;
     DistributionLayout layout_;
+    SetupCommandLine commandLine_;
     SetupFormHooks hooks_;
     std::vector<PartInfo> parts_;
     // One state and one form per installed IDE (null for one not installed).

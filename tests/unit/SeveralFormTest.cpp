@@ -178,6 +178,26 @@ TEST(SeveralForm, TheUnattendedRunOffersTheAddOnOnceToo) {
         << world.LogText();
 }
 
+TEST(SeveralForm, NoAddOnSwitchKeepsTheOfferAwayInTheWindowAndUnattended) {
+    SeveralIdesWorld world;
+    ShipAddOn(world);
+    world.fake.Shell().arguments = {"/NOADDON"};
+    FormRun run(world);
+    run.form.OKBtnClick();
+    EXPECT_EQ(run.form.Page, TSetupPage::Finish);
+    EXPECT_EQ(Offers(world), 0);
+    EXPECT_TRUE(world.Logged("add-on: not offered: /NOADDON")) << world.LogText();
+
+    world.fake.Shell().arguments = {"/SILENT", "/NOADDON"};
+    SetupState state = world.NewState();
+    const DistributionLayout layout =
+        FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath);
+    EXPECT_EQ(RunSeveral(world.fake.Platform(), state, layout, ParseCommandLine({"/SILENT", "/NOADDON"})),
+              TExitCode::Success);
+    EXPECT_EQ(Offers(world), 0);
+    EXPECT_TRUE(world.Logged("add-on: not offered: /NOADDON")) << world.LogText();
+}
+
 TEST(SeveralForm, NoInstalledIdeEndsWithExitCodeSeven) {
     SeveralIdesWorld world;
     for (size_t i = 0; i < 2; ++i) world.fake.Registry().DeleteTree(RootKey::LocalMachine, IdeKey(kIdes[i]));

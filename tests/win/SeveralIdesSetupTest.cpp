@@ -29,7 +29,8 @@ struct PartIde {
 
 const PartIde kParts[] = {
     {"11", "Delphi 11 Alexandria", "22", "22.0", "280", true},
-    {"12", "Delphi 12 Athens", "23", "23.0", "290", true},
+    // A name with a blank: the entry's command must keep it together.
+    {"12 Athens", "Delphi 12 Athens", "23", "23.0", "290", true},
     {"13", "Delphi 13 Florence", "37", "37.0", "370", false},
 };
 
@@ -228,7 +229,7 @@ TEST_F(SeveralIdesSetup, AnIdeOfTheListThatIsNotInstalledChangesNothing) {
 TEST_F(SeveralIdesSetup, RemoveInTheTopFolderTakesEveryInstallation) {
     const std::vector<std::string> before11 = State(0);
     const std::vector<std::string> before12 = State(1);
-    ASSERT_EQ(Run("/SILENT /IDES=11,12"), 0);
+    ASSERT_EQ(Run("/SILENT \"/IDES=11,12 Athens\""), 0);
     ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
     for (const PartIde& ide : kParts) EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(ide)));
     EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
@@ -310,18 +311,27 @@ TEST_F(SeveralIdesSetup, OneWindowRunInstallsIntoBothEachWithItsOwnFolders) {
 TEST_F(SeveralIdesSetup, CheckModeChecksEverySubfolderAndNamesIt) {
     const CapturedRun clean = RunCaptured(dist_ + "\\Setup.exe", "/CHECK");
     EXPECT_EQ(clean.exitCode, 0) << clean.output;
-    for (const char* line : {"11\\Setup.ini:2: note: the IDE: RAD Studio 11 Alexandria, BDS 22",
-                             "12\\Setup.ini:2: note: installed on this machine",
-                             "13\\Setup.ini:2: warning: not installed on this machine"})
+    for (const char* line :
+         {"11\\Setup.ini:2: note: the IDE: RAD Studio 11 Alexandria, BDS 22",
+          "12 Athens\\Setup.ini:2: note: installed on this machine",
+          "13\\Setup.ini:2: note: not installed on this machine: HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\37.0 "
+          "has no RootDir; Setup leaves this IDE out"})
         EXPECT_NE(clean.output.find(line), std::string::npos) << line << "\n" << clean.output;
 
+    // The IDEs installed here are listed once, not for every subfolder.
+    size_t listed = 0;
+    for (size_t at = clean.output.find("installed here: RAD Studio 11 Alexandria"); at != std::string::npos;
+         at = clean.output.find("installed here: RAD Studio 11 Alexandria", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 1u) << clean.output;
+
     // 12 made to name 11's IDE.
-    std::string ini = ReadText(dist_ + "\\12\\Setup.ini");
+    std::string ini = ReadText(dist_ + "\\12 Athens\\Setup.ini");
     ini = WithIniValue(ini, "LanguageVersion", "22");
-    ASSERT_TRUE(WriteBytes(dist_ + "\\12\\Setup.ini", ini));
+    ASSERT_TRUE(WriteBytes(dist_ + "\\12 Athens\\Setup.ini", ini));
     const CapturedRun twice = RunCaptured(dist_ + "\\Setup.exe", "/CHECK");
     EXPECT_EQ(twice.exitCode, 1) << twice.output;
-    EXPECT_NE(twice.output.find("12\\Setup.ini: error: names the same IDE as 11\\Setup.ini"), std::string::npos)
+    EXPECT_NE(twice.output.find("12 Athens\\Setup.ini: error: names the same IDE as 11\\Setup.ini"), std::string::npos)
         << twice.output;
 }
 
