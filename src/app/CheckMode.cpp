@@ -23,7 +23,8 @@ void LogReport(RunLog* log, const std::string& text) {
 
 }  // namespace
 
-int RunCheckMode(platform::win32::Win32Platform& real, const std::vector<std::string>& arguments, RunLog* log) {
+int RunCheckMode(platform::win32::Win32Platform& real, const std::vector<std::string>& arguments, RunLog* log,
+                 const std::string& profile) {
     const std::string programPath = real.ShellServices().ProgramPath();
     std::vector<std::string> rest = arguments;
     // Setup's own spelling of the checker's switches.
@@ -45,6 +46,7 @@ int RunCheckMode(platform::win32::Win32Platform& real, const std::vector<std::st
     command.Options.Registry = &real.AnsiRegistry();
     command.Options.WideRegistry = &real.WideRegistry();
     command.Options.Shell = &real.ShellServices();
+    command.Options.Profile = profile;
     const checker::CheckOutput result = checker::RunCheckCommand(real.Files(), command);
     output.Write(result.Text);
     LogReport(log, result.Text);

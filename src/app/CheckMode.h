@@ -15,6 +15,8 @@ namespace orvik::app {
 // The checker's arguments (the command line's words that are not Setup's own);
 // the folder defaults to the program's own. The report also goes to the run's
 // log when there is one.
-int RunCheckMode(platform::win32::Win32Platform& real, const std::vector<std::string>& arguments, RunLog* log);
+// profile: the /PROFILE= given with /CHECK, which the findings then say the IDE has or lacks.
+int RunCheckMode(platform::win32::Win32Platform& real, const std::vector<std::string>& arguments, RunLog* log,
+                 const std::string& profile = {});
 
 }  // namespace orvik::app

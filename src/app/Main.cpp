@@ -158,7 +158,7 @@ int Run(pw::Win32Platform& real, orvik::platform::Shell& shell, orvik::SetupStat
         const orvik::SetupCommandLine& commandLine, orvik::RunLog* log, int showCommand) {
     if (commandLine.Help || !commandLine.Unknown.empty()) return ShowUsage(real, commandLine, log);
     // "/CHECK": the distribution checker; no window, nothing changed.
-    if (commandLine.Check) return orvik::app::RunCheckMode(real, commandLine.CheckArguments, log);
+    if (commandLine.Check) return orvik::app::RunCheckMode(real, commandLine.CheckArguments, log, commandLine.Profile);
     const orvik::DistributionLayout layout = orvik::FindProgramDistribution(real.Files(), shell.ProgramPath());
     if (commandLine.Silent) return RunUnattended(real, shell, state, commandLine, layout, log);
     return RunWindow(real, shell, state, commandLine, layout, log, showCommand);

@@ -194,6 +194,9 @@ void SetupWindow::CreateControls() {
     installButton_ = make(0, L"BUTTON", L"Install", WS_TABSTOP | BS_DEFPUSHBUTTON, ids::kInstall);
     cancelButton_ = make(0, L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, ids::kCancel);
     infoButton_ = make(0, L"BUTTON", L"Info...", WS_TABSTOP | BS_PUSHBUTTON, ids::kInfo);
+    // Hidden until the IDE has profiles to offer.
+    profileLabel_ = make(0, L"STATIC", L"IDE profile", SS_RIGHT | SS_NOPREFIX, ids::kProfileLabel);
+    profileBox_.handle = make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, ids::kProfileBox);
 
     // Finish page: the report wraps words and scrolls when it is longer than
     // the page (a label would cut it off); read-only, it looks like a label.
@@ -216,7 +219,7 @@ void SetupWindow::ApplyDpi(int dpi) {
         if (control != nullptr) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     };
     for (HWND control : {statusBar_, tooltip_, ideList_, paletteLabel_, paletteEdit_.handle, installButton_,
-                         cancelButton_, infoButton_, closeButton_}) {
+                         cancelButton_, infoButton_, closeButton_, profileLabel_, profileBox_.handle}) {
         setFont(control, font_);
     }
     for (GroupView& view : groups_) {
@@ -286,6 +289,19 @@ void SetupWindow::Layout() {
     place(installButton_, kPageLeft + kMargin, buttonTop, kButtonWidth, kButtonHeight);
     place(cancelButton_, kPageLeft + kMargin + kButtonWidth + kButtonGap, buttonTop, kButtonWidth, kButtonHeight);
     place(infoButton_, contentRight - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+    {
+        // The profiles between Cancel and Info, the label on the box's text line.
+        const int left = kPageLeft + kMargin + 2 * kButtonWidth + 2 * kButtonGap;
+        const int right = contentRight - kButtonWidth - kButtonGap;
+        const int labelWidth = (right - left) * 2 / 5;
+        place(profileBox_.handle, left + labelWidth + 6, buttonTop, right - left - labelWidth - 6, kDropDownHeight);
+        RECT combo{};
+        ::GetWindowRect(profileBox_.handle, &combo);
+        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&combo), 2);
+        const int labelHeight = scale(kCheckHeight);
+        ::MoveWindow(profileLabel_, scale(left), combo.top + (combo.bottom - combo.top - labelHeight) / 2 + 1,
+                     scale(left + labelWidth) - scale(left), labelHeight, FALSE);
+    }
 
     // Finish page: the label fills the page above the bottom row, inside its border.
     place(finishLabel_, kPageLeft + kFinishBorder, kFinishBorder, kPageWidth - 2 * kFinishBorder,
@@ -519,6 +535,15 @@ void SetupWindow::Render() {
     RenderFinishText(several_ ? several_->FinishText : form.FinishText);
     RenderIdes();
     ShowPage(page);
+    // A distribution for several IDEs installs into their default profiles.
+    const bool profilesShown = several_ == nullptr && form.ProfileShown && page == TSetupPage::Main;
+    if (profilesShown) {
+        RenderCombo(profileBox_, form.ProfileBox);
+        Enable(profileBox_.handle, form.ProfileBox.Enabled && !running_);
+    }
+    for (HWND control : {profileLabel_, profileBox_.handle})
+        if ((::IsWindowVisible(control) != FALSE) != profilesShown)
+            ::ShowWindow(control, profilesShown ? SW_SHOWNA : SW_HIDE);
 }
 
 void SetupWindow::RenderFinishText(const std::string& text) {
@@ -562,6 +587,7 @@ void SetupWindow::CollectEdits() {
                               : -1;
     };
     collect(paletteEdit_, form.PaletteEdit);
+    if (form.ProfileShown) collect(profileBox_, form.ProfileBox);
     for (size_t group = 0; group < groups_.size(); ++group) {
         GroupView& view = groups_[group];
         TTargetGroup& state = form.Groups[group];
@@ -622,6 +648,10 @@ void SetupWindow::KeepAlive() {
 }
 
 void SetupWindow::OnCommand(int id, int code) {
+    if (id == ids::kProfileBox && code == CBN_SELCHANGE) {
+        if (shownPage_ == TSetupPage::Main && several_ == nullptr) Run([this] { form_->ProfileBoxChange(); });
+        return;
+    }
     if (code != BN_CLICKED) return;
     const bool mainPage = shownPage_ == TSetupPage::Main;
     // The handlers of the logic shown: the several IDEs' when there are several.

@@ -117,6 +117,8 @@ private:
     HWND installButton_ = nullptr;
     HWND cancelButton_ = nullptr;
     HWND infoButton_ = nullptr;
+    HWND profileLabel_ = nullptr;
+    ComboView profileBox_;
     HWND finishLabel_ = nullptr;
     HWND closeButton_ = nullptr;
     HWND lastFocus_ = nullptr;  // restored when the window is activated again

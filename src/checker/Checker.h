@@ -25,6 +25,8 @@ struct CheckOptions {
     // would not load: a package it keeps disabled, a package folder off its PATH.
     platform::RegistryW* WideRegistry = nullptr;
     platform::Shell* Shell = nullptr;
+    // The /PROFILE= the installation will be given: whether the IDE here has it.
+    std::string Profile;
 };
 
 Findings CheckDistribution(platform::FileSystem& files, const CheckOptions& options);

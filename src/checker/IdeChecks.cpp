@@ -206,15 +206,14 @@ void CheckIdeSelection(Distribution& dist) {
     if (dist.Options.Registry) {
         if (ide.IsInstalled)
             dist.Out.Add(file, line, Severity::Note, "installed on this machine in " + ide.RootDir);
-        else if (!dist.Prefix.empty())
-            // One IDE of several: the others are installed into, this one is left out.
-            dist.Out.Add(file, line, Severity::Note,
-                         "not installed on this machine: HKEY_LOCAL_MACHINE\\" + ide.RegKey +
-                             " has no RootDir; Setup leaves this IDE out (with /IDES= naming it: exit code 7)");
-        else
+        else if (dist.Prefix.empty())
             dist.Out.Add(file, line, Severity::Error,
                          "not installed on this machine: HKEY_LOCAL_MACHINE\\" + ide.RegKey +
                              " has no RootDir; Setup ends with exit code 7 and changes nothing");
+        else  // one IDE of several: the run leaves it out unless /IDES= names it
+            dist.Out.Add(file, line, Severity::Warning,
+                         "not installed on this machine: HKEY_LOCAL_MACHINE\\" + ide.RegKey +
+                             " has no RootDir; Setup leaves this IDE out (exit code 7 when /IDES= names it)");
         dist.Ide.KnownPackages64Missing = KnownPackages64Missing(dist, ide);
         const std::vector<InstalledIde> installed =
             dist.ListsInstalledIdes ? FindInstalledIdes(*dist.Options.Registry, state.RegistryVendor)

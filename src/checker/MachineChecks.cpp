@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "config/Config.h"
 #include "ide/LibraryInstall.h"
+#include "ide/Profiles.h"
 #include "steps/DisabledPackages.h"
 #include "steps/IdePath.h"
 
@@ -36,6 +37,24 @@ void CheckOnThisMachine(Distribution& dist) {
                                 selection.VersionGiven, dist.Options.Shell);
     if (!ide.IsInstalled) return;  // the IDE checks say so already
 
+    if (!dist.Options.Profile.empty()) {
+        const std::vector<std::string> profiles =
+            FindProfiles(*dist.Options.Registry, state.RegistryVendor, ide.VersionKey);
+        std::string found = "BDS (the default)";
+        for (const std::string& profile : profiles) found += ", " + profile;
+        const int line = GlobalKeyLine(dist.Config, "Language");
+        if (MatchProfile(profiles, dist.Options.Profile).empty())
+            dist.Out.Add(file, line, Severity::Warning,
+                         "/PROFILE=" + dist.Options.Profile +
+                             ": the IDE on this machine has no such profile; Setup "
+                             "would end with exit code 7. Its profiles: " +
+                             found);
+        else
+            dist.Out.Add(
+                file, line, Severity::Note,
+                "/PROFILE=" + dist.Options.Profile + ": installs into that profile of the IDE; its profiles: " + found);
+    }
+
     bool pathChecked[2] = {false, false};
     ForEachSectionLine(dist.Config, kRegisterSection, [&](const SectionLine& line) {
         const bool x64 = line.Key == "PACKAGE64";
@@ -64,6 +83,18 @@ void CheckOnThisMachine(Distribution& dist) {
                          " gets on this machine: Setup puts it in front of the IDE's own PATH (Tools > Options > "
                          "Environment Variables), and its removal takes it out again");
     });
+
+    // Win64x builds for an IDE here that has no Win64x platform.
+    std::string paths;
+    const bool hasWin64x =
+        ide.ReadPath(TComponentInstall::IdePath::Library64x, paths) != TComponentInstall::ReadOutcome::KeyMissing;
+    for (const char* folder : {"Package\\Win64x", "Units\\Win64x"}) {
+        if (hasWin64x || !dist.Files.FolderExists(dist.Path(folder))) continue;
+        dist.Out.Add(folder, 0, Severity::Warning,
+                     "Win64x builds, but the IDE on this machine has no Win64x platform (C++Builder 12 and later "
+                     "keep \\C++\\Paths\\Win64x): Setup puts them on no IDE path" +
+                         std::string(folder[0] == 'P' ? " and copies them below the package folder" : ""));
+    }
 }
 
 }  // namespace orvik::checker

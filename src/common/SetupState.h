@@ -37,6 +37,9 @@ struct SetupState {
     std::function<void(const std::string&)> MessageHook;
     // The IDE vendor's folder name in registry keys and the per-user settings path.
     std::string RegistryVendor = "Embarcadero";
+    // The IDE's -r profile the settings go to (HKCU\Software\<vendor>\<Profile>\<version>);
+    // empty for the default one, BDS.
+    std::string Profile;
 
     // Observes every status text and finish paragraph (the unattended run's log).
     std::function<void(const std::string& kind, const std::string& text)> Trace;

@@ -147,14 +147,15 @@ bool EditEnvOptionsLines(std::vector<std::string>& lines, const EnvOptionsEdit& 
     return changed;
 }
 
-std::string EnvOptionsFileName(const std::string& appData, const std::string& vendor, const std::string& versionKey) {
+std::string EnvOptionsFileName(const std::string& appData, const std::string& vendor, const std::string& versionKey,
+                               const std::string& product) {
     if (appData.empty()) return {};
-    return AddBackslash(appData) + vendor + "\\BDS\\" + versionKey + "\\EnvOptions.proj";
+    return AddBackslash(appData) + vendor + "\\" + product + "\\" + versionKey + "\\EnvOptions.proj";
 }
 
 bool UpdateEnvOptions(platform::FileSystem& files, platform::Shell& shell, const std::string& vendor,
-                      const std::string& versionKey, const EnvOptionsEdit& edit) {
-    const std::string fileName = EnvOptionsFileName(shell.GetEnv("APPDATA"), vendor, versionKey);
+                      const std::string& versionKey, const EnvOptionsEdit& edit, const std::string& product) {
+    const std::string fileName = EnvOptionsFileName(shell.GetEnv("APPDATA"), vendor, versionKey, product);
     if (fileName.empty() || !files.FileExists(fileName)) return false;
     TextFileLines lines;
     if (!LoadTextFile(files, fileName, lines)) return false;

@@ -45,13 +45,15 @@ std::string EditPathListText(const std::string& text, const StringList& add, con
 // and only the first of its name on that line.
 bool EditEnvOptionsLines(std::vector<std::string>& lines, const EnvOptionsEdit& edit);
 
-// APPDATA\Vendor\BDS\VersionKey\EnvOptions.proj; empty when APPDATA is.
-std::string EnvOptionsFileName(const std::string& appData, const std::string& vendor, const std::string& versionKey);
+// APPDATA\Vendor\Product\VersionKey\EnvOptions.proj; empty when APPDATA is.
+// Product is "BDS", or the IDE's -r profile that keeps its own settings.
+std::string EnvOptionsFileName(const std::string& appData, const std::string& vendor, const std::string& versionKey,
+                               const std::string& product = "BDS");
 
 // Edits the EnvOptions.proj of the IDE named by Vendor and VersionKey below
 // the APPDATA folder. A missing file is left alone; the file is saved (safely)
 // only when a line changed. True when it was saved; every failure is silent.
 bool UpdateEnvOptions(platform::FileSystem& files, platform::Shell& shell, const std::string& vendor,
-                      const std::string& versionKey, const EnvOptionsEdit& edit);
+                      const std::string& versionKey, const EnvOptionsEdit& edit, const std::string& product = "BDS");
 
 }  // namespace orvik

@@ -16,11 +16,16 @@ inline constexpr char kDisabledPackagesKey[] = "\\Disabled Packages";
 inline constexpr char kDisabledPackages64Key[] = "\\Disabled Packages x64";
 inline constexpr char kLibraryKey[] = "\\Library";
 
-enum class LibraryPlatform { Win32, Win64 };
+enum class LibraryPlatform { Win32, Win64, Win64x };
+
+// The first version with C++Builder's Modern 64-bit platform, Win64x (12 Athens).
+inline constexpr int kFirstWin64xVersion = 23;
 
 // The key of the library settings for one platform: from version 9 on under
-// \Library\<platform>; before that \Library holds those of Win32.
+// \Library\<platform>; before that \Library holds those of Win32. Win64x
+// only from 12 Athens on; nullptr before.
 constexpr const char* LibraryKeyFor(int version, LibraryPlatform platform) {
+    if (platform == LibraryPlatform::Win64x) return version >= kFirstWin64xVersion ? "\\Library\\Win64x" : nullptr;
     if (version < 9) return kLibraryKey;
     return platform == LibraryPlatform::Win64 ? "\\Library\\Win64" : "\\Library\\Win32";
 }

@@ -137,12 +137,18 @@ TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupSt
     }
 
     RootDir = ReadString(RootKey::LocalMachine, RegKey, "RootDir");
+    // A profile keeps the user settings only; the install data stays the IDE's.
+    UserKey = RegKey;
+    if (product == "BDS" && Version >= 8 && !state_.Profile.empty() && !SameTextAscii(state_.Profile, "BDS")) {
+        ProfileName = state_.Profile;
+        UserKey = "SOFTWARE\\" + state_.RegistryVendor + "\\" + ProfileName + "\\" + VersionKey;
+    }
 
     DplOutput32 =
-        ReadString(RootKey::CurrentUser, RegKey + LibraryKeyFor(Version, LibraryPlatform::Win32), "Package DPL Output");
+        ReadString(RootKey::CurrentUser, LibraryKeyFor(Version, LibraryPlatform::Win32), "Package DPL Output");
     if (Version >= 9)
-        DplOutput64 = ReadString(RootKey::CurrentUser, RegKey + LibraryKeyFor(Version, LibraryPlatform::Win64),
-                                 "Package DPL Output");
+        DplOutput64 =
+            ReadString(RootKey::CurrentUser, LibraryKeyFor(Version, LibraryPlatform::Win64), "Package DPL Output");
     if (DplOutput32.empty()) DplOutput32 = AddBackslash(RootDir) + "Lib";
 
     IsInstalled = !RootDir.empty();
@@ -163,7 +169,7 @@ TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupSt
 
     if (IsBDS) {
         RootMacro = "$(BDS)";
-        const std::string personalities = RegKey + "\\Personalities";
+        const std::string personalities = UserKey + "\\Personalities";
         const StringList names = ReadValueNames(RootKey::CurrentUser, personalities);
         for (const std::string& name : names.Lines())
             Personalities.Add(ReadString(RootKey::CurrentUser, personalities, name));
@@ -175,7 +181,7 @@ TComponentInstall::TComponentInstall(platform::Platform& platform, const SetupSt
 void TComponentInstall::ApplyFolderOverrides(platform::Shell* environment) {
     // The IDE's Tools > Options > Environment Variables: a user value of one of its
     // folder variables replaces the folder. It may be written with other variables.
-    const std::string key = RegKey + "\\Environment Variables";
+    const std::string key = UserKey + "\\Environment Variables";
     const std::string defaultCommon = BdsCommonDir, defaultUser = BdsUserDir, defaultProjects = BdsProjectsDir;
     const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
         const std::string upper = UpperAscii(name);
@@ -200,7 +206,7 @@ void TComponentInstall::ApplyFolderOverrides(platform::Shell* environment) {
 }
 
 std::string TComponentInstall::QualifyKey(const std::string& key) const {
-    if (!key.empty() && key[0] == '\\') return RegKey + key;
+    if (!key.empty() && key[0] == '\\') return UserKey + key;
     return key;
 }
 

@@ -51,8 +51,12 @@ public:
     TComponentInstall& operator=(const TComponentInstall&) = delete;
 
     // Set by the constructor; final afterwards.
-    std::string RegKey;       // base key below HKLM / HKCU, e.g. SOFTWARE\Embarcadero\BDS\15.0
-    std::string RootDir;      // HKLM\RegKey "RootDir"; empty when the IDE is not installed
+    std::string RegKey;  // base key below HKLM / HKCU, e.g. SOFTWARE\Embarcadero\BDS\15.0
+    // The user settings' key below HKCU: RegKey, or for a BDS IDE of version 8 on
+    // started with -r<Profile> the profile's (SOFTWARE\Embarcadero\<Profile>\15.0).
+    std::string UserKey;
+    std::string ProfileName = "BDS";  // the folder of UserKey (and of the profile's APPDATA files)
+    std::string RootDir;              // HKLM\RegKey "RootDir"; empty when the IDE is not installed
     std::string CommonDir;    // BDS only: common documents + "RAD Studio" (BDS 12 and before) or "Embarcadero\Studio"
     std::string UserDir;      // BDS only: user's documents + the same folder
     std::string DplOutput32;  // Win32 package output folder; never empty
@@ -74,7 +78,7 @@ public:
     std::string BdsUserDir;
     std::string BdsProjectsDir;
 
-    // A key starting with "\" is taken below RegKey; any other key is absolute.
+    // A key starting with "\" is taken below UserKey; any other key is absolute.
     std::string QualifyKey(const std::string& key) const;
     // The whole value (any type, any length) up to its first zero byte; empty
     // when the key or value is missing.
@@ -140,7 +144,8 @@ public:
     // One of those paths with the outcome of its read; KeyMissing too where this
     // IDE keeps no such path. Whoever adds to a path reads it so, since writing
     // back a list whose read Failed would replace the user's entries.
-    enum class IdePath { Library, Library64, Include64, Browsing };
+    // Library64x and Include64x: C++Builder's Modern 64-bit platform (12 Athens on).
+    enum class IdePath { Library, Library64, Include64, Browsing, Library64x, Include64x };
     ReadOutcome ReadPath(IdePath Which, std::string& Paths) const;
     // Written only where the IDE keeps them (an empty include path is not
     // written, an empty browsing path is); missing keys are not created.
@@ -152,8 +157,13 @@ public:
     // entries the lists dropped since the registry's values taken out.
     void SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                         const std::string& Win64Paths) const;
+    // The Win64x library path (C++Builder 12 on), where the IDE keeps it, with
+    // the CBuilderLibraryPath elements of EnvOptions.proj's Win64x groups.
+    void SetLibraryPath64x(platform::Platform& Platform, const std::string& Paths) const;
+    // The Win64x include path, where the IDE keeps it; an empty one is not written.
+    void SetIncludePath64x(const std::string& Paths) const;
     // Takes Entries (UTF-8) out of the EnvOptions.proj elements of the library
-    // list Which (Library or Library64), every occurrence, whatever the
+    // list Which (Library, Library64 or Library64x), every occurrence, whatever the
     // registry holds, and deletes what a save cut short left beside the file.
     // True when the file, read again, holds none of them (or this IDE keeps
     // no EnvOptions.proj, or no such file is there).

@@ -62,6 +62,12 @@ PathValue PathValueOf(const TComponentInstall& ide, TComponentInstall::IdePath w
         case IdePath::Browsing:
             if (version <= 3) return {};
             return {kLibraryKey, "Browsing Path"};
+        case IdePath::Library64x:
+            if (!cpp || version < kFirstWin64xVersion) return {};
+            return {"\\C++\\Paths\\Win64x", "LibraryPath"};
+        case IdePath::Include64x:
+            if (!cpp || version < kFirstWin64xVersion) return {};
+            return {"\\C++\\Paths\\Win64x", "IncludePath"};
     }
     return {};
 }
@@ -102,6 +108,10 @@ void TComponentInstall::SetIncludePath64(const std::string& Paths) const {
     if (!Paths.empty()) WritePath(*this, IdePath::Include64, Paths);
 }
 
+void TComponentInstall::SetIncludePath64x(const std::string& Paths) const {
+    if (!Paths.empty()) WritePath(*this, IdePath::Include64x, Paths);
+}
+
 void TComponentInstall::SetBrowsingPath(const std::string& Paths) const { WritePath(*this, IdePath::Browsing, Paths); }
 
 namespace {
@@ -110,8 +120,14 @@ namespace {
 // and platform condition ("" for every group). None for IDEs without the file;
 // the one of the same number under CodeGear belongs to another IDE (Delphi 7
 // is not Delphi 2010).
-std::vector<std::pair<const char*, const char*>> EnvOptionsElements(const TComponentInstall& ide, bool win64) {
+std::vector<std::pair<const char*, const char*>> EnvOptionsElements(const TComponentInstall& ide,
+                                                                    TComponentInstall::IdePath which) {
     if (!ide.IsBDS || ide.Version < 6) return {};
+    if (which == TComponentInstall::IdePath::Library64x) {
+        if (ide.IsDelphi || ide.Version < kFirstWin64xVersion) return {};
+        return {{"CBuilderLibraryPath", "Win64x"}};
+    }
+    const bool win64 = which == TComponentInstall::IdePath::Library64;
     if (ide.IsDelphi) {
         if (ide.Version <= 7)
             return win64 ? std::vector<std::pair<const char*, const char*>>{}
@@ -142,27 +158,36 @@ void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
     WritePath(*this, IdePath::Library, Win32Paths);
     if (!Win64Paths.empty()) WritePath(*this, IdePath::Library64, Win64Paths);
     const auto update = [&](bool win64, const std::string& paths, const std::string& dropped) {
-        for (const auto& [element, platformName] : EnvOptionsElements(*this, win64))
+        for (const auto& [element, platformName] :
+             EnvOptionsElements(*this, win64 ? IdePath::Library64 : IdePath::Library))
             UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
-                             EnvOptionsEdit{element, platformName, paths, dropped});
+                             EnvOptionsEdit{element, platformName, paths, dropped}, ProfileName);
     };
     update(false, Win32Paths, dropped32);
     if (!Win64Paths.empty()) update(true, Win64Paths, dropped64);
 }
 
+void TComponentInstall::SetLibraryPath64x(platform::Platform& Platform, const std::string& Paths) const {
+    const std::string dropped = DroppedEntries(PathText(*this, IdePath::Library64x), Paths);
+    WritePath(*this, IdePath::Library64x, Paths);
+    for (const auto& [element, platformName] : EnvOptionsElements(*this, IdePath::Library64x))
+        UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
+                         EnvOptionsEdit{element, platformName, Paths, dropped}, ProfileName);
+}
+
 bool TComponentInstall::RemoveFromEnvOptions(platform::Platform& Platform, IdePath Which,
                                              const std::vector<std::string>& Entries) const {
-    const auto elements = EnvOptionsElements(*this, Which == IdePath::Library64);
+    const auto elements = EnvOptionsElements(*this, Which);
     if (elements.empty() || Entries.empty()) return true;
     const std::string fileName =
-        EnvOptionsFileName(Platform.shell.GetEnv("APPDATA"), EnvOptionsVendor(*this), VersionKey);
+        EnvOptionsFileName(Platform.shell.GetEnv("APPDATA"), EnvOptionsVendor(*this), VersionKey, ProfileName);
     if (fileName.empty()) return true;
     Platform.files.DeleteFile(fileName + ".orvik-new");  // a save cut short
     StringList removed;
     for (const std::string& entry : Entries) removed.Add(entry);
     for (const auto& [element, platformName] : elements)
         UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
-                         EnvOptionsEdit{element, platformName, "", JoinList(removed)});
+                         EnvOptionsEdit{element, platformName, "", JoinList(removed)}, ProfileName);
     // Read again: an edit that failed anywhere on the way shows as entries left.
     if (!Platform.files.FileExists(fileName)) return true;
     TextFileLines lines;

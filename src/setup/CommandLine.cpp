@@ -14,6 +14,7 @@ constexpr SwitchSpec kSwitches[] = {
     {"/SILENT", &L::Silent, nullptr, "/SILENT       no window: every question takes its default answer"},
     {"/LOG=", nullptr, &L::LogFile, "/LOG=file     write what the run does into file (quote a path with blanks)"},
     {"/IDES=", nullptr, &L::Ides, "/IDES=list    the IDEs of a distribution for several: BDS versions or subfolders"},
+    {"/PROFILE=", nullptr, &L::Profile, "/PROFILE=name the IDE's profile (bds -rname) to install into or remove from"},
     {"/NOADDON", &L::NoAddOn, nullptr, "/NOADDON      do not install the add-on"},
     {"/CHECK", &L::Check, nullptr,
      "/CHECK [/JSON] [/STRICT] [--ini NAME] [--previous FILE] [folder]\n"

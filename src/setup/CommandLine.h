@@ -25,6 +25,7 @@ struct SetupCommandLine {
     bool Help = false;     // "/?" or "/HELP": the usage, exit code 0
     std::string LogFile;   // "/LOG=file" (quotes removed)
     std::string Ides;      // "/IDES=list": the IDEs of a distribution for several (quotes removed)
+    std::string Profile;   // "/PROFILE=name": the IDE's -r profile to install into or remove from
     // With "/CHECK": the arguments that are not Setup's own, in order, for the checker.
     std::vector<std::string> CheckArguments;
     // The first word not understood, and why; empty when every word was.

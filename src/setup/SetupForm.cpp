@@ -9,6 +9,7 @@
 #include "ide/IdeCatalog.h"
 #include "ide/IdeKeys.h"
 #include "ide/LibraryInstall.h"
+#include "ide/Profiles.h"
 #include "settings/Value.h"
 #include "config/Config.h"
 #include "setup/FolderRights.h"
@@ -186,6 +187,12 @@ void TSetupForm::FormCreate() {
 
     Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
                                                   ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    if (!commandLine.Profile.empty()) {
+        // All the IDE's settings then come from and go to that profile.
+        if (!ChooseProfile(commandLine.Profile)) return;
+        Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
+                                                      ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    }
     // Installing into an IDE that is not there would copy into folders relative
     // to the current one and report success. A removal still runs: it replays
     // the log, which holds full paths, after the IDE itself has gone.
@@ -196,33 +203,19 @@ void TSetupForm::FormCreate() {
         Terminate(TExitCode::IdeNotInstalled);
         return;
     }
-    ReadPackageOutputDirs();
-    FillPalette();
-    ProposeFolders();
-
     ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
-    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
-                                        Install->LanguageName + Install->VersionName);
-    RestoreChoices();
-    if (Install->IsBDS) {
-        PaletteEdit.Text = "Data Access";
-        PaletteEdit.Enabled = false;
-    }
+    LoadIdeSettings();
+    OfferProfiles();
     for (TTargetGroup& group : Groups) InitChoice(group);
     SetStatus(Install->VersionName);
     // Which IDE this run works on, for whoever reads the log of a deployment.
-    state_.SendTrace("ide", Language() + ", registry key " + Install->RegKey + ", root folder " + Install->RootDir);
+    state_.SendTrace("ide", Language() + ", registry key " + Install->UserKey + ", root folder " + Install->RootDir);
     const std::string before = RecordedVersion(platform_.registryA, InstallName);
     state_.SendTrace("installed before", before.empty() ? std::string("none") : before);
     if (commandLine.Remove)
         state_.SendTrace("removing", before.empty() ? std::string("what the install log records") : before);
     else
         state_.SendTrace("installing", VersionStep(before, Config.Value("ComponentVersion")));
-    try {
-        SourceDir = log_->ReadSourceDir();
-    } catch (const std::exception&) {
-        SourceDir.clear();  // a corrupt value counts as absent
-    }
     created_ = true;
 
     if (commandLine.Remove) {
@@ -272,6 +265,10 @@ void TSetupForm::ReadPackageOutputDirs() {
     if (Install->Version >= 9) keys.push_back(LibraryKeyFor(Install->Version, LibraryPlatform::Win64));
     DplOutput64Dir = read("PackageDPLOutputDir", "Package DPL Output");
     DcpOutput64Dir = read("PackageDLLOutputDir", "Package DCP Output");
+    keys.clear();
+    if (const char* win64x = LibraryKeyFor(Install->Version, LibraryPlatform::Win64x)) keys.push_back(win64x);
+    DplOutput64xDir = read("PackageDPLOutputDir", "Package DPL Output");
+    DcpOutput64xDir = read("PackageDLLOutputDir", "Package DCP Output");
 }
 
 void TSetupForm::FillPalette() {
@@ -416,6 +413,8 @@ SetupSession TSetupForm::Session() {
     session.DcpOutputDir = DcpOutputDir;
     session.DplOutput64Dir = DplOutput64Dir;
     session.DcpOutput64Dir = DcpOutput64Dir;
+    session.DplOutput64xDir = DplOutput64xDir;
+    session.DcpOutput64xDir = DcpOutput64xDir;
     session.PaletteText = PaletteEdit.Text;
     session.PackageFolder = PackageGroup().Edit.Text;
     session.HelpFolder = HelpGroup().Edit.Text;
@@ -574,7 +573,91 @@ std::string TSetupForm::RemoveCommand() const {
     // The entry of one IDE of several removes that one only.
     // (Its own copy is of that one alone.)
     if (part_ && UninstallProgram.empty()) command += " \"/IDES=" + part_->part.Name + "\"";
+    // The entry of one profile removes that profile's installation.
+    if (!state_.Profile.empty()) command += " \"/PROFILE=" + state_.Profile + "\"";
     return command;
+}
+
+void TSetupForm::LoadIdeSettings() {
+    ReadPackageOutputDirs();
+    FillPalette();
+    ProposeFolders();
+    // The log and the choices of each profile are its own.
+    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files,
+                                        Install->LanguageName + Install->VersionName + ProfileSuffix(state_.Profile));
+    RestoreChoices();
+    if (Install->IsBDS) {
+        PaletteEdit.Text = "Data Access";
+        PaletteEdit.Enabled = false;
+    }
+    try {
+        SourceDir = log_->ReadSourceDir();
+    } catch (const std::exception&) {
+        SourceDir.clear();  // a corrupt value counts as absent
+    }
+}
+
+void TSetupForm::OfferProfiles() {
+    ProfileShown = false;
+    ProfileBox = TComboBox();
+    if (!Install->IsBDS) return;
+    const std::vector<std::string> profiles =
+        FindProfiles(platform_.registryA, state_.RegistryVendor, Install->VersionKey);
+    if (profiles.empty()) return;
+    ProfileShown = true;
+    ProfileBox.Items.push_back("BDS");
+    ProfileBox.Items.insert(ProfileBox.Items.end(), profiles.begin(), profiles.end());
+    ProfileBox.Text = state_.Profile.empty() ? std::string("BDS") : state_.Profile;
+    for (size_t i = 0; i < ProfileBox.Items.size(); ++i)
+        if (ProfileBox.Items[i] == ProfileBox.Text) ProfileBox.ItemIndex = static_cast<int>(i);
+}
+
+void TSetupForm::ProfileBoxChange() {
+    if (!created_ || Terminated || running_ || Page != TSetupPage::Main || !ProfileShown) return;
+    const std::string chosen =
+        MatchProfile(std::vector<std::string>(ProfileBox.Items.begin() + 1, ProfileBox.Items.end()), ProfileBox.Text);
+    const std::string profile = chosen == "BDS" ? std::string() : chosen;
+    if (chosen.empty() || profile == state_.Profile) {
+        OfferProfiles();  // back to the profile in use
+        return;
+    }
+    // Everything the window proposed came from the other profile's settings.
+    state_.Profile = profile;
+    InstallName = ComponentName() + " for " + Language() + ProfileSuffix(profile);
+    const IdeSelection ide = ReadIdeSelection(Config);
+    log_.reset();
+    Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
+                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    PaletteEdit = TComboBox();
+    for (TTargetGroup& group : Groups) {
+        const bool enabled = group.Edit.Enabled;
+        group.Edit = TComboBox();
+        group.Edit.Enabled = enabled;
+    }
+    LoadIdeSettings();
+    OfferProfiles();
+    state_.SendTrace("ide", "registry key " + Install->UserKey + ", root folder " + Install->RootDir);
+    if (hooks_.Changed) hooks_.Changed();
+}
+
+bool TSetupForm::ChooseProfile(const std::string& name) {
+    const std::vector<std::string> profiles =
+        FindProfiles(platform_.registryA, state_.RegistryVendor, Install->VersionKey);
+    const std::string profile = MatchProfile(profiles, name);
+    if (profile.empty()) {
+        std::string found;
+        for (const std::string& each : profiles) found += (found.empty() ? "" : ", ") + each;
+        ShowError("The IDE " + Language() + " has no profile \"" + name + "\" (HKEY_CURRENT_USER\\Software\\" +
+                  state_.RegistryVendor + "\\" + name + "\\" + Install->VersionKey + ").\r\n" +
+                  (found.empty() ? std::string("It has none besides the default one, BDS.")
+                                 : "Its profiles: BDS (the default), " + found + ".") +
+                  "\r\n\r\nNothing has been changed.");
+        Terminate(TExitCode::IdeNotInstalled);
+        return false;
+    }
+    state_.Profile = profile == "BDS" ? std::string() : profile;
+    InstallName += ProfileSuffix(state_.Profile);
+    return true;
 }
 
 void TSetupForm::UsePart(DistributionLayout layout, IdePart part) {

@@ -78,6 +78,13 @@ struct SetupFormHooks {
     std::function<void()> KeepAlive;
 };
 
+// What names an installation into the IDE's -r profile apart from the default
+// one's: " (profile Name)" after its log section and Programs and Features
+// entry; empty for the default profile.
+inline std::string ProfileSuffix(const std::string& profile) {
+    return profile.empty() ? std::string() : " (profile " + profile + ")";
+}
+
 // The name every Setup of this program claims for the user's session while it installs or removes,
 // whatever its distribution: one run at a time.
 inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
@@ -102,6 +109,9 @@ public:
     // Handlers.
     void FormCreate();
     void OKBtnClick();
+    // Another profile picked in ProfileBox: the window's proposals, choices and
+    // log are that profile's from now on.
+    void ProfileBoxChange();
     void CancelBtnClick();
     void CloseBtnClick();
     void InfoBtnClick();
@@ -123,6 +133,9 @@ public:
     std::string FinishText;  // FinishLabel
     TSetupPage Page = TSetupPage::Main;
     TComboBox PaletteEdit;
+    // The IDE's -r profiles, offered beside the default "BDS" when there are any.
+    TComboBox ProfileBox;
+    bool ProfileShown = false;
     std::array<TTargetGroup, kTargetGroupCount> Groups;  // in kTargetGroups order
     TTargetGroup& PackageGroup() { return Groups[kPackageGroup]; }
     TTargetGroup& UnitGroup() { return Groups[kUnitGroup]; }
@@ -150,6 +163,8 @@ public:
     std::string DcpOutputDir;
     std::string DplOutput64Dir;  // Win64 packages: \Library\Win64, version 9 on; empty when unknown
     std::string DcpOutput64Dir;
+    std::string DplOutput64xDir;  // Win64x packages: \Library\Win64x, 12 Athens on; empty when unknown
+    std::string DcpOutput64xDir;
     TRegistry ComponentRegistry;
     // Whether the program runs with an administrator's rights (read at start-up).
     bool Elevated = true;
@@ -217,6 +232,12 @@ private:
     std::string UninstallerProgram() const {
         return UninstallProgram.empty() ? platform_.shell.ProgramPath() : UninstallProgram;
     }
+    // Takes the IDE's -r profile of that name for this run (exit code 7 and the
+    // profiles found when it has none of that name); true when chosen.
+    bool ChooseProfile(const std::string& name);
+    // What the window proposes and restores from the IDE's settings and the log.
+    void LoadIdeSettings();
+    void OfferProfiles();
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }
 

@@ -50,7 +50,7 @@ std::string RecordedVersion(platform::RegistryA& registry, const std::string& en
 }
 
 std::string VersionStep(const std::string& before, const std::string& now) {
-    const std::string shown = now.empty() ? std::string("no version given") : now;
+    std::string shown = now.empty() ? std::string("no version given") : now;
     const std::optional<int> order = CompareVersions(now, before);
     if (order && *order < 0) return shown + ", a downgrade from " + before;
     return shown;

@@ -35,11 +35,16 @@ FileMark ReadFileMark(platform::FileSystem& files, const std::string& path) {
 }
 
 std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
-                         bool win64) {
+                         PackageBuild build) {
     if (!session.State.PackageMode) return defaultDir;
     const std::string extension = LowerAscii(ExtractFileExt(fileName));
-    const std::string& dpl = win64 ? session.DplOutput64Dir : session.DplOutputDir;
-    const std::string& dcp = win64 ? session.DcpOutput64Dir : session.DcpOutputDir;
+    const bool win64 = build != PackageBuild::Win32;
+    const std::string& dpl = build == PackageBuild::Win64x ? session.DplOutput64xDir
+                             : win64                       ? session.DplOutput64Dir
+                                                           : session.DplOutputDir;
+    const std::string& dcp = build == PackageBuild::Win64x ? session.DcpOutput64xDir
+                             : win64                       ? session.DcpOutput64Dir
+                                                           : session.DcpOutputDir;
     if (extension == ".bpl" || extension == ".dpl") {
         if (!dpl.empty()) return dpl;
     } else if (extension == ".dcp" || extension == ".bpi" || extension == ".lib" || (win64 && extension == ".a")) {
@@ -64,12 +69,12 @@ std::optional<bool> WithoutWalk(platform::FileSystem& files, const std::string& 
 
 // The walk the copy and its plan share, so that the plan counts exactly the
 // files the copy will copy, where it will put them. depth 0 is the group's own
-// folder; win64 marks the package folder's Win64 tree. OnFolder(target folder)
+// folder; build marks the package folder's Win64 and Win64x trees. OnFolder(target folder)
 // comes before the folder's walk and says whether to walk it; OnFile(entry,
 // source file, destination) says whether to go on.
 template <class OnFolder, class OnFile>
-bool WalkTree(SetupSession& session, const std::string& source, const std::string& target, int depth, bool win64,
-              OnFolder& onFolder, OnFile& onFile) {
+bool WalkTree(SetupSession& session, const std::string& source, const std::string& target, int depth,
+              PackageBuild build, OnFolder& onFolder, OnFile& onFile) {
     const std::string from = AddBackslash(source);
     const std::string to = AddBackslash(target);
 
@@ -83,14 +88,17 @@ bool WalkTree(SetupSession& session, const std::string& source, const std::strin
                 result = false;
                 continue;
             }
-            // Win64 binaries of the package folder have their own output folders:
-            // a Win64 package of its Win32 twin's name must not overwrite it.
-            const bool win64Tree =
-                win64 || (depth == 0 && session.State.PackageMode && SameTextAscii(entry.name, kWin64PackageFolder));
-            result = WalkTree(session, from + entry.name, to + entry.name, depth + 1, win64Tree, onFolder, onFile);
+            // Win64 and Win64x binaries of the package folder have their own output
+            // folders: a package of its Win32 twin's name must not overwrite it.
+            PackageBuild tree = build;
+            if (depth == 0 && session.State.PackageMode) {
+                if (SameTextAscii(entry.name, kWin64PackageFolder)) tree = PackageBuild::Win64;
+                if (SameTextAscii(entry.name, kWin64xPackageFolder)) tree = PackageBuild::Win64x;
+            }
+            result = WalkTree(session, from + entry.name, to + entry.name, depth + 1, tree, onFolder, onFile);
             continue;
         }
-        const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name, win64)) + entry.name;
+        const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name, build)) + entry.name;
         result = onFile(entry, from + entry.name, destination);
     }
     return result;
@@ -126,7 +134,7 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         return true;
     };
     if (const std::optional<bool> result = WithoutWalk(files, source, target)) return *result;
-    return WalkTree(session, source, target, 0, false, onFolder, onFile);
+    return WalkTree(session, source, target, 0, PackageBuild::Win32, onFolder, onFile);
 }
 
 void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan) {
@@ -136,7 +144,7 @@ void PlanCopy(SetupSession& session, const std::string& source, const std::strin
         return true;
     };
     if (WithoutWalk(session.Platform.files, source, target)) return;
-    WalkTree(session, source, target, 0, false, onFolder, onFile);
+    WalkTree(session, source, target, 0, PackageBuild::Win32, onFolder, onFile);
 }
 
 void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {

@@ -36,15 +36,20 @@ struct CopyPlan {
 // session (package folders, PackageMode), reading the source only.
 void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan);
 
-// Win64 package binaries ship in this subfolder of the distribution's package folder.
+// Win64 package binaries ship in this subfolder of the distribution's package
+// folder; those of C++Builder's Modern 64-bit platform (12 and later) in Win64x.
 inline constexpr const char* kWin64PackageFolder = "Win64";
+inline constexpr const char* kWin64xPackageFolder = "Win64x";
+
+// The platform a package binary is built for, by the folder it ships in.
+enum class PackageBuild { Win32, Win64, Win64x };
 
 // The folder a file of this name goes to: with PackageMode set, .bpl/.dpl files
 // go to DplOutputDir and .dcp/.bpi/.lib files to DcpOutputDir (when known).
-// For a Win64 package binary (win64) the Win64 folders count instead, and
-// .a files (the 64-bit C++ import libraries) go with the .dcp files.
+// For a Win64 or Win64x package binary that platform's folders count instead,
+// and .a files (the 64-bit C++ import libraries) go with the .dcp files.
 std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
-                         bool win64 = false);
+                         PackageBuild build = PackageBuild::Win32);
 
 // The time-of-day half of the file's last-write time (local DOS time, 2-second
 // resolution) as it was on entry; 0 when the file is missing or cannot be

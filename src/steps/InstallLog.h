@@ -53,6 +53,9 @@ inline constexpr const char* kSearchPathValue = "SearchPath";  // Win32 library 
 inline constexpr const char* kSearchPath64Value = "SearchPath64";
 inline constexpr const char* kIncludePath64Value = "IncludePath64";  // C++ Win64 include path entries added
 inline constexpr const char* kBrowsePathValue = "BrowsePath";        // browsing path entries added
+// Win64x library and include path entries added (C++Builder 12 on).
+inline constexpr const char* kSearchPath64xValue = "SearchPath64x";
+inline constexpr const char* kIncludePath64xValue = "IncludePath64x";
 
 // One numbered entry of the log as listed: Kind<Number> = Value.
 struct LoggedEntry {

@@ -71,8 +71,7 @@ void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool cr
     Unrecord(session, name, record);
     // The library lists are written to EnvOptions.proj as well, which may have
     // taken the entry the registry did not: it goes with its record.
-    if (which == TComponentInstall::IdePath::Library || which == TComponentInstall::IdePath::Library64)
-        session.Install.RemoveFromEnvOptions(session.Platform, which, {entry});
+    if (IsLibraryList(which)) session.Install.RemoveFromEnvOptions(session.Platform, which, {entry});
 }
 
 }  // namespace
@@ -95,6 +94,12 @@ std::string PathEntryFor(const std::string& folderText) {
 }
 
 std::string Win64FolderFor(const std::string& folder) { return AddBackslash(folder) + "Win64"; }
+std::string Win64xFolderFor(const std::string& folder) { return AddBackslash(folder) + kWin64xUnitsFolder; }
+
+bool IsLibraryList(TComponentInstall::IdePath which) {
+    using IdePath = TComponentInstall::IdePath;
+    return which == IdePath::Library || which == IdePath::Library64 || which == IdePath::Library64x;
+}
 
 bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     // The log keeps the folder as the window gave it (code page), the IDE's
@@ -133,6 +138,17 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
     }
     AddChecked(session, IdePath::Include64, false, kIncludePath64Value, win64Entry, win64Record,
                [&](const std::string& list) { ide.SetIncludePath64(list); });
+
+    // Win64x builds, where the distribution ships them and the IDE keeps the
+    // platform's paths (no key is made: without them the IDE has no Win64x).
+    if (session.Platform.files.FolderExists(session.SetupDir + kWin64xUnitsSource)) {
+        const std::string win64xEntry = Win64xFolderFor(*entry);
+        const std::string win64xRecord = Win64xFolderFor(folder);
+        AddChecked(session, IdePath::Library64x, false, kSearchPath64xValue, win64xEntry, win64xRecord,
+                   [&](const std::string& list) { ide.SetLibraryPath64x(session.Platform, list); });
+        AddChecked(session, IdePath::Include64x, false, kIncludePath64xValue, win64xEntry, win64xRecord,
+                   [&](const std::string& list) { ide.SetIncludePath64x(list); });
+    }
     return found;
 }
 

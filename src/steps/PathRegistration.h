@@ -14,12 +14,22 @@ namespace orvik {
 
 // The Win64 form of a library folder: the folder followed by "\Win64".
 std::string Win64FolderFor(const std::string& folder);
+// C++Builder's Modern 64-bit builds (12 on) ship in Units\Win64x; the Win64x
+// form of a library folder is the folder followed by "\Win64x".
+inline constexpr const char* kWin64xUnitsFolder = "Win64x";
+inline constexpr const char* kWin64xUnitsSource = "Units\\Win64x";
+std::string Win64xFolderFor(const std::string& folder);
+// The IDE paths that are library lists (kept in EnvOptions.proj as well).
+bool IsLibraryList(TComponentInstall::IdePath which);
 
 // Adds Folder (as typed, trimmed, one trailing "\" dropped) to the Win32
 // library path unless it holds it already (compared ignoring case), recorded in
 // SearchPath; its Win64 form to the Win64 library path unless that holds it,
 // recorded in SearchPath64 once the IDE really keeps it; and the Win64 form to
-// the C++ Win64 include path the same way, recorded in IncludePath64. A record
+// the C++ Win64 include path the same way, recorded in IncludePath64. Where the
+// distribution ships Units\Win64x and the IDE keeps Win64x paths, the Win64x
+// form goes on the Win64x library and include paths the same way
+// (SearchPath64x, IncludePath64x). A record
 // is made before the path changes. True when Folder was on the Win32 library
 // path already. An empty Folder, or one holding ";" (it would become two
 // entries), changes nothing.

@@ -128,6 +128,8 @@ void WritePathList(SetupSession& session, IdePath which, const std::string& list
         case IdePath::Library64: WriteLibraryList(session, which, list); break;
         case IdePath::Include64: session.Install.SetIncludePath64(list); break;
         case IdePath::Browsing: session.Install.SetBrowsingPath(list); break;
+        case IdePath::Library64x: session.Install.SetLibraryPath64x(session.Platform, list); break;
+        case IdePath::Include64x: session.Install.SetIncludePath64x(list); break;
     }
 }
 
@@ -145,8 +147,7 @@ bool RemovePathEntries(SetupSession& session, IdePath which, const std::vector<s
     }
     // The library lists live in EnvOptions.proj too, which may hold an entry
     // the registry no longer does (a run ended between the two writes).
-    if (which == IdePath::Library || which == IdePath::Library64)
-        done = session.Install.RemoveFromEnvOptions(session.Platform, which, recorded) && done;
+    if (IsLibraryList(which)) done = session.Install.RemoveFromEnvOptions(session.Platform, which, recorded) && done;
     return done;
 }
 
@@ -160,13 +161,15 @@ bool LiesInside(const std::string& path, const std::string& folder) {
 // stands for the Win64 form of every Win32 entry: the earlier installation
 // added both together.
 struct PathRecords {
-    std::string SearchPath, SearchPath64, IncludePath64, BrowsePath;
+    std::string SearchPath, SearchPath64, IncludePath64, BrowsePath, SearchPath64x, IncludePath64x;
 };
 PathRecords ReadPathRecords(const LogContents& log) {
     PathRecords records;
     records.SearchPath = log.Text(kSearchPathValue).value_or("");
     records.IncludePath64 = log.Text(kIncludePath64Value).value_or("");
     records.BrowsePath = log.Text(kBrowsePathValue).value_or("");
+    records.SearchPath64x = log.Text(kSearchPath64xValue).value_or("");
+    records.IncludePath64x = log.Text(kIncludePath64xValue).value_or("");
     if (const std::optional<std::string> win64 = log.Text(kSearchPath64Value)) {
         records.SearchPath64 = *win64;
     } else {
@@ -305,6 +308,8 @@ bool RemoveInstalled(SetupSession& session) {
         removeRecorded(kSearchPath64Value, records.SearchPath64, IdePath::Library64);
         removeRecorded(kIncludePath64Value, records.IncludePath64, IdePath::Include64);
         removeRecorded(kBrowsePathValue, records.BrowsePath, IdePath::Browsing);
+        removeRecorded(kSearchPath64xValue, records.SearchPath64x, IdePath::Library64x);
+        removeRecorded(kIncludePath64xValue, records.IncludePath64x, IdePath::Include64x);
     }
 
     const bool whole = contents.Complete && kept.empty();
@@ -313,7 +318,8 @@ bool RemoveInstalled(SetupSession& session) {
     } else {
         for (const LoggedEntry* entry : cleared) log.DeleteLogValue(entry->Name);
         if (contents.Complete)
-            for (const char* name : {kSearchPathValue, kSearchPath64Value, kIncludePath64Value, kBrowsePathValue})
+            for (const char* name : {kSearchPathValue, kSearchPath64Value, kIncludePath64Value, kBrowsePathValue,
+                                     kSearchPath64xValue, kIncludePath64xValue})
                 log.DeleteLogValue(name);
     }
     if (contents.Complete && !unfinished.empty()) {

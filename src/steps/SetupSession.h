@@ -42,6 +42,8 @@ struct SetupSession {
     std::string DcpOutputDir;    // the IDE's compiled-package folder, expanded; empty when unknown
     std::string DplOutput64Dir;  // the same two for Win64 packages (version 9 on); empty when unknown
     std::string DcpOutput64Dir;
+    std::string DplOutput64xDir;  // and for Win64x (C++Builder 12 on, where the IDE keeps them)
+    std::string DcpOutput64xDir;
 
     // Texts of the window's controls as shown (folders may hold IDE macros).
     std::string PaletteText;    // palette page box

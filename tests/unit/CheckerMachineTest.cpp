@@ -26,6 +26,18 @@ const char* const kIni =
     "PACKAGE=OrvikD210.bpl Orvik Design-time Components\r\n"
     "PACKAGE64=OrvikD210.bpl Orvik Design-time Components (64-bit IDE)\r\n";
 
+// The listing of Setup.exe /CHECK for C:\Dist on this (fake) machine.
+std::string CheckHere(testing::FakePlatform& fake, const std::string& profile = {}) {
+    CheckOptions options;
+    options.Profile = profile;
+    options.Folder = "C:\\Dist";
+    platform::Platform& bundle = fake.Platform();
+    options.Registry = &bundle.registryA;
+    options.WideRegistry = &bundle.registryW;
+    options.Shell = &bundle.shell;
+    return FormatText(CheckDistribution(bundle.files, options));
+}
+
 struct MachineCase {
     const char* name;
     const char* disabledKey;  // where the package stands disabled; nullptr: nowhere
@@ -50,13 +62,7 @@ std::string Check(const MachineCase& c) {
     if (c.disabledKey)
         reg.SetString(RootKey::CurrentUser, std::string(kIde) + c.disabledKey, "C:\\Old\\ORVIKD210.bpl", "old");
     if (c.variables64) reg.CreateKey(RootKey::CurrentUser, std::string(kIde) + "\\Environment Variables x64");
-    CheckOptions options;
-    options.Folder = "C:\\Dist";
-    platform::Platform& bundle = fake.Platform();
-    options.Registry = &bundle.registryA;
-    options.WideRegistry = &bundle.registryW;
-    options.Shell = &bundle.shell;
-    return FormatText(CheckDistribution(bundle.files, options));
+    return CheckHere(fake);
 }
 
 TEST(CheckerOnThisMachine, WhatTheIdeWouldNotLoadIsSaidAtItsLine) {
@@ -86,6 +92,54 @@ TEST(CheckerOnThisMachine, WhatTheIdeWouldNotLoadIsSaidAtItsLine) {
         }
         const std::string where = "Setup.ini:" + std::to_string(c.line) + ": " + SeverityName(c.level) + ": ";
         EXPECT_NE(listing.find(where + c.text), std::string::npos) << listing;
+    }
+}
+
+// Win64x builds shipped for an IDE here without the platform: a warning on each folder.
+TEST(CheckerOnThisMachine, Win64xBuildsWithoutTheIdesWin64xKeys) {
+    for (const bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "C++Builder 12 with Win64x" : "an IDE without Win64x");
+        testing::FakePlatform fake;
+        auto& reg = fake.Registry();
+        const std::string ide = "SOFTWARE\\Embarcadero\\BDS\\23.0";
+        fake.Files().AddFile("C:\\Dist\\Setup.ini",
+                             "Language=C++Builder 12\r\nLanguageVersion=23\r\nComponent=Orvik\r\n");
+        fake.Files().AddFile("C:\\Dist\\Package\\Win64x\\OrvikR290.bpl", "MZ");
+        fake.Files().AddFile("C:\\Dist\\Units\\Win64x\\Orvik.a", "lib");
+        fake.Files().AddFolder("C:\\IDE");
+        reg.SetString(RootKey::LocalMachine, ide, "RootDir", "C:\\IDE\\");
+        if (keys) reg.SetString(RootKey::CurrentUser, ide + "\\C++\\Paths\\Win64x", "LibraryPath", "$(BDSLIB)");
+        const std::string listing = CheckHere(fake);
+        for (const char* folder : {"Package\\Win64x: warning: Win64x builds", "Units\\Win64x: warning: Win64x builds"})
+            EXPECT_EQ(listing.find(folder) != std::string::npos, !keys) << listing;
+    }
+}
+
+// The /PROFILE= the installation will get: there or not on this machine.
+TEST(CheckerOnThisMachine, AProfileTheIdeDoesNotHaveIsWarnedOf) {
+    struct ProfileCase {
+        const char* profile;
+        Severity level;
+        const char* text;
+    };
+    const ProfileCase cases[] = {
+        {"lab", Severity::Note,
+         "/PROFILE=lab: installs into that profile of the IDE; its profiles: BDS (the default), Lab"},
+        {"BDS", Severity::Note, "/PROFILE=BDS: installs into that profile"},
+        {"Nope", Severity::Warning,
+         "/PROFILE=Nope: the IDE on this machine has no such profile; Setup would end with exit code 7. Its profiles: "
+         "BDS (the default), Lab"},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(c.profile);
+        testing::FakePlatform fake;
+        fake.Files().AddFile("C:\\Dist\\Setup.ini", kIni);
+        fake.Files().AddFolder("C:\\IDE");
+        fake.Registry().SetString(RootKey::LocalMachine, kIde, "RootDir", "C:\\IDE\\");
+        fake.Registry().SetString(RootKey::CurrentUser, "Software\\Embarcadero\\Lab\\15.0\\Known Packages", "x", "y");
+        const std::string listing = CheckHere(fake, c.profile);
+        EXPECT_NE(listing.find(std::string("Setup.ini:1: ") + SeverityName(c.level) + ": " + c.text), std::string::npos)
+            << listing;
     }
 }
 

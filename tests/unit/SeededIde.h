@@ -5,7 +5,7 @@
 
 namespace orvik::seeded {
 
-enum class Ide { DelphiXE7, CppBuilderXE7, Delphi7, CppBuilder1 };
+enum class Ide { DelphiXE7, CppBuilderXE7, Delphi7, CppBuilder1, CppBuilder12 };
 
 struct IdeFacts {
     const char* language;  // the configuration's "Language"
@@ -22,6 +22,8 @@ inline IdeFacts FactsOf(Ide ide) {
         case Ide::CppBuilderXE7:
             return {"C++Builder XE7", "C++Builder", 15, true, "SOFTWARE\\Embarcadero\\BDS\\15.0", "C:\\IDE\\"};
         case Ide::Delphi7: return {"Delphi 7", "Delphi", 7, false, "SOFTWARE\\Borland\\Delphi\\7.0", "C:\\D7"};
+        case Ide::CppBuilder12:
+            return {"C++Builder 12", "C++Builder", 23, true, "SOFTWARE\\Embarcadero\\BDS\\23.0", "C:\\IDE\\"};
         case Ide::CppBuilder1:
             return {"C++Builder 1", "C++Builder", 1, false, "SOFTWARE\\Borland\\C++Builder\\1.0", "C:\\CB1"};
     }

@@ -126,7 +126,10 @@ private:
                 set("\\Library", "Browsing Path", "$(BDS)\\source\\rtl\\common");
                 break;
             case Ide::CppBuilderXE7:
-                set("\\C++\\Paths\\Win32", "LibraryPath", "$(BDSLIB)\\$(PLATFORM)\\release");
+            case Ide::CppBuilder12:
+                // From 10.3 Rio on the Win32 list is the Clang compiler's.
+                set("\\C++\\Paths\\Win32", kind == Ide::CppBuilder12 ? "LibraryPath_Clang32" : "LibraryPath",
+                    "$(BDSLIB)\\$(PLATFORM)\\release");
                 set("\\C++\\Paths\\Win64", "LibraryPath", "$(BDSLIB)\\$(PLATFORM)\\release");
                 set("\\C++\\Paths\\Win64", "IncludePath", "$(BDSINCLUDE)\\windows\\rtl");
                 set("\\Library", "Browsing Path", "$(BDS)\\source\\rtl\\common");

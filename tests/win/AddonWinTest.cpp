@@ -275,6 +275,20 @@ TEST_F(AddonWinTest, OfferInstallMergeSecondFolderAndRemove) {
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "UninstallString"),
               "\"" + windows_ + "\\voRuzedi.exe\" \"" + KeyNameFor("Tessel Add-On", AddOnDir()) + "\"");
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "Publisher"), "Marrowind");
+    // The remover asks nothing: its command is also the quiet one, and its program the icon.
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "QuietUninstallString"),
+              ReadText(HKEY_LOCAL_MACHINE, first, "UninstallString"));
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, first, "DisplayIcon"), windows_ + "\\voRuzedi.exe");
+    {
+        pw::UniqueHKey entry;
+        ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, first.c_str(), 0, KEY_READ, entry.Receive()), ERROR_SUCCESS);
+        DWORD type = 0, kilobytes = 0, size = sizeof kilobytes;
+        ASSERT_EQ(::RegQueryValueExA(entry.Get(), "EstimatedSize", nullptr, &type, reinterpret_cast<BYTE*>(&kilobytes),
+                                     &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_GE(kilobytes, 1u) << "the recorded files take room";
+    }
     EXPECT_EQ(Recorded(first, "Dir"),
               (std::vector<std::string>{programFiles_ + "\\Marrowind\\Tessel", programs_ + "\\Tessel"}));
     const std::vector<std::string> files = Recorded(first, "File");

@@ -103,6 +103,12 @@ std::vector<std::string> BdsWorld::State() const {
     return lines;
 }
 
+std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines) {
+    std::erase_if(lines,
+                  [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
+    return lines;
+}
+
 std::string WithIniValue(const std::string& ini, const std::string& key, const std::string& value) {
     StringList lines;
     lines.SetText(ini);

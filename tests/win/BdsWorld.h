@@ -65,6 +65,10 @@ private:
     std::vector<std::unique_ptr<ScopedFile>> files_;
 };
 
+// State lines without those of the old Orvik package, which the fixtures'
+// [DELETE] PACKAGE=OrvikOld takes out of Known Packages on purpose.
+std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines);
+
 // The configuration text with the line "key=..." replaced by "key=value"
 // (added when missing; removed when value is empty).
 std::string WithIniValue(const std::string& ini, const std::string& key, const std::string& value);

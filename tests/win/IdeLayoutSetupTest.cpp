@@ -33,15 +33,6 @@ const LayoutCase kLayouts[] = {
 
 class IdeLayoutSetup : public BdsWorldSetup, public ::testing::WithParamInterface<LayoutCase> {};
 
-// The IDE's keys and folders without what [DELETE] takes out on purpose (the
-// old Orvik package in Known Packages).
-std::vector<std::string> WithoutOldPackage(const std::vector<std::string>& state) {
-    std::vector<std::string> kept;
-    for (const std::string& line : state)
-        if (UpperAscii(line).find("ORVIKOLD") == std::string::npos) kept.push_back(line);
-    return kept;
-}
-
 TEST_P(IdeLayoutSetup, UnattendedInstallGoesWhereTheIdeLooksAndRemovalGivesItBack) {
     const LayoutCase& c = GetParam();
     Prepare(c.versionKey, c.packageSuffix, c.language, c.languageVersion);

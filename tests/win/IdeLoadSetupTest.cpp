@@ -75,13 +75,63 @@ TEST_F(IdeLoadSetup, EnablesTheDisabledPackageAndPutsItsFolderOnTheIdesPath) {
 
     ASSERT_EQ(Run("/REMOVE /SILENT"), 0);
     EXPECT_EQ(JoinLines(WindowsPaths()), JoinLines(windowsPaths));
-    // What [DELETE] takes out on purpose: the old Orvik package of Known Packages.
-    auto withoutOld = [](std::vector<std::string> lines) {
-        std::erase_if(lines,
-                      [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
-        return lines;
-    };
-    EXPECT_EQ(JoinLines(withoutOld(world_->State())), JoinLines(withoutOld(before)));
+    EXPECT_EQ(JoinLines(WithoutOldPackage(world_->State())), JoinLines(WithoutOldPackage(before)));
+}
+
+// The program's keys and the IDE's profile key go with the test, whatever its outcome.
+class ScopedKeys {
+public:
+    explicit ScopedKeys(std::vector<std::pair<HKEY, std::string>> keys) : keys_(std::move(keys)) { Clear(); }
+    ~ScopedKeys() { Clear(); }
+    ScopedKeys(const ScopedKeys&) = delete;
+    ScopedKeys& operator=(const ScopedKeys&) = delete;
+
+private:
+    void Clear() const {
+        for (const auto& [root, path] : keys_) DeleteTree(root, path);
+    }
+    std::vector<std::pair<HKEY, std::string>> keys_;
+};
+
+// A second profile (bds -rLab) beside the default one: /PROFILE=Lab installs
+// into it alone, and its removal gives it back; the default profile is never touched.
+TEST_F(IdeLoadSetup, AProfileIsAnInstallationOfItsOwn) {
+    Prepare("23.0", "290", "Delphi 12 Athens", "23");
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string lab = "Software\\Embarcadero\\Lab\\23.0";
+    const std::string entry = UninstallKey() + " (profile Lab)";
+    const ScopedKeys cleanup(
+        {{HKEY_CURRENT_USER, lab}, {HKEY_CURRENT_USER, ChoicesKey() + " (profile Lab)"}, {HKEY_LOCAL_MACHINE, entry}});
+    SetValue(HKEY_CURRENT_USER, lab + "\\Library\\Win32", "Search Path", "$(BDSLIB)\\$(Platform)\\release");
+    SetValue(HKEY_CURRENT_USER, lab + "\\Library\\Win32", "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl");
+    SetValue(HKEY_CURRENT_USER, lab + "\\Library", "Browsing Path", "$(BDS)\\source\\rtl\\common");
+    SetValue(HKEY_CURRENT_USER, lab + "\\Known Packages", "$(BDS)\\bin\\dclstd290.bpl",
+             "Embarcadero Standard Components");
+    SetValue(HKEY_CURRENT_USER, lab + "\\Palette", "Standard", "TButton;TEdit");
+    // As the IDE writes its pages: no ";" after the last class.
+    SetValue(HKEY_CURRENT_USER, lab + "\\Palette", "Data Access", "TDataSource;TClientDataSet");
+    const std::vector<std::string> before = world_->State();
+    const std::vector<std::string> labBefore = SnapshotKey(HKEY_CURRENT_USER, "HKCU", lab);
+    const std::vector<std::string> defaultBefore = SnapshotKey(HKEY_CURRENT_USER, "HKCU", world_->UserKey());
+
+    const std::string log = scratch_.Path() + "\\install.log";
+    ASSERT_EQ(Run("/SILENT /PROFILE=lab /LOG=\"" + log + "\""), kFixtureInstallExitCode) << ReadText(log);
+    const std::vector<std::string> installed = SnapshotKey(HKEY_CURRENT_USER, "HKCU", lab + "\\Known Packages");
+    EXPECT_NE(JoinLines(installed).find("OrvikD290.bpl"), std::string::npos) << JoinLines(installed);
+    EXPECT_EQ(JoinLines(SnapshotKey(HKEY_CURRENT_USER, "HKCU", world_->UserKey())), JoinLines(defaultBefore));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, entry));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey()));
+
+    ASSERT_EQ(Run("/REMOVE /SILENT /PROFILE=Lab"), 0);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, entry));
+    EXPECT_EQ(JoinLines(WithoutOldPackage(SnapshotKey(HKEY_CURRENT_USER, "HKCU", lab))),
+              JoinLines(WithoutOldPackage(labBefore)));
+    EXPECT_EQ(JoinLines(WithoutOldPackage(world_->State())), JoinLines(WithoutOldPackage(before)));
+
+    // A profile the IDE does not have changes nothing and names the one it has.
+    EXPECT_EQ(Run("/SILENT /PROFILE=Nope /LOG=\"" + log + "\""), 7);
+    EXPECT_NE(ReadText(log).find("Lab"), std::string::npos) << ReadText(log);
+    EXPECT_EQ(JoinLines(world_->State()), JoinLines(before));
 }
 
 }  // namespace

@@ -46,13 +46,6 @@ std::string KeptUninstaller(const PartIde& ide) {
     return UninstallerRoots().front() + "\\Orvik\\Install\\Delphi" + ide.language + "\\Setup.exe";
 }
 
-// What [DELETE] takes out on purpose: the old Orvik package.
-std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines) {
-    std::erase_if(lines,
-                  [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
-    return lines;
-}
-
 class SeveralIdesSetup : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -311,11 +304,11 @@ TEST_F(SeveralIdesSetup, OneWindowRunInstallsIntoBothEachWithItsOwnFolders) {
 TEST_F(SeveralIdesSetup, CheckModeChecksEverySubfolderAndNamesIt) {
     const CapturedRun clean = RunCaptured(dist_ + "\\Setup.exe", "/CHECK");
     EXPECT_EQ(clean.exitCode, 0) << clean.output;
-    for (const char* line :
-         {"11\\Setup.ini:2: note: the IDE: RAD Studio 11 Alexandria, BDS 22",
-          "12 Athens\\Setup.ini:2: note: installed on this machine",
-          "13\\Setup.ini:2: note: not installed on this machine: HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\37.0 "
-          "has no RootDir; Setup leaves this IDE out"})
+    for (const char* line : {"11\\Setup.ini:2: note: the IDE: RAD Studio 11 Alexandria, BDS 22",
+                             "12 Athens\\Setup.ini:2: note: installed on this machine",
+                             "13\\Setup.ini:2: warning: not installed on this machine: "
+                             "HKEY_LOCAL_MACHINE\\SOFTWARE\\Embarcadero\\BDS\\37.0 "
+                             "has no RootDir; Setup leaves this IDE out"})
         EXPECT_NE(clean.output.find(line), std::string::npos) << line << "\n" << clean.output;
 
     // The IDEs installed here are listed once, not for every subfolder.

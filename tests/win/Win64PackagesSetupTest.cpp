@@ -69,13 +69,7 @@ TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) 
     EXPECT_TRUE(Exists(ideWin64Bpl)) << "the IDE's own empty folder stays";
     EXPECT_EQ(ReadText(ownWin64), "MZ the user's own\r\n");
     std::vector<std::string> after = world_->State();
-    // What [DELETE] takes out on purpose: the old Orvik package.
-    auto withoutOld = [](std::vector<std::string> lines) {
-        std::erase_if(lines,
-                      [](const std::string& line) { return UpperAscii(line).find("ORVIKOLD") != std::string::npos; });
-        return lines;
-    };
-    EXPECT_EQ(JoinLines(withoutOld(after)), JoinLines(withoutOld(before)));
+    EXPECT_EQ(JoinLines(WithoutOldPackage(after)), JoinLines(WithoutOldPackage(before)));
 }
 
 }  // namespace
