@@ -530,7 +530,9 @@ void SetupWindow::Render() {
         if (running_) Enable(view.edit.handle, false);
         Enable(view.browse, state.BrowseEnabled && !running_);
     }
-    for (HWND control : {installButton_, cancelButton_, infoButton_}) Enable(control, !running_);
+    for (HWND control : {installButton_, infoButton_}) Enable(control, !running_);
+    // While the install run's changes can be undone, Cancel stops it.
+    Enable(cancelButton_, !running_ || form.CanCancel());
     if (running_) Enable(paletteEdit_.handle, false);
     RenderFinishText(several_ ? several_->FinishText : form.FinishText);
     RenderIdes();
@@ -620,6 +622,8 @@ bool SetupWindow::IsInputForThisWindow(const MSG& message) const {
     const bool input = (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) ||
                        (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST);
     // Non-client messages (the caption, the frame) are not input here: the window can still be moved.
+    // The Cancel button takes its clicks while the run can be cancelled.
+    if (message.hwnd == cancelButton_ && form_ != nullptr && form_->CanCancel()) return false;
     return input && message.hwnd != nullptr && (message.hwnd == Handle() || ::IsChild(Handle(), message.hwnd));
 }
 
@@ -661,8 +665,12 @@ void SetupWindow::OnCommand(int id, int code) {
             if (mainPage && ::IsWindowEnabled(installButton_))
                 Run([this, several] { several ? several->OKBtnClick() : form_->OKBtnClick(); });
             return;
-        case ids::kCancel:  // also Esc; on the finish page there is nothing to cancel
-            if (mainPage) Run([this, several] { several ? several->CancelBtnClick() : form_->CancelBtnClick(); });
+        case ids::kCancel:  // also Esc and the close box; on the finish page there is nothing to cancel
+            // During the install run the handler asks, from inside the run's pump.
+            if (running_ && several == nullptr && form_ != nullptr && form_->CanCancel())
+                form_->CancelBtnClick();
+            else if (mainPage)
+                Run([this, several] { several ? several->CancelBtnClick() : form_->CancelBtnClick(); });
             return;
         case ids::kInfo:
             if (mainPage) Run([this, several] { several ? several->InfoBtnClick() : form_->InfoBtnClick(); });

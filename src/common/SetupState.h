@@ -23,6 +23,7 @@ struct SetupState {
     int DisabledPackage64Count = 0;
     int IdePathCount = 0;
     int IdePath64Count = 0;
+    int ReplacedCount = 0;  // files that were in the way of the copy, kept aside
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
     // Bytes of the files the current install run has copied (the size its

@@ -21,6 +21,7 @@ enum : long {
     kErrorMoreData = 234,
     kErrorNoMoreItems = 259,
     kErrorKeyDeleted = 1018,
+    kErrorCancelled = 1223,  // the user stopped the operation
 };
 
 }  // namespace orvik::platform

@@ -75,6 +75,9 @@ public:
     virtual long DeleteFile(const std::string& path) = 0;
     // MoveFileEx with replace: the atomic last step of a safe save.
     virtual long ReplaceFile(const std::string& from, const std::string& to) = 0;
+    // MoveFileEx without replace: a rename on the volume that refuses an
+    // existing target (kErrorAlreadyExists), so that nothing there can be lost.
+    virtual long MoveFile(const std::string& from, const std::string& to) = 0;
 
     virtual long CreateFolder(const std::string& path) = 0;  // one level
     virtual long RemoveFolder(const std::string& path) = 0;  // must be empty
@@ -90,6 +93,10 @@ public:
     // folder or a drive root; the free-to-caller figure, which quotas lower).
     // Empty when the volume cannot be asked.
     virtual std::optional<std::uint64_t> FreeBytes(const std::string& path) = 0;
+    // The allocation unit of the volume whose root is Root ("C:\", or a share's
+    // "\\server\share\"): bytes per sector times sectors per cluster, what a
+    // file of one byte takes. Empty when the volume cannot be asked.
+    virtual std::optional<std::uint64_t> ClusterBytes(const std::string& root) = 0;
 };
 
 }  // namespace orvik::platform

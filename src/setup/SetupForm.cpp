@@ -1,5 +1,6 @@
 #include "setup/SetupForm.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -24,6 +25,7 @@
 #include "steps/Removal.h"
 #include "steps/SameFolder.h"
 #include "steps/SetupSession.h"
+#include "steps/Transaction.h"
 
 namespace orvik {
 
@@ -41,6 +43,15 @@ const char* const kAddOnNeedsAdministrator =
     "The add-on Tessel was not offered: it installs into the Program Files and Windows folders, which only an "
     "administrator may change. To install it, run Setup again as an administrator (right-click Setup.exe, \"Run as "
     "administrator\").";
+const char* const kCancelQuestion = "Cancel the installation? Everything it has changed so far will be undone.";
+
+// What a rollback gave back, for the finish page and the run's log.
+std::string UndoneText(const Transaction::Outcome& undone) {
+    if (undone.complete) return "Nothing has been changed: everything the installation had done is undone.";
+    std::string text = "Not everything could be undone. These stay recorded, and the next start of Setup undoes them:";
+    for (const std::string& item : undone.notUndone) text += "\r\n" + item;
+    return text;
+}
 
 // The changed files the recycle bin did not take, named so that the user can
 // find them; empty when there are none.
@@ -82,12 +93,13 @@ TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupFor
 
 TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupCommandLine commandLine,
                        SetupFormHooks hooks)
-    : CommandLine(std::move(commandLine)),
-      ComponentRegistry(platform),
-      platform_(platform),
+    : transaction_(std::make_unique<Transaction>(platform)),
+      platform_(transaction_->Platform()),
+      CommandLine(std::move(commandLine)),
+      ComponentRegistry(platform_),
       state_(state),
       hooks_(std::move(hooks)),
-      progress_(platform.shell) {
+      progress_(platform_.shell) {
     // Design-time settings of the settings store.
     ComponentRegistry.SetCompanyName("Marrowind");
     ComponentRegistry.SetProductName("Orvik\\Install");
@@ -161,6 +173,8 @@ void TSetupForm::FormCreate() {
     state_.RecycledCount = 0;
     state_.KeptFiles.clear();
     Page = TSetupPage::Main;
+    // The journal of a run that is going on (another Setup holds the run) is that run's own.
+    if (const auto claim = platform_.shell.ClaimForSession(kRunClaimName)) RecoverInterruptedRun();
     const SetupCommandLine& commandLine = CommandLine;
     Elevated = platform_.shell.IsElevated();
     // A standard user's entry is his own: Windows lists it beside the machine's.
@@ -204,6 +218,11 @@ void TSetupForm::FormCreate() {
         return;
     }
     ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
+    // A file in the way of the copy is recorded before it is set aside, so that
+    // the removal puts it back (in the log of the profile chosen by then).
+    transaction_->OnReplaced = [this](const std::string& original, const std::string& keep) {
+        return log_->LogItem(LogEntry::Replaced, original + kReplacedSeparator + keep);
+    };
     LoadIdeSettings();
     OfferProfiles();
     for (TTargetGroup& group : Groups) InitChoice(group);
@@ -380,6 +399,8 @@ void TSetupForm::StartRemoveMode() {
 void TSetupForm::RemoveNow() {
     const auto claim = ClaimTheRun();
     if (!claim) return;
+    // An upgrade that never ended gives the old version back first; this removes it then.
+    RecoverInterruptedRun();
     bool complete = true;
     try {
         SetupSession session = Session();
@@ -457,6 +478,7 @@ void TSetupForm::OKBtnClick() {
     } runEnds{*this};
     const auto claim = ClaimTheRun();
     if (!claim) return;
+    RecoverInterruptedRun();  // one that ended while this window stood open
     if (!GoOnWhileIdeRuns()) {
         ExitCode = TExitCode::Cancelled;
         return;
@@ -464,10 +486,25 @@ void TSetupForm::OKBtnClick() {
     try {
         InstallRun();
     } catch (const std::exception& error) {
-        // The step that raised it ends the run; what was done stays done and recorded.
+        // An error outside the journaled work: nothing of it is to undo.
         ShowError(error.what());
         ExitCode = TExitCode::Failed;
     }
+}
+
+bool TSetupForm::CanCancel() const { return running_ && transaction_->Active() && !transaction_->StopRequested(); }
+
+void TSetupForm::RecoverInterruptedRun() {
+    const Transaction::Recovery recovery = transaction_->RecoverInterrupted();
+    if (recovery.what == Transaction::Interrupted::None) return;
+    if (recovery.what == Transaction::Interrupted::Committed) {
+        AddFinishText("An earlier run of Setup was stopped while it was finishing; Setup has finished it.");
+        return;
+    }
+    AddFinishText("An earlier run of Setup did not end (it was stopped, or the computer was turned off). " +
+                  std::string(recovery.outcome.complete ? "Setup has undone what it had changed."
+                                                        : "Setup has undone what it could."));
+    if (!recovery.outcome.complete) AddFinishText(UndoneText(recovery.outcome));
 }
 
 bool TSetupForm::TargetsAreComplete() {
@@ -537,18 +574,83 @@ void TSetupForm::InstallRun() {
         ExitCode = TExitCode::NotEnoughSpace;
         return;
     }
-    RemovePreviousVersion();
-    // The entry the user removes the installation with is there before the
-    // first change: an interrupted run leaves a log, and this removes it.
-    WriteUninstallEntry();
-    SetupSession session = Session();
-    const bool copied = CopyGroups(session, plan.total);
-    ReportCopy(copied);
-    InstallLocalUninstaller();
-    const bool registered = RegisterPackages(session);
-    WriteRecord();
-    FinishRun(copied, registered);
+    if (!transaction_->Begin()) {
+        ShowError("Setup could not begin the installation: its journal (HKEY_CURRENT_USER\\" +
+                  std::string(kJournalKey) + ") could not be written, or holds a run that is not undone yet." +
+                  "\r\n\r\nNothing has been changed.");
+        ExitCode = TExitCode::Failed;
+        return;
+    }
+    // From here to the commit every change is journaled: whatever ends the
+    // run early is undone, and the previous version comes back as it was.
+    std::string failure;
+    TExitCode failed = TExitCode::Failed;
+    bool registered = true;
+    try {
+        if (!RemovePreviousVersion()) {
+            // Its files would be replaced by the new ones: those are what could not be copied.
+            failure = "The previous version of " + InstallName +
+                      " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!";
+            failed = TExitCode::FilesNotCopied;
+        } else {
+            // The entry the user removes the installation with is there before
+            // the first file: a run that is not undone leaves a log, and this removes it.
+            WriteUninstallEntry();
+            SetupSession session = Session();
+            if (!CopyGroups(session, plan.total)) {
+                failure = state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!";
+                failed = TExitCode::FilesNotCopied;
+            } else {
+                ReportCopy(true);
+                InstallLocalUninstaller();
+                registered = RegisterPackages(session);
+                WriteRecord();
+                WriteFinalUninstallEntry();
+            }
+        }
+    } catch (const std::exception& error) {
+        failure = error.what();
+        failed = TExitCode::Failed;
+    }
+    if (failure.empty() && transaction_->Doomed()) {
+        failure = "A change of the installation could not be completed.";
+        failed = TExitCode::Failed;
+    }
+    if (transaction_->StopRequested()) {
+        failure = "The installation was cancelled.";
+        failed = TExitCode::Cancelled;
+    }
+    if (!failure.empty()) {
+        RollBackRun(failure, failed);
+        return;
+    }
+    CommitRun();
+    FinishRun(true, registered);
     OfferAddOn();
+}
+
+void TSetupForm::RollBackRun(const std::string& failure, TExitCode code) {
+    progress_.Finish();
+    state_.SendTrace("failed", failure);
+    SetStatus("Undoing the changes...");
+    const Transaction::Outcome undone = transaction_->Rollback();
+    // Nothing went to the bin, and no changed file was kept: all is back.
+    state_.RecycledCount = 0;
+    state_.KeptFiles.clear();
+    AddFinishText(failure);
+    AddFinishText(UndoneText(undone));
+    SetStatus("Done");
+    Page = TSetupPage::Finish;
+    ExitCode = code;
+    if (hooks_.Changed) hooks_.Changed();
+}
+
+void TSetupForm::CommitRun() {
+    const Transaction::Outcome committed = transaction_->Commit();
+    for (const std::string& item : committed.notUndone) state_.SendTrace("unsettled", item);
+    // The removal counted the changed files as recycled; those the bin did not take are kept.
+    state_.RecycledCount = std::max(0, state_.RecycledCount - static_cast<int>(committed.kept.size()));
+    state_.KeptFiles.insert(state_.KeptFiles.end(), committed.kept.begin(), committed.kept.end());
 }
 
 std::string TSetupForm::GroupSource(const TTargetGroup& group) const {
@@ -666,13 +768,14 @@ void TSetupForm::UsePart(DistributionLayout layout, IdePart part) {
 
 void TSetupForm::WriteUninstallEntry() { ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), ""); }
 
-void TSetupForm::RemovePreviousVersion() {
+bool TSetupForm::RemovePreviousVersion() {
     SetStatus("Removing previous version...");
     SetupSession session = Session();
     progress_.Start(StatusText);
     DeleteListed(session);
-    RemoveInstalled(session);
+    const bool removed = RemoveInstalled(session);
     progress_.Finish();
+    return removed;
 }
 
 CopyPlan TSetupForm::PlanGroups() {
@@ -690,15 +793,18 @@ CopyPlan TSetupForm::PlanGroups() {
 bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
     std::string shortDrives;
     for (const CopyPlan::VolumeNeed& need : plan.volumes) {
-        if (need.root.empty() || need.bytes == 0) continue;
+        if (need.root.empty() || need.fileSizes.empty()) continue;
         // A volume that cannot be asked is not held against the installation.
         const std::optional<std::uint64_t> free = platform_.files.FreeBytes(need.root);
-        if (!free || *free >= need.bytes) continue;
-        state_.SendTrace("space", need.root + " receives " + GroupedNumber(need.bytes) + " bytes, " +
-                                      GroupedNumber(*free) + " free");
-        shortDrives += "\r\nDrive " + RemoveBackslash(need.root) + " needs " + MegabytesText(need.bytes, true) +
-                       ", has " + MegabytesText(*free, false) + " free: " + MegabytesText(need.bytes - *free, true) +
-                       " short.";
+        if (!free) continue;
+        // Files take whole clusters: a library of small files takes far more than its bytes.
+        const std::uint64_t needed = need.SpaceNeeded(platform_.files.ClusterBytes(need.root).value_or(4096));
+        if (*free >= needed) continue;
+        state_.SendTrace("space", need.root + " receives " + GroupedNumber(need.bytes) + " bytes in " +
+                                      GroupedNumber(need.fileSizes.size()) + " files, needs " + GroupedNumber(needed) +
+                                      ", " + GroupedNumber(*free) + " free");
+        shortDrives += "\r\nDrive " + RemoveBackslash(need.root) + " needs " + MegabytesText(needed, true) + ", has " +
+                       MegabytesText(*free, false) + " free: " + MegabytesText(needed - *free, true) + " short.";
     }
     if (shortDrives.empty()) return true;
     ShowError("There is not enough free space for the files of " + InstallName + "." + shortDrives +
@@ -707,7 +813,13 @@ bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
 }
 
 bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
-    log_->ResetCounters();
+    log_->ContinueCounters();
+    // Each file is logged before its copy: the log is the journal's record of the copies.
+    if (!transaction_->LoggedFilesFrom(log_->LogKeyPath(), "File", state_.FileCount)) return false;
+    struct LoggedFilesEnd {
+        Transaction& transaction;
+        ~LoggedFilesEnd() { transaction.LoggedFilesEnd(); }
+    } loggedFilesEnd{*transaction_};
     state_.CopiedBytes = 0;
     AddFinishText("Installing " + InstallName);
     SetStatus("Copying files...");
@@ -752,16 +864,18 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
     AddFinishText(kUninstallNote);
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
     AddFinishText(KeptFilesNote(state_.KeptFiles));
+    SetStatus("Done");
+    Page = TSetupPage::Finish;
+    ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
+    if (hooks_.Changed) hooks_.Changed();
+}
 
+void TSetupForm::WriteFinalUninstallEntry() {
     const std::string programPath = UninstallerProgram();
     UninstallDetails details = LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
                                                        PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes);
     AddReleaseDetails(details, Config, platform_.shell.Now());
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), Config.Value("ComponentVersion"), details);
-    SetStatus("Done");
-    Page = TSetupPage::Finish;
-    ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
-    if (hooks_.Changed) hooks_.Changed();
 }
 
 void TSetupForm::OfferAddOn() {
@@ -798,6 +912,12 @@ void TSetupForm::WriteRecord() {
 
 // Leaving after a run that failed still tells the caller it failed.
 void TSetupForm::CancelBtnClick() {
+    if (running_) {
+        if (CanCancel() && platform_.ui.ShowMessage(kCancelQuestion, "Confirm", MessageIcon::Question,
+                                                    MessageButtons::YesNo) == MessageAnswer::Yes)
+            transaction_->RequestStop();
+        return;
+    }
     Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Cancelled);
 }
 

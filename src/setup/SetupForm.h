@@ -28,6 +28,7 @@ namespace orvik {
 
 class TComponentInstall;
 class InstallLog;
+class Transaction;
 struct SetupSession;
 
 struct TCheckBox {
@@ -90,6 +91,11 @@ inline std::string ProfileSuffix(const std::string& profile) {
 inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
 
 class TSetupForm {
+    // Built first: everything below works through its view of the platform,
+    // which journals the install run's changes so that they can be undone.
+    std::unique_ptr<Transaction> transaction_;
+    platform::Platform& platform_;
+
 public:
     // The command line as the program's start parsed it.
     TSetupForm(platform::Platform& platform, SetupState& state, SetupCommandLine commandLine,
@@ -112,7 +118,11 @@ public:
     // Another profile picked in ProfileBox: the window's proposals, choices and
     // log are that profile's from now on.
     void ProfileBoxChange();
+    // Before the work and after it: ends the program. During the install run:
+    // asks whether to cancel it, and on Yes the run stops and is undone.
     void CancelBtnClick();
+    // The install run's changes are being made and can still be undone.
+    bool CanCancel() const;
     void CloseBtnClick();
     void InfoBtnClick();
     void BrowseBtnClick(int tag);
@@ -213,11 +223,22 @@ private:
     void WatchProgress();
     // The meter's state onto the window's bar and counts.
     void ShowProgress(const ProgressMeter& meter);
-    void RemovePreviousVersion();
+    // False when the previous version could not be taken away whole.
+    bool RemovePreviousVersion();
+    // A run that ended without finishing (killed, power lost) is undone first.
+    void RecoverInterruptedRun();
+    // The run's changes undone after Failure; the finish page says what failed
+    // and what could not be undone.
+    void RollBackRun(const std::string& failure, TExitCode code);
+    // What the commit settled of the files set aside, onto the finish page's counts.
+    void CommitRun();
     bool CopyGroups(SetupSession& session, ProgressCounts total);
     void ReportCopy(bool copied);
     bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed
     void WriteRecord();
+    // The Programs and Features entry with its version, size and details: the
+    // run's last change before its commit.
+    void WriteFinalUninstallEntry();
     void FinishRun(bool copied, bool registered);
     void OfferAddOn();
     void ShowError(const std::string& text);
@@ -241,7 +262,6 @@ private:
     std::string Language() const { return Config.Value("Language"); }
     std::string ComponentName() const { return Config.Value("Component"); }
 
-    platform::Platform& platform_;
     SetupState& state_;
     SetupFormHooks hooks_;
     std::unique_ptr<InstallLog> log_;

@@ -154,10 +154,18 @@ void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {
     for (VolumeNeed& need : volumes) {
         if (SameTextAscii(need.root, volume)) {
             need.bytes += bytes;
+            need.fileSizes.push_back(bytes);
             return;
         }
     }
-    volumes.push_back({volume, bytes});
+    volumes.push_back({volume, bytes, {bytes}});
+}
+
+std::uint64_t CopyPlan::VolumeNeed::SpaceNeeded(std::uint64_t clusterBytes) const {
+    const std::uint64_t cluster = clusterBytes == 0 ? 1 : clusterBytes;
+    std::uint64_t space = kSpaceMargin;
+    for (const std::uint64_t size : fileSizes) space += (size + cluster - 1) / cluster * cluster;
+    return space;
 }
 
 }  // namespace orvik

@@ -25,7 +25,14 @@ struct CopyPlan {
     struct VolumeNeed {
         std::string root;  // "C:\" or "\\server\share\" as first met; empty for a path of neither form
         std::uint64_t bytes = 0;
+        std::vector<std::uint64_t> fileSizes;  // of each file it receives
+
+        // What the files take on a volume of this cluster size: each file
+        // rounded up to whole clusters, and kSpaceMargin for what the run
+        // writes beside them (copies of changed files, safe saves).
+        std::uint64_t SpaceNeeded(std::uint64_t clusterBytes) const;
     };
+    static constexpr std::uint64_t kSpaceMargin = std::uint64_t{1024} * 1024;
     ProgressCounts total;
     std::vector<VolumeNeed> volumes;  // in the order first met
 

@@ -27,7 +27,7 @@ struct EntryLayout {
 // "Win64Package" does not begin with another kind's prefix: Package641 would be
 // read as the 641st Package entry.
 // The X of the 64-bit kinds keeps them apart the same way: IdePathX641 is no IdePath entry.
-constexpr std::array<EntryLayout, 10> kEntryLayout = {{
+constexpr std::array<EntryLayout, 11> kEntryLayout = {{
     {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
     {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
     {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
@@ -39,6 +39,7 @@ constexpr std::array<EntryLayout, 10> kEntryLayout = {{
      false},
     {LogEntry::IdePath, "IdePath", "IdePathCount", &SetupState::IdePathCount, false},
     {LogEntry::IdePath64, "IdePathX64", "IdePathX64Count", &SetupState::IdePath64Count, false},
+    {LogEntry::Replaced, "Replaced", "ReplacedCount", &SetupState::ReplacedCount, false},
 }};
 
 const EntryLayout& LayoutOf(LogEntry kind) {
@@ -122,6 +123,14 @@ void InstallLog::ClearInstalledPaths() {
 
 void InstallLog::ResetCounters() {
     for (const EntryLayout& layout : kEntryLayout) state_.*layout.counter = 0;
+}
+
+void InstallLog::ContinueCounters() {
+    ResetCounters();
+    for (const LoggedEntry& entry : ReadLog().Entries) {
+        int& counter = state_.*LayoutOf(entry.Kind).counter;
+        counter = std::max(counter, entry.Number);
+    }
 }
 
 void InstallLog::WriteCounts(const std::string& setupDir) {
@@ -231,6 +240,12 @@ std::vector<std::string> InstallLog::ReadLogEntries(LogEntry kind) {
 bool InstallLog::DeleteLogValue(const std::string& name) {
     registry_.SetSection(LogSection());
     return registry_.DeleteValue(name);
+}
+
+std::string InstallLog::LogKeyPath() {
+    registry_.SetSection(LogSection());
+    const std::string& path = registry_.KeyPath();
+    return !path.empty() && path[0] == '\\' ? path.substr(1) : path;
 }
 
 void InstallLog::ClearLog() { registry_.ClearSection(LogSection()); }

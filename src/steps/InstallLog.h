@@ -32,6 +32,9 @@ namespace orvik {
 // 32-bit or 64-bit IDE's Disabled Packages list (DisabledPackageRecord), and
 // IdePath<n> and IdePathX64<n> an entry put on the IDE's PATH override
 // (IdePathRecord); their counts, too, are written only when there is one.
+// Replaced<n> holds "<original>|<kept>": a file that was at a target path
+// before the installation (the user's, another program's), kept aside by it and
+// put back by its removal; its count too is written only when there is one.
 enum class LogEntry {
     Dir,
     File,
@@ -42,8 +45,10 @@ enum class LogEntry {
     DisabledPackage,
     DisabledPackage64,
     IdePath,
-    IdePath64
+    IdePath64,
+    Replaced
 };
+inline constexpr char kReplacedSeparator = '|';  // no file name holds it
 
 // The log's single text values.
 inline constexpr const char* kSourceDirValue = "SourceDir";    // the folder the installation ran from
@@ -100,6 +105,9 @@ public:
 
     const std::string& ChoicesSection() const { return choicesSection_; }
     std::string LogSection() const { return choicesSection_ + "\\Log"; }
+    // The log section's key below HKEY_CURRENT_USER, without a leading "\\":
+    // where the install run's journal finds the files the log records.
+    std::string LogKeyPath();
 
     // Creates Folder with its missing parents (a failure is not reported),
     // logging each folder it makes, before making it, as the next Dir entry; a
@@ -118,8 +126,11 @@ public:
     // The installed-path value of every target group that has one set to empty.
     void ClearInstalledPaths();
 
-    // The five counters to 0, as an install run does before copying.
+    // The five counters to 0.
     void ResetCounters();
+    // Each counter to the highest number of its kind in the log, as an install
+    // run does before copying: a new entry never replaces one a removal kept.
+    void ContinueCounters();
     // DirCount .. HelpCount from the counters, then SourceDir = SetupDir.
     void WriteCounts(const std::string& setupDir);
     // SetupPalette, then each group's check box and folder, in window order.

@@ -257,6 +257,9 @@ bool RemoveInstalled(SetupSession& session) {
         settle(entry, RemoveFileUnlessSpared(session, spared, entry->Value) || !files.FileExists(entry->Value));
         session.FileDone();
     }
+    // A file that was in the way of the installation goes back to its place.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Replaced))
+        settle(entry, PutBackReplaced(files, entry->Value));
     // Every folder was logged before the folders below it: highest first removes
     // inner folders first. A folder that still holds anything of the user's
     // stays, and is no longer the installation's; one that holds a kept entry
@@ -339,13 +342,28 @@ bool RemoveInstalled(SetupSession& session) {
     return whole;
 }
 
+bool PutBackReplaced(platform::FileSystem& files, const std::string& record) {
+    const size_t separator = record.find(kReplacedSeparator);
+    if (separator == std::string::npos) return true;  // nothing this program wrote
+    const std::string original = record.substr(0, separator);
+    const std::string kept = record.substr(separator + 1);
+    if (!files.FileExists(kept)) return true;
+    // Never over a file: one at the place now is somebody's, and the kept one waits.
+    if (files.MoveFile(kept, original) != platform::kErrorSuccess) return false;
+    files.RemoveFolder(RemoveBackslash(ExtractFilePath(kept)));  // only when it is empty
+    return true;
+}
+
 bool RemoveFile(SetupSession& session, const std::string& path) {
     return RemoveFileUnlessSpared(session, SparedFolders(session), path);
 }
 
 std::string KeptPathFor(platform::FileSystem& files, const std::string& path) {
-    const std::string folder = ExtractFilePath(path) + kKeptFolderName + "\\";
-    const std::string name = ExtractFileName(path);
+    return FreePathIn(files, ExtractFilePath(path) + kKeptFolderName, ExtractFileName(path));
+}
+
+std::string FreePathIn(platform::FileSystem& files, const std::string& keptFolder, const std::string& name) {
+    const std::string folder = AddBackslash(keptFolder);
     const std::string extension = ExtractFileExt(name);
     const std::string stem = name.substr(0, name.size() - extension.size());
     for (int n = 1; n < 100; ++n) {

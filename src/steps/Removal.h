@@ -38,6 +38,10 @@ bool RemoveInstalled(SetupSession& session);
 // other kinds when there are any
 std::string CountsByKind(const std::vector<const LoggedEntry*>& entries);
 
+// Puts a file the installation kept aside (a Replaced record) back at its
+// place. False when it is still kept: the place is taken, or the move failed.
+bool PutBackReplaced(platform::FileSystem& files, const std::string& record);
+
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a
 // file whose mark says it was changed after installation (ReadFileMark) goes
 // to the recycle bin (RemoveChangedFile); anything else is deleted. False when
@@ -50,6 +54,9 @@ inline constexpr const char* kKeptFolderName = "Changed files kept by Setup";
 // A free name for the file in that folder ("name (2).ext" and so on); empty
 // when none of the first 99 is free.
 std::string KeptPathFor(platform::FileSystem& files, const std::string& path);
+// A free path for a file of this name in Folder: the name itself, else
+// "name (2).ext" and so on; empty when none of the first 99 is free.
+std::string FreePathIn(platform::FileSystem& files, const std::string& folder, const std::string& name);
 
 // Sends a changed file to the recycle bin, never away for good: a copy is put
 // into the kept folder first and deleted once the shell confirms the

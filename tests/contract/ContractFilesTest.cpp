@@ -394,6 +394,20 @@ TEST_F(ContractFiles, FreeBytesAnswersForAFolderAndItsDriveOnly) {
     EXPECT_FALSE(Fs().FreeBytes("").has_value());
 }
 
+// What a file of one byte takes on the scratch folder's volume: a power of
+// two of at least a sector; a volume that is not there cannot be asked.
+TEST_F(ContractFiles, ClusterBytesIsTheVolumesAllocationUnit) {
+    const std::string root = VolumeRoot(scratch_);
+    ASSERT_FALSE(root.empty()) << scratch_;
+    for (const std::string& asked : {root, RemoveBackslash(root)}) {
+        const std::optional<std::uint64_t> cluster = Fs().ClusterBytes(asked);
+        ASSERT_TRUE(cluster.has_value()) << asked;
+        EXPECT_GE(*cluster, 512u) << asked;
+        EXPECT_EQ(*cluster & (*cluster - 1), 0u) << asked << ": " << *cluster;
+    }
+    EXPECT_FALSE(Fs().ClusterBytes("").has_value());
+}
+
 TEST_F(ContractFiles, DeleteFileRefusesReadOnlyAndMissingFiles) {
     Write("ro.txt", "x");
     ASSERT_TRUE(Fs().SetAttributes(At("ro.txt"), platform::kAttrReadOnly));
@@ -420,6 +434,23 @@ TEST_F(ContractFiles, ReplaceFileMovesTheNewContentIntoPlace) {
     EXPECT_EQ(Read("other.new"), "other");
     EXPECT_EQ(Fs().ReplaceFile(At("gone.new"), At("target.proj")), platform::kErrorFileNotFound);
     Fs().SetAttributes(At("target.proj"), platform::kAttrArchive);
+}
+
+// The rename a transaction sets files aside with: never over a file, and a
+// read-only file moves like any other.
+TEST_F(ContractFiles, MoveFileRenamesButNeverReplaces) {
+    Write("kept.txt", "kept");
+    Write("moving.txt", "moving");
+    EXPECT_EQ(Fs().MoveFile(At("moving.txt"), At("kept.txt")), platform::kErrorAlreadyExists);
+    EXPECT_EQ(Read("kept.txt"), "kept");
+    EXPECT_EQ(Read("moving.txt"), "moving");
+    ASSERT_TRUE(Fs().SetAttributes(At("moving.txt"), platform::kAttrReadOnly));
+    EXPECT_EQ(Fs().MoveFile(At("moving.txt"), At("moved.txt")), platform::kErrorSuccess);
+    EXPECT_FALSE(Fs().FileExists(At("moving.txt")));
+    EXPECT_EQ(Read("moved.txt"), "moving");
+    EXPECT_EQ(Fs().GetAttributes(At("moved.txt")) & platform::kAttrReadOnly, platform::kAttrReadOnly);
+    EXPECT_EQ(Fs().MoveFile(At("gone.txt"), At("elsewhere.txt")), platform::kErrorFileNotFound);
+    Fs().SetAttributes(At("moved.txt"), platform::kAttrArchive);
 }
 
 // Text files come back byte for byte: CR, LF and CR LF line ends, no final line
@@ -478,6 +509,7 @@ TEST_F(ContractFiles, LockedFileCannotBeUsed) {
         {"write it", Fs().WriteFile(At("locked.txt"), "new"), sharing},
         {"open it", (Fs().OpenForUpdate(At("locked.txt"), error), error), sharing},
         {"move it away", Fs().ReplaceFile(At("locked.txt"), At("moved.txt")), sharing},
+        {"rename it", Fs().MoveFile(At("locked.txt"), At("moved.txt")), sharing},
         // Replacing an open file is refused as access, not as sharing.
         {"replace it", Fs().ReplaceFile(At("other.txt"), At("locked.txt")), platform::kErrorAccessDenied},
     };

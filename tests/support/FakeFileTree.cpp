@@ -373,6 +373,15 @@ void FakeFileTree::SetFreeBytes(const std::string& drive, std::uint64_t bytes) {
     freeBytes_[cp1252::FoldedKey(drive)] = bytes;
 }
 
+void FakeFileTree::SetClusterBytes(const std::string& drive, std::uint64_t bytes) {
+    clusterBytes_[cp1252::FoldedKey(drive)] = bytes;
+}
+
+std::uint64_t FakeFileTree::ClusterBytes(const std::string& drive) const {
+    const auto found = clusterBytes_.find(cp1252::FoldedKey(drive));
+    return found == clusterBytes_.end() ? kDefaultClusterBytes : found->second;
+}
+
 std::uint64_t FakeFileTree::FreeBytes(const std::string& drive) const {
     const auto found = freeBytes_.find(cp1252::FoldedKey(drive));
     return found == freeBytes_.end() ? kDefaultFreeBytes : found->second;

@@ -321,6 +321,13 @@ public:
         return tree_.FreeBytes(p.parts.front());
     }
 
+    std::optional<std::uint64_t> ClusterBytes(const std::string& root) override {
+        if (Fails("GetDiskFreeSpace", root)) return std::nullopt;
+        const FilePath p = ParsePath(root);
+        if (!p.valid || p.parts.empty() || !file_detail::Lookup(tree_, p)) return std::nullopt;
+        return tree_.ClusterBytes(p.parts.front());
+    }
+
     std::vector<platform::FindEntry> Find(const std::string& pattern) override {
         if (Fails("FindFiles", pattern)) return {};
         const size_t cut = pattern.find_last_of("\\/");
@@ -431,9 +438,24 @@ public:
         return platform::kErrorSuccess;
     }
 
+    long MoveFile(const std::string& from, const std::string& to) override {
+        if (Fails("MoveFile", from)) return faults_.FailureError();
+        if (rights_.RefusesChange(from) || rights_.RefusesChange(to)) return platform::kErrorAccessDenied;
+        const FilePath toPath = ParsePath(to);
+        if (file_detail::Lookup(tree_, toPath)) {
+            if (!file_detail::Lookup(tree_, ParsePath(from))) return file_detail::MissingError(tree_, ParsePath(from));
+            return platform::kErrorAlreadyExists;
+        }
+        return Move(from, to);
+    }
+
     long ReplaceFile(const std::string& from, const std::string& to) override {
         if (Fails("ReplaceFile", from)) return faults_.FailureError();
         if (rights_.RefusesChange(from) || rights_.RefusesChange(to)) return platform::kErrorAccessDenied;
+        return Move(from, to);
+    }
+
+    long Move(const std::string& from, const std::string& to) {
         const FilePath fromPath = ParsePath(from);
         FileNode* src = file_detail::Lookup(tree_, fromPath);
         if (!src) return file_detail::MissingError(tree_, fromPath);

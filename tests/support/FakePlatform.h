@@ -14,10 +14,10 @@
 //     8-bit text in the code page. Closing a key (the handle's destructor) does
 //     not tick.
 //   FileSystem: FindFiles (pattern), FileExists, FolderExists, GetFileAttributes,
-//     SetFileAttributes, CopyFile (source), DeleteFile, ReplaceFile (source),
+//     SetFileAttributes, CopyFile (source), DeleteFile, ReplaceFile (source), MoveFile (source),
 //     CreateFolder, RemoveFolder, OpenForUpdate, ReadFile, WriteFile (path);
 //     FileHandle: GetFileTime, SetFileTime (the handle's path).
-//     GetDiskFreeSpace (FreeBytes; path).
+//     GetDiskFreeSpace (FreeBytes and ClusterBytes; path).
 //   Shell: RecycleFile, FindTopWindow, StartProgram, CreateShortcut (link path),
 //     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
 //     ToAnsi, ErrorText, UserName (no subject for the last six), ClaimForSession
@@ -185,6 +185,10 @@ public:
     // What FreeBytes reports for a drive ("D:"); a drive without a figure has kDefaultFreeBytes.
     static constexpr std::uint64_t kDefaultFreeBytes = std::uint64_t{1} << 40;
     void SetFreeBytes(const std::string& drive, std::uint64_t bytes);
+    // The cluster size of a drive ("D:"), NTFS's 4 KB unless set.
+    static constexpr std::uint64_t kDefaultClusterBytes = 4096;
+    void SetClusterBytes(const std::string& drive, std::uint64_t bytes);
+    std::uint64_t ClusterBytes(const std::string& drive) const;
     std::uint64_t FreeBytes(const std::string& drive) const;
     std::vector<std::string> AllPaths() const;  // every folder and file, sorted (drive roots left out)
     // Readable dump for state comparisons, one line per folder and file in
@@ -203,6 +207,7 @@ private:
     std::unique_ptr<Node> root_;
     std::uint32_t now_ = 0x5A2B7400;                     // 2025-01-11 14:32:00
     std::map<std::u16string, std::uint64_t> freeBytes_;  // by folded drive name
+    std::map<std::u16string, std::uint64_t> clusterBytes_;
 };
 
 struct FakeShellState {

@@ -93,7 +93,7 @@ TEST(BadInputIdeRunning, AnsweredNoKeepsThePreviousInstallationAndInstallCanBePr
     EXPECT_TRUE(world.fake.Files().Exists(unit));
 }
 
-TEST(BadInputIdeRunning, AnsweredYesGoesOnAndAPackageTheIdeHoldsFailsToCopy) {
+TEST(BadInputIdeRunning, AnsweredYesGoesOnAndAPackageTheIdeHoldsGivesThePreviousVersionBack) {
     SetupFormWorld world;
     world.Form().OKBtnClick();  // a first installation, the IDE closed
     const std::string package = world.form->DplOutputDir + "\\OrvikD.bpl";
@@ -113,12 +113,12 @@ TEST(BadInputIdeRunning, AnsweredYesGoesOnAndAPackageTheIdeHoldsFailsToCopy) {
     EXPECT_EQ(second->Page, TSetupPage::Finish);
     EXPECT_EQ(second->ExitCode, TExitCode::FilesNotCopied);
     EXPECT_NE(second->FinishText.find("Not all files copied !!"), std::string::npos) << second->FinishText;
-    // The held package could be neither removed nor replaced; it is logged, so a later removal takes it.
+    EXPECT_NE(second->FinishText.find("Nothing has been changed"), std::string::npos) << second->FinishText;
+    // The held package could be neither removed nor replaced: the run is undone, and the
+    // previous version is there whole, still logged, so a later removal takes it.
     EXPECT_EQ(world.fake.Files().Content(package), "bpl");
     EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, "File1"), package);
-    // The copy stopped there: the later groups' folders exist, their files did not come.
-    EXPECT_TRUE(world.fake.Files().IsFolder(second->UnitGroup().Edit.Text));
-    EXPECT_FALSE(world.fake.Files().Exists(second->UnitGroup().Edit.Text + "\\A.dcu"));
+    EXPECT_EQ(world.fake.Files().Content(second->UnitGroup().Edit.Text + "\\A.dcu"), "a");
 
     // Once the IDE is closed, the removal takes everything, the package too.
     world.fake.Files().SetLocked(package, false);

@@ -11,6 +11,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "ComparableExport.h"
+#include "NextVersion.h"
 #include "SetupFormWorld.h"
 
 namespace orvik {
@@ -29,18 +31,6 @@ void StartProgram(SetupFormWorld& world, std::vector<std::string> arguments, boo
 void InstallAndRemove(SetupFormWorld& world) {
     StartProgram(world, {"/SILENT"}, true);
     StartProgram(world, {"/REMOVE", "/SILENT"}, false);
-}
-
-// The next version of the distribution: its design package has another name,
-// so nothing the faulted run registered is registered again by it.
-void RenamePackage(SetupFormWorld& world) {
-    testing::FakeFileTree& files = world.fake.Files();
-    std::string ini = files.Content("C:\\Dist\\Setup.ini").value_or("");
-    const std::string old = "PACKAGE=OrvikD.bpl";
-    ini.replace(ini.find(old), old.size(), "PACKAGE=OrvikDesign.bpl");
-    files.AddFile("C:\\Dist\\Setup.ini", ini);
-    files.Remove("C:\\Dist\\Package\\OrvikD.bpl");
-    files.AddFile("C:\\Dist\\Package\\OrvikDesign.bpl", "bpl");
 }
 
 // The IDE's EnvOptions.proj, which the library paths are kept in step with: a
@@ -162,6 +152,97 @@ void ExpectNothingLeft(Fault fault, Recovery recovery, const char* label) {
               << " left anything behind\n";
     EXPECT_GT(result.calls, 100u);
     EXPECT_EQ(result.leftSomething, 0) << "first calls: " << ::testing::PrintToString(result.examples);
+}
+
+// The upgrade: the previous version installed, the next one (NextVersion) run
+// with platform call k failing, or stopped there as if killed, for every k of
+// its run. Then the next start of Setup alone (its window opened and closed)
+// must leave the previous version exactly as it was, or the next version
+// whole: exactly as its clean run installs it, or (a failed read before the
+// run changed what it chose, a folder it could not learn) so that its removal
+// gives the machine back. Never a mix.
+struct UpgradeSweepResult {
+    std::uint64_t calls = 0;
+    int givenBack = 0, completed = 0, completedOtherwise = 0, leftSomething = 0;
+    std::vector<std::string> examples;
+};
+
+UpgradeSweepResult UpgradeSweep(Fault fault) {
+    const auto prepared = [] {
+        auto world = std::make_unique<SweepWorld>();
+        StartProgram(*world, {"/SILENT"}, true);
+        NextVersion(*world);
+        world->fake.Faults().Clear();
+        return world;
+    };
+    const auto comparable = [](const SetupFormWorld& world) { return testing::ComparableExport(Snapshot(world)); };
+    UpgradeSweepResult result;
+    std::string previous, next, nothingInstalled;
+    {
+        SweepWorld world;
+        NextVersion(world);
+        nothingInstalled = Snapshot(world);
+    }
+    std::vector<std::string> operations, subjects;
+    {
+        auto world = prepared();
+        previous = comparable(*world);
+        world->fake.Faults().RecordLog(true);
+        StartProgram(*world, {"/SILENT"}, true);
+        result.calls = world->fake.Faults().Calls();
+        operations = world->fake.Faults().Log();
+        subjects = world->fake.Faults().Subjects();
+        next = comparable(*world);
+    }
+    EXPECT_NE(previous, next);
+    for (std::uint64_t k = 1; k <= result.calls; ++k) {
+        auto world = prepared();
+        if (fault == Fault::Fail)
+            world->fake.Faults().FailCall(k);
+        else
+            world->fake.Faults().StopAtCall(k);
+        try {
+            StartProgram(*world, {"/SILENT"}, true);
+        } catch (const testing::SimulatedStop&) {
+            // killed: the journal stays open
+        }
+        world->fake.Faults().Clear();
+        StartProgram(*world, {}, false);
+        const std::string after = comparable(*world);
+        if (after == previous) {
+            ++result.givenBack;
+        } else if (after == next) {
+            ++result.completed;
+        } else if (StartProgram(*world, {"/REMOVE", "/SILENT"}, false), Snapshot(*world) == nothingInstalled) {
+            ++result.completedOtherwise;
+        } else {
+            ++result.leftSomething;
+            if (result.examples.size() < 8) {
+                const size_t i = static_cast<size_t>(k - 1);
+                result.examples.push_back(std::to_string(k) + " " + (i < operations.size() ? operations[i] : "?") +
+                                          " " + (i < subjects.size() ? subjects[i] : ""));
+            }
+        }
+    }
+    return result;
+}
+
+void ExpectUpgradeWhole(Fault fault, const char* label) {
+    const UpgradeSweepResult result = UpgradeSweep(fault);
+    std::cout << "fault sweep (" << label << "): " << result.calls << " calls swept, " << result.givenBack
+              << " gave the previous version back, " << result.completed << " completed, " << result.completedOtherwise
+              << " completed otherwise, " << result.leftSomething << " left anything else\n";
+    EXPECT_GT(result.calls, 100u);
+    EXPECT_GT(result.givenBack, 0);
+    EXPECT_EQ(result.leftSomething, 0) << "first calls: " << ::testing::PrintToString(result.examples);
+}
+
+TEST(FaultSweep, EveryFailedCallOfAnUpgradeGivesThePreviousVersionBackOrCompletes) {
+    ExpectUpgradeWhole(Fault::Fail, "upgrade, failing call, next start alone");
+}
+
+TEST(FaultSweep, EveryStopOfAnUpgradeIsUndoneByTheNextStartAlone) {
+    ExpectUpgradeWhole(Fault::Stop, "upgrade, program stopped, next start alone");
 }
 
 TEST(FaultSweep, EveryFailedCallIsUndoneByTheRemovalAlone) {

@@ -18,6 +18,9 @@ using namespace formtest;
 constexpr std::uint64_t kMegabyte = 1024 * 1024;
 // The small files of the world's distribution: "bpl", "dcp", "a", "b", "unit A;", "pdf".
 constexpr std::uint64_t kSmallFiles = 18;
+// What they take: a cluster each (4 KB unless a drive has others), and the margin of every drive.
+constexpr std::uint64_t kCluster = testing::FakeFileTree::kDefaultClusterBytes;
+constexpr std::uint64_t kMargin = CopyPlan::kSpaceMargin;
 
 std::string Everything(testing::FakePlatform& fake) {
     return fake.Files().Export() + fake.Registry().Export(RootKey::CurrentUser, "Software") +
@@ -31,18 +34,33 @@ TEST(SetupFormFreeSpace, AShortDriveIsNamedWithItsShortfallAndNothingChanges) {
         std::uint64_t freeD;
         bool docOnD;                     // the Documentation group's folder on drive D:
         std::vector<const char*> lines;  // of the message; none when the run goes on
+        std::uint64_t clusterC = kCluster;
     };
     const std::uint64_t big = 3 * kMegabyte;  // Units\Big.dcu
+    // Drive C: receives Big.dcu and six small files, five with the documentation on D:.
+    const std::uint64_t allOnC = big + 6 * kCluster + kMargin;
     const std::vector<Case> cases = {
-        {"C short", kMegabyte, 0, false, {"Drive C: needs 3.1 MB, has 1.0 MB free: 2.1 MB short."}},
-        {"C exactly enough", big + kSmallFiles, 0, false, {}},
-        {"D short, C fine", big + kSmallFiles, 2, true, {"Drive D: needs 0.1 MB, has 0.0 MB free: 0.1 MB short."}},
+        {"C short", kMegabyte, 0, false, {"Drive C: needs 4.1 MB, has 1.0 MB free: 3.1 MB short."}},
+        {"C exactly enough", allOnC, 0, false, {}},
+        // What the bytes alone would take fits; the clusters the files fill do not.
+        {"C enough for the bytes, not for the clusters",
+         big + kSmallFiles + kMargin,
+         0,
+         false,
+         {"Drive C: needs 4.1 MB, has 4.0 MB free: 0.1 MB short."}},
+        {"C with 64 KB clusters",
+         allOnC,
+         0,
+         false,
+         {"Drive C: needs 4.4 MB, has 4.0 MB free: 0.4 MB short."},
+         64 * 1024},
+        {"D short, C fine", allOnC - kCluster, 2, true, {"Drive D: needs 1.1 MB, has 0.0 MB free: 1.1 MB short."}},
         {"both short",
          10,
          0,
          true,
-         {"Drive C: needs 3.1 MB, has 0.0 MB free: 3.1 MB short.",
-          "Drive D: needs 0.1 MB, has 0.0 MB free: 0.1 MB short."}},
+         {"Drive C: needs 4.1 MB, has 0.0 MB free: 4.1 MB short.",
+          "Drive D: needs 1.1 MB, has 0.0 MB free: 1.1 MB short."}},
     };
     for (const Case& c : cases) {
         SetupFormWorld world;
@@ -50,6 +68,7 @@ TEST(SetupFormFreeSpace, AShortDriveIsNamedWithItsShortfallAndNothingChanges) {
         world.fake.Files().AddFolder("D:\\Docs");
         world.fake.Files().SetFreeBytes("C:", c.freeC);
         world.fake.Files().SetFreeBytes("D:", c.freeD);
+        world.fake.Files().SetClusterBytes("C:", c.clusterC);
         TSetupForm& form = world.Form();
         if (c.docOnD) form.DocGroup().Edit.Text = "D:\\Docs\\Orvik";
         const std::string before = Everything(world.fake);
@@ -101,7 +120,7 @@ TEST(SetupFormFreeSpace, PackagesCountOnTheDriveOfTheIdesPackageFolder) {
     form.PackageGroup().Edit.Text = "D:\\Pkg";
     form.OKBtnClick();
     ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
-    EXPECT_NE(world.fake.Ui().messages.front().text.find("Drive C: needs 0.1 MB, has 0.0 MB free"), std::string::npos)
+    EXPECT_NE(world.fake.Ui().messages.front().text.find("Drive C: needs 1.1 MB, has 0.0 MB free"), std::string::npos)
         << world.fake.Ui().messages.front().text;
     EXPECT_EQ(world.fake.Ui().messages.front().text.find("Drive D:"), std::string::npos);
 }
@@ -128,7 +147,9 @@ TEST(SetupFormFreeSpace, UnattendedRunsLogTheShortDriveAndEndWithItsCode) {
     form.RunInstall();
     EXPECT_EQ(form.ExitCode, TExitCode::NotEnoughSpace);
     EXPECT_EQ(static_cast<int>(form.ExitCode), 9);
-    EXPECT_NE(std::find(traces.begin(), traces.end(), "space: C:\\ receives 18 bytes, 5 free"), traces.end());
+    EXPECT_NE(
+        std::find(traces.begin(), traces.end(), "space: C:\\ receives 18 bytes in 6 files, needs 1,073,152, 5 free"),
+        traces.end());
     EXPECT_EQ(std::find(traces.begin(), traces.end(), "status: Removing previous version..."), traces.end());
 }
 

@@ -127,6 +127,7 @@ TEST(SetupFormProfile, TheWindowOffersTheProfilesAndTakesTheOnePicked) {
     // Each profile remembers its own choices.
     reg.SetString(RootKey::CurrentUser, "software\\Marrowind\\Orvik\\Install\\DelphiDelphi XE7 (profile Lab)",
                   "SetupUnitPath", "D:\\Lab\\Units");
+    world.fake.Files().AddFolder("D:\\Lab");  // the drive is there: the copy into it succeeds
     TSetupForm& form = world.Form();
     ASSERT_TRUE(form.ProfileShown);
     EXPECT_EQ(form.ProfileBox.Items, (std::vector<std::string>{"BDS", "Lab"}));
@@ -141,6 +142,7 @@ TEST(SetupFormProfile, TheWindowOffersTheProfilesAndTakesTheOnePicked) {
     const std::string defaultBefore = reg.Export(RootKey::CurrentUser, kXe7Key);
     form.OKBtnClick();
     EXPECT_EQ(form.Page, TSetupPage::Finish);
+    EXPECT_EQ(form.ExitCode, TExitCode::Success) << form.FinishText;
     EXPECT_EQ(reg.ValueNames(RootKey::CurrentUser, std::string(kLabKey) + "\\Known Packages").size(), 2u);
     EXPECT_EQ(reg.Export(RootKey::CurrentUser, kXe7Key), defaultBefore);
     EXPECT_TRUE(reg.HasKey(RootKey::CurrentUser, kLabLog));

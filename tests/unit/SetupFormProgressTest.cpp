@@ -149,8 +149,13 @@ TEST(SetupFormProgress, RemovingThePreviousInstallationCountsItsFiles) {
     run.form->OKBtnClick();
     ASSERT_EQ(run.form->ExitCode, TExitCode::Success);
 
-    // A second program start in the same world removes what the first installed.
-    run.world.fake.Clock().fileMillis = 150;
+    // A second program start in the same world removes what the first installed:
+    // on a slow disk, where each file the removal sets aside (a rename) takes 150 ms.
+    testing::FakeClock& clock = run.world.fake.Clock();
+    run.world.fake.Faults().FailWhen([&clock](const std::string& operation, const std::string&) {
+        if (operation == "MoveFile") clock.now += 150;
+        return false;
+    });
     run.seen.clear();
     run.form.reset();
     run.world.state = SetupState();

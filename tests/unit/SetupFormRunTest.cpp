@@ -7,6 +7,7 @@
 
 #include "setup/SetupForm.h"
 #include "SetupFormWorld.h"
+#include "common/Text.h"
 
 namespace orvik {
 namespace {
@@ -101,7 +102,11 @@ TEST(SetupFormRun, RecycledSourcesAreReportedLast) {
 
     auto again = world.NewRun();
     again->OKBtnClick();
-    EXPECT_EQ(world.fake.Shell().recycledFiles, std::vector<std::string>{source});
+    // It goes to the bin once the run is complete, by its name, from where the
+    // run had set it aside (the new version's file is at its place by then).
+    ASSERT_EQ(world.fake.Shell().recycledFiles.size(), 1u);
+    EXPECT_EQ(ExtractFileName(world.fake.Shell().recycledFiles.front()), "A.pas");
+    EXPECT_EQ(world.fake.Files().Content(source), "unit A;");
     const std::vector<std::string> paragraphs = Paragraphs(again->FinishText);
     ASSERT_GE(paragraphs.size(), 2u);
     EXPECT_EQ(paragraphs[paragraphs.size() - 2], kUninstallNote);

@@ -275,23 +275,29 @@ TEST(SetupFormInstall, RunWritesFilesLogChoicesEntryAndParagraphsInOrder) {
     EXPECT_EQ(finish.find("recycle bin"), std::string::npos);
 }
 
-TEST(SetupFormInstall, FailedCopyInUnitsStopsLaterCopiesButNotLaterFolders) {
+TEST(SetupFormInstall, FailedCopyInUnitsUndoesTheWholeRun) {
     SetupFormWorld world;
     TSetupForm& form = world.Form();
+    const std::string before = world.fake.Registry().Export(RootKey::CurrentUser, "") +
+                               world.fake.Registry().Export(RootKey::LocalMachine, "") + world.fake.Files().Export();
     world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
         return op == "CopyFile" && subject.find("B.dcu") != std::string::npos;
     });
     form.OKBtnClick();
+    world.fake.Faults().Clear();
     EXPECT_EQ(form.ExitCode, TExitCode::FilesNotCopied);
-    EXPECT_NE(form.FinishText.find("Not all files copied !!"), std::string::npos);
-    EXPECT_TRUE(world.fake.Files().IsFolder("C:\\Orvik\\Source"));        // still created and logged
-    EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\Source\\A.pas"));  // but nothing copied into it
-    EXPECT_EQ(world.Choice("InstalledDocPath"), "C:\\Orvik\\Doc");
-    // The later groups' path registrations still happen.
-    EXPECT_EQ(
-        world.fake.Registry().GetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library", "Browsing Path"),
-        "$(BDS)\\source\\rtl;C:\\Orvik\\Source");
-    EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, "BrowsePath"), "C:\\Orvik\\Source");
+    EXPECT_EQ(form.Page, TSetupPage::Finish);
+    const std::vector<std::string> paragraphs = {"Installing Orvik for Delphi XE7", "Not all files copied !!",
+                                                 "Nothing has been changed"};
+    size_t at = 0;
+    for (const std::string& piece : paragraphs) {
+        at = form.FinishText.find(piece, at);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << form.FinishText;
+    }
+    // Folders, files, path entries, the log and the Programs and Features entry: all as before.
+    EXPECT_EQ(world.fake.Registry().Export(RootKey::CurrentUser, "") +
+                  world.fake.Registry().Export(RootKey::LocalMachine, "") + world.fake.Files().Export(),
+              before);
 }
 
 TEST(SetupFormInstall, IdeRunningAnsweredNoChangesNothing) {

@@ -31,6 +31,7 @@ public:
     }
     long DeleteFile(const std::string&) override { return platform::kErrorAccessDenied; }
     long ReplaceFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
+    long MoveFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
     long CreateFolder(const std::string&) override { return platform::kErrorAccessDenied; }
     long RemoveFolder(const std::string&) override { return platform::kErrorAccessDenied; }
     std::unique_ptr<platform::FileHandle> OpenForUpdate(const std::string&, long& error) override {
@@ -38,6 +39,7 @@ public:
         return nullptr;
     }
     long WriteFile(const std::string&, const std::string&) override { return platform::kErrorAccessDenied; }
+    std::optional<std::uint64_t> ClusterBytes(const std::string&) override { return std::nullopt; }
     std::optional<std::uint64_t> FreeBytes(const std::string&) override {
         return std::nullopt;
     }  // nothing is copied here

@@ -22,6 +22,7 @@
 #undef CopyFile
 #undef DeleteFile
 #undef ReplaceFile
+#undef MoveFile
 #undef SendMessage
 #undef CreateDirectory
 #undef RemoveDirectory

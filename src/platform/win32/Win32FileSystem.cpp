@@ -235,6 +235,11 @@ long Win32FileSystem::ReplaceFile(const std::string& from, const std::string& to
     return Result(::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
+long Win32FileSystem::MoveFile(const std::string& from, const std::string& to) {
+    // No MOVEFILE_COPY_ALLOWED: another volume fails instead of costing a copy.
+    return Result(::MoveFileExW(LongPathForm(from).c_str(), LongPathForm(to).c_str(), MOVEFILE_WRITE_THROUGH));
+}
+
 long Win32FileSystem::CreateFolder(const std::string& path) {
     return Result(::CreateDirectoryW(LongPathForm(path).c_str(), nullptr));
 }
@@ -313,6 +318,20 @@ std::optional<std::uint64_t> Win32FileSystem::FreeBytes(const std::string& path)
     ULARGE_INTEGER freeToCaller{};
     if (!::GetDiskFreeSpaceExW(folder.c_str(), &freeToCaller, nullptr, nullptr)) return std::nullopt;
     return freeToCaller.QuadPart;
+}
+
+std::optional<std::uint64_t> Win32FileSystem::ClusterBytes(const std::string& root) {
+    // GetDiskFreeSpace wants the root with its trailing "\"; its cluster counts
+    // stop at 2 GB on large volumes, but the sizes of a sector and a cluster are right.
+    std::wstring folder = AnsiToWide(root);
+    if (folder.empty()) return std::nullopt;
+    if (folder.back() != L'\\') folder += L'\\';
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (!::GetDiskFreeSpaceW(folder.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+        return std::nullopt;
+    const std::uint64_t cluster = std::uint64_t{sectorsPerCluster} * bytesPerSector;
+    if (cluster == 0) return std::nullopt;
+    return cluster;
 }
 
 }  // namespace orvik::platform::win32

@@ -19,12 +19,14 @@ public:
                     std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) override;
     long DeleteFile(const std::string& path) override;
     long ReplaceFile(const std::string& from, const std::string& to) override;
+    long MoveFile(const std::string& from, const std::string& to) override;
     long CreateFolder(const std::string& path) override;
     long RemoveFolder(const std::string& path) override;
     std::unique_ptr<FileHandle> OpenForUpdate(const std::string& path, long& error) override;
     long ReadFile(const std::string& path, std::string& bytes) override;
     long WriteFile(const std::string& path, const std::string& bytes) override;
     std::optional<std::uint64_t> FreeBytes(const std::string& path) override;
+    std::optional<std::uint64_t> ClusterBytes(const std::string& root) override;
 
 private:
     std::vector<char> copyBuffer_;  // CopyFileAs's, kept from one file to the next

@@ -1,0 +1,381 @@
+#include "steps/Transaction.h"
+
+#include <algorithm>
+
+#include "common/Text.h"
+#include "steps/JournaledViews.h"
+#include "steps/Removal.h"
+
+namespace orvik {
+
+namespace {
+
+using platform::kErrorSuccess;
+using platform::KeyAccess;
+using platform::RootKey;
+
+constexpr const char* kStateValue = "State";
+constexpr const char* kOpenState = "open";
+constexpr const char* kCommittingState = "committing";
+constexpr const char* kRecordPrefix = "Step";
+
+// The number of a record's value name, or 0 when the name is none.
+int RecordNumber(const std::string& name) {
+    if (name.size() <= 4 || !StartsWithText(name, kRecordPrefix)) return 0;
+    int number = 0;
+    return TryStrToInt(name.substr(4), number) && number > 0 ? number : 0;
+}
+
+// A key without values and subkeys (one that cannot be read is not taken for empty).
+bool EmptyKey(platform::RegistryA& registry, const std::string& path) {
+    platform::RegKey key;
+    if (registry.OpenKey(RootKey::CurrentUser, path, KeyAccess::Read, key) != kErrorSuccess) return false;
+    platform::RegNamedValue<char> value;
+    std::string name;
+    return registry.EnumValue(*key, 0, value) == platform::kErrorNoMoreItems &&
+           registry.EnumKey(*key, 0, name) == platform::kErrorNoMoreItems;
+}
+
+}  // namespace
+
+Transaction::Transaction(platform::Platform& system)
+    : system_(system),
+      files_(std::make_unique<JournaledFiles>(*this, system.files)),
+      registryA_(std::make_unique<JournaledRegistry<char>>(*this, system.registryA)),
+      registryW_(std::make_unique<JournaledRegistry<wchar_t>>(*this, system.registryW)),
+      shell_(std::make_unique<JournaledShell>(*this, system.shell, *files_)),
+      view_(std::make_unique<platform::Platform>(
+          platform::Platform{*registryA_, *registryW_, *files_, *shell_, system.ui})) {}
+
+Transaction::~Transaction() = default;
+
+bool Transaction::Begin() {
+    if (active_) return true;
+    platform::RegKey existing;
+    if (system_.registryA.OpenKey(RootKey::CurrentUser, kJournalKey, KeyAccess::Read, existing) == kErrorSuccess)
+        return false;  // an earlier run's journal is not finished: nothing may be added to it
+    existing.reset();
+    if (system_.registryA.CreateKey(RootKey::CurrentUser, kJournalKey, journal_) != kErrorSuccess) return false;
+    records_.clear();
+    asideFolders_.clear();
+    made_.clear();
+    asideCount_ = 0;
+    stopRequested_ = false;
+    doomed_ = false;
+    registryA_->Reset();
+    registryW_->Reset();
+    token_ = std::to_string(system_.shell.TickCount() % 1000000000);
+    if (!WriteState(kOpenState)) {
+        Close(true);
+        return false;
+    }
+    active_ = true;
+    return true;
+}
+
+bool Transaction::WriteState(const char* state) {
+    const std::string text = std::string(state) + '\0';
+    return journal_ && system_.registryA.SetValue(*journal_, kStateValue, platform::kRegSz, text) == kErrorSuccess;
+}
+
+bool Transaction::Record(const JournalRecord& record) {
+    if (!active_ || !journal_) return false;
+    const int number = records_.empty() ? 1 : records_.back().first + 1;
+    if (system_.registryA.SetValue(*journal_, kRecordPrefix + std::to_string(number), platform::kRegBinary,
+                                   EncodeRecord(record)) != kErrorSuccess)
+        return false;
+    records_.emplace_back(number, record);
+    return true;
+}
+
+bool Transaction::LoggedFilesFrom(const std::string& logKey, const std::string& prefix, int after) {
+    JournalRecord record;
+    record.Kind = JournalKind::LoggedFiles;
+    record.Path = logKey;
+    record.Other = prefix;
+    record.Number = static_cast<std::uint32_t>(after < 0 ? 0 : after);
+    loggedFiles_ = Record(record);
+    return loggedFiles_;
+}
+
+bool Transaction::Retract() {
+    if (records_.empty() || !journal_) return false;
+    if (system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(records_.back().first)) !=
+        kErrorSuccess)
+        return false;
+    records_.pop_back();
+    return true;
+}
+
+bool Transaction::Made(const std::string& path) const { return made_.count(PathKey(path)) != 0; }
+void Transaction::NoteMade(const std::string& path) { made_.insert(PathKey(path)); }
+void Transaction::NoteGone(const std::string& path) { made_.erase(PathKey(path)); }
+
+bool Transaction::MakeAsideFolder(const std::string& folder) {
+    JournalRecord record;
+    record.Kind = JournalKind::AsideFolder;
+    record.Path = folder;
+    return Record(record) && system_.files.CreateFolder(folder) == kErrorSuccess;
+}
+
+std::string Transaction::AsidePathFor(const std::string& path, bool named) {
+    const std::string root = VolumeRoot(path);
+    if (root.empty()) return {};
+    std::string& folder = asideFolders_[PathKey(root)];
+    if (folder.empty()) {
+        // The temporary folder when it is on the volume (it is the user's to
+        // write in), else the volume's root.
+        const std::string temporary = RemoveBackslash(system_.shell.GetEnv("TEMP"));
+        const std::string base =
+            !temporary.empty() && SameTextAscii(VolumeRoot(temporary), root) ? AddBackslash(temporary) : root;
+        const std::string candidate = base + "Orvik Setup " + token_;
+        if (!MakeAsideFolder(candidate)) {
+            asideFolders_.erase(PathKey(root));
+            return {};
+        }
+        folder = candidate;
+    }
+    std::string place = folder + "\\" + std::to_string(++asideCount_);
+    if (!named) return place;
+    return MakeAsideFolder(place) ? place + "\\" + ExtractFileName(path) : std::string();
+}
+
+bool Transaction::Undo(const JournalRecord& record) {
+    platform::FileSystem& files = system_.files;
+    const auto deleteFile = [&](const std::string& path) {
+        if (path.empty() || !files.FileExists(path)) return true;
+        files.SetAttributes(path, platform::kAttrNormal);
+        return files.DeleteFile(path) == kErrorSuccess || !files.FileExists(path);
+    };
+    switch (record.Kind) {
+        case JournalKind::FileMade:
+            // While the temporary copy is there the file was not moved into
+            // place: what is at the place is not the run's.
+            if (!record.Other.empty() && files.FileExists(record.Other)) return deleteFile(record.Other);
+            return deleteFile(record.Path);
+        case JournalKind::Aside:
+            // Never moved (the run ended first), or back already.
+            if (!files.FileExists(record.Other)) return true;
+            return files.ReplaceFile(record.Other, record.Path) == kErrorSuccess;
+        case JournalKind::Moved:
+            if (!files.FileExists(record.Path) || files.FileExists(record.Other)) return true;
+            return files.ReplaceFile(record.Path, record.Other) == kErrorSuccess;
+        case JournalKind::FolderMade:
+        case JournalKind::AsideFolder:
+            if (!files.FolderExists(record.Path)) return true;
+            return files.RemoveFolder(record.Path) == kErrorSuccess;
+        case JournalKind::FolderRemoved:
+            return files.FolderExists(record.Path) || files.CreateFolder(record.Path) == kErrorSuccess;
+        case JournalKind::Attributes:
+            if (!files.FileExists(record.Path) && !files.FolderExists(record.Path)) return true;
+            return files.SetAttributes(record.Path, record.Number);
+        case JournalKind::FileTime: {
+            if (!files.FileExists(record.Path)) return true;
+            long error = 0;
+            const std::unique_ptr<platform::FileHandle> handle = files.OpenForUpdate(record.Path, error);
+            return handle && handle->SetDosTime(record.Number);
+        }
+        case JournalKind::Value:
+        case JournalKind::KeyMade:
+        case JournalKind::KeyDeleted: return record.Wide ? registryW_->Undo(record) : registryA_->Undo(record);
+        case JournalKind::LoggedFiles: return true;  // undone first of all (UndoLoggedFiles)
+    }
+    return false;
+}
+
+void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::string>& notUndone) {
+    platform::FileSystem& files = system_.files;
+    platform::RegKey key;
+    const long opened = system_.registryA.OpenKey(record.Root, record.Path, KeyAccess::Read, key);
+    if (opened == platform::kErrorFileNotFound) return;  // no log: nothing was logged, nothing copied
+    std::vector<std::string> paths;
+    bool listed = opened == kErrorSuccess;
+    for (std::uint32_t index = 0; listed; ++index) {
+        platform::RegNamedValue<char> value;
+        const long rc = system_.registryA.EnumValue(*key, index, value);
+        if (rc == platform::kErrorNoMoreItems) break;
+        listed = rc == kErrorSuccess;
+        int number = 0;
+        if (!listed || !StartsWithText(value.name, record.Other) ||
+            !TryStrToInt(value.name.substr(record.Other.size()), number) || number <= static_cast<int>(record.Number) ||
+            value.value.type != platform::kRegSz)
+            continue;
+        paths.push_back(value.value.data.substr(0, value.value.data.find('\0')));
+    }
+    if (!listed) {
+        notUndone.push_back(DescribeRecord(record));
+        return;
+    }
+    for (const std::string& path : paths) {
+        // While its temporary copy is there, the file was not moved into place:
+        // what is at the place is not the run's.
+        const std::string temporary = path + kTemporarySuffix;
+        const std::string copy = files.FileExists(temporary) ? temporary : path;
+        if (!files.FileExists(copy)) continue;
+        files.SetAttributes(copy, platform::kAttrNormal);
+        if (files.DeleteFile(copy) != kErrorSuccess && files.FileExists(copy)) notUndone.push_back("file " + copy);
+    }
+}
+
+bool Transaction::Settle(const JournalRecord& record, Outcome& outcome) {
+    platform::FileSystem& files = system_.files;
+    const auto gone = [](long rc) {
+        return rc == kErrorSuccess || rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound;
+    };
+    if (record.Kind == JournalKind::AsideFolder) return gone(files.RemoveFolder(record.Path));
+    if (record.Kind != JournalKind::Aside) return true;
+    switch (record.Action()) {
+        case AsideAction::Delete:
+            files.SetAttributes(record.Other, platform::kAttrNormal);
+            return gone(files.DeleteFile(record.Other));
+        case AsideAction::Recycle: {
+            if (system_.shell.RecycleFile(record.Other)) {
+                ++outcome.recycled;
+                return true;
+            }
+            if (!files.FileExists(record.Other)) return true;  // settled by a commit that was cut short
+            // Beside its place, where the user is told to find it.
+            const std::string kept = KeptPathFor(files, record.Path);
+            if (kept.empty()) return false;
+            const std::string keptFolder = RemoveBackslash(ExtractFilePath(kept));
+            if (!files.FolderExists(keptFolder)) files.CreateFolder(keptFolder);
+            if (files.MoveFile(record.Other, kept) != kErrorSuccess) return false;
+            outcome.kept.push_back(kept);
+            return true;
+        }
+        case AsideAction::Replaced: {
+            const std::string folder = RemoveBackslash(ExtractFilePath(record.Keep));
+            if (!files.FolderExists(folder)) files.CreateFolder(folder);
+            return gone(files.MoveFile(record.Other, record.Keep));
+        }
+    }
+    return false;
+}
+
+Transaction::Outcome Transaction::Commit() {
+    Outcome outcome;
+    if (!journal_) return outcome;
+    active_ = false;
+    // A commit cut short is finished by the next start, not rolled back: the
+    // previous version's files may be gone already.
+    WriteState(kCommittingState);
+    // The files first, then their folders, innermost first.
+    std::vector<int> settled;
+    const auto settle = [&](const std::pair<int, JournalRecord>& entry) {
+        if (Settle(entry.second, outcome)) {
+            settled.push_back(entry.first);
+        } else {
+            outcome.complete = false;
+            outcome.notUndone.push_back(DescribeRecord(entry.second));
+        }
+    };
+    for (const auto& entry : records_)
+        if (entry.second.Kind != JournalKind::AsideFolder) settle(entry);
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+        if (it->second.Kind == JournalKind::AsideFolder) settle(*it);
+    // What could not be settled stays in the journal, and the next start settles it.
+    if (!outcome.complete)
+        for (const int number : settled)
+            system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(number));
+    Close(outcome.complete);
+    return outcome;
+}
+
+Transaction::Outcome Transaction::Rollback() {
+    Outcome outcome;
+    if (!journal_) return outcome;
+    active_ = false;
+    loggedFiles_ = false;
+    // The logged copies are the newest changes to the files they name: they go
+    // before anything set aside for them comes back.
+    for (const auto& [number, record] : records_)
+        if (record.Kind == JournalKind::LoggedFiles) UndoLoggedFiles(record, outcome.notUndone);
+    if (!outcome.notUndone.empty()) {
+        // Nothing else is undone: a file set aside must not come back under a copy.
+        outcome.complete = false;
+        Close(false);
+        return outcome;
+    }
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+        if (Undo(it->second)) {
+            // Undone: a rollback cut short must not undo it a second time.
+            system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(it->first));
+        } else {
+            outcome.complete = false;
+            outcome.notUndone.push_back(DescribeRecord(it->second));
+        }
+    }
+    Close(outcome.complete);
+    return outcome;
+}
+
+void Transaction::Close(bool dropJournal) {
+    journal_.reset();
+    if (dropJournal) {
+        system_.registryA.DeleteKey(RootKey::CurrentUser, kJournalKey);
+        // The program's keys that only the journal needed go with it.
+        std::string parent = kJournalKey;
+        for (int level = 0; level < 3; ++level) {
+            parent = parent.substr(0, parent.rfind('\\'));
+            if (!EmptyKey(system_.registryA, parent)) break;
+            system_.registryA.DeleteKey(RootKey::CurrentUser, parent);
+        }
+    }
+    records_.clear();
+    made_.clear();
+    asideFolders_.clear();
+    stopRequested_ = false;
+}
+
+Transaction::Recovery Transaction::RecoverInterrupted() {
+    Recovery recovery;
+    if (active_) return recovery;
+    if (system_.registryA.OpenKey(RootKey::CurrentUser, kJournalKey, KeyAccess::All, journal_) != kErrorSuccess) {
+        journal_.reset();
+        return recovery;
+    }
+    std::string state;
+    records_.clear();
+    bool readable = true;
+    for (std::uint32_t index = 0;; ++index) {
+        platform::RegNamedValue<char> value;
+        const long rc = system_.registryA.EnumValue(*journal_, index, value);
+        if (rc == platform::kErrorNoMoreItems) break;
+        if (rc != kErrorSuccess) {
+            readable = false;
+            break;
+        }
+        if (SameTextAscii(value.name, kStateValue)) {
+            state = value.value.data.substr(0, value.value.data.find('\0'));
+            continue;
+        }
+        const int number = RecordNumber(value.name);
+        const std::optional<JournalRecord> record = number > 0 ? DecodeRecord(value.value.data) : std::nullopt;
+        if (!record) {
+            readable = false;
+            break;
+        }
+        records_.emplace_back(number, *record);
+    }
+    if (!readable) {
+        // Undoing part of it could make things worse: all of it stays for the next start.
+        journal_.reset();
+        records_.clear();
+        recovery.what = Interrupted::RolledBack;
+        recovery.outcome.complete = false;
+        recovery.outcome.notUndone.push_back(std::string("the journal of the interrupted run (HKEY_CURRENT_USER\\") +
+                                             kJournalKey + ") could not be read");
+        return recovery;
+    }
+    std::sort(records_.begin(), records_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (SameTextAscii(state, kCommittingState)) {
+        recovery.what = Interrupted::Committed;
+        recovery.outcome = Commit();
+    } else {
+        recovery.what = Interrupted::RolledBack;
+        recovery.outcome = Rollback();
+    }
+    return recovery;
+}
+
+}  // namespace orvik

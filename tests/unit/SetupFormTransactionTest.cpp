@@ -1,0 +1,211 @@
+// The install run as a whole: it completes, or the machine is as it was, the
+// previous version installed and registered. Cancelled, failed or killed, and
+// what the next start of Setup does with a run that never ended.
+#include <gtest/gtest.h>
+
+#include "ComparableExport.h"
+#include "NextVersion.h"
+#include "SetupFormWorld.h"
+#include "steps/Transaction.h"
+
+namespace orvik {
+namespace {
+
+using namespace formtest;
+
+const char* const kCancelQuestion = "Cancel the installation? Everything it has changed so far will be undone.";
+
+// Every key and value, file and folder.
+std::string World(const SetupFormWorld& world) {
+    return testing::ComparableExport(world.fake.Registry().Export(RootKey::CurrentUser, "") +
+                                     world.fake.Registry().Export(RootKey::LocalMachine, "")) +
+           world.fake.Files().Export();
+}
+
+// The previous version installed, and the next one in the distribution.
+struct UpgradeWorld : SetupFormWorld {
+    UpgradeWorld() {
+        Form().OKBtnClick();
+        EXPECT_EQ(form->ExitCode, TExitCode::Success);
+        installed = World(*this);
+        NextVersion(*this);
+        previousVersion = World(*this);
+    }
+    std::string installed;
+    std::string previousVersion;  // installed, with the next version's distribution
+};
+
+TEST(SetupFormTransaction, CancelAsksAndYesGivesThePreviousVersionBack) {
+    struct Case {
+        MessageAnswer answer;
+        TExitCode exitCode;
+        bool previousVersionBack;
+    };
+    for (const Case c :
+         {Case{MessageAnswer::Yes, TExitCode::Cancelled, true}, Case{MessageAnswer::No, TExitCode::Success, false}}) {
+        UpgradeWorld world;
+        TSetupForm* run = nullptr;
+        bool asked = false;
+        SetupFormHooks hooks;
+        hooks.Changed = [&] {
+            if (!run || asked || run->StatusText != "Copying files...") return;
+            asked = true;
+            EXPECT_TRUE(run->CanCancel());
+            world.fake.Ui().messages.clear();
+            world.fake.Ui().answers.push_back(c.answer);
+            run->CancelBtnClick();
+            ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
+            EXPECT_EQ(world.fake.Ui().messages[0].text, kCancelQuestion);
+            EXPECT_EQ(world.fake.Ui().messages[0].caption, "Confirm");
+            EXPECT_EQ(world.fake.Ui().messages[0].buttons, platform::MessageButtons::YesNo);
+        };
+        world.state = SetupState();
+        TSetupForm form(world.fake.Platform(), world.state, hooks);
+        form.FormCreate();
+        run = &form;
+        form.OKBtnClick();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(form.ExitCode, c.exitCode);
+        EXPECT_FALSE(form.Terminated) << "the finish page says what happened";
+        EXPECT_EQ(World(world) == world.previousVersion, c.previousVersionBack);
+        if (c.previousVersionBack)
+            EXPECT_NE(form.FinishText.find("Nothing has been changed"), std::string::npos) << form.FinishText;
+        else
+            EXPECT_EQ(world.fake.Files().Content("C:\\Orvik\\C.dcu"), "c");
+        EXPECT_FALSE(form.CanCancel()) << "after the run there is nothing to cancel";
+    }
+}
+
+TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
+    struct Case {
+        const char* label;
+        std::function<void(SetupFormWorld&)> arrange;
+        TExitCode exitCode;
+    };
+    const Case cases[] = {
+        // Another program holds a file of the previous version open: it cannot be set aside.
+        {"held file", [](SetupFormWorld& w) { w.fake.Files().SetLocked("C:\\Orvik\\Sub\\B.dcu", true); },
+         TExitCode::FilesNotCopied},
+        {"copy fails",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+                 return op == "CopyFile" && subject.find("C.dcu") != std::string::npos;
+             });
+         },
+         TExitCode::FilesNotCopied},
+        {"disk full",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().SetFailureError(platform::kErrorDiskFull);
+             w.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+                 return op == "CopyFile" && subject.find("Orvik.pdf") != std::string::npos;
+             });
+         },
+         TExitCode::FilesNotCopied},
+        // The settings store raises an error at the last of the run's writes.
+        {"registry refuses the remembered choices",
+         [](SetupFormWorld& w) {
+             // Once: the rollback's own write of it goes through.
+             w.fake.Faults().FailWhen([failed = false](const std::string& op, const std::string& subject) mutable {
+                 if (failed || op != "RegSetValue" || subject != "SetupPalette") return false;
+                 return failed = true;
+             });
+         },
+         TExitCode::Failed},
+    };
+    for (const Case& c : cases) {
+        UpgradeWorld world;
+        auto run = world.NewRun();
+        c.arrange(world);
+        run->OKBtnClick();
+        world.fake.Faults().Clear();
+        if (world.fake.Files().IsLocked("C:\\Orvik\\Sub\\B.dcu"))
+            world.fake.Files().SetLocked("C:\\Orvik\\Sub\\B.dcu", false);
+        EXPECT_EQ(run->ExitCode, c.exitCode) << c.label;
+        EXPECT_EQ(run->Page, TSetupPage::Finish) << c.label;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << c.label << run->FinishText;
+        EXPECT_EQ(World(world), world.previousVersion) << c.label;
+    }
+}
+
+// Killed at a point of the copy: the next start, in any mode, gives the
+// previous version back before anything else, and says so.
+TEST(SetupFormTransaction, TheNextStartUndoesAKilledUpgradeFirst) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool removal;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{"/SILENT"}, false}, Case{{"/REMOVE", "/SILENT"}, true}}) {
+        UpgradeWorld world;
+        {
+            auto run = world.NewRun();
+            world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+                if (op == "CopyFile" && subject.find("C.dcu") != std::string::npos) throw testing::SimulatedStop();
+                return false;
+            });
+            EXPECT_THROW(run->OKBtnClick(), testing::SimulatedStop);
+            world.fake.Faults().Clear();
+        }
+        ASSERT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << "the journal stays open";
+        EXPECT_NE(World(world), world.previousVersion);
+        std::vector<std::string> log;
+        world.state = SetupState();
+        world.fake.Shell().arguments = c.arguments;
+        TSetupForm next(world.fake.Platform(), world.state);
+        world.state.Trace = [&](const std::string&, const std::string& text) { log.push_back(text); };
+        next.FormCreate();
+        EXPECT_NE(next.FinishText.find("Setup has undone what it had changed"), std::string::npos) << next.FinishText;
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
+        if (c.removal) {
+            EXPECT_EQ(next.ExitCode, TExitCode::Success);
+            EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\A.dcu")) << "then the old version is removed";
+        } else {
+            EXPECT_EQ(World(world), world.previousVersion);
+        }
+    }
+}
+
+// A file of the user's at a target path is kept aside, and the removal puts
+// it back: install and remove give the machine back byte for byte.
+TEST(SetupFormTransaction, AUsersFileAtATargetPathIsKeptAndPutBack) {
+    SetupFormWorld world;
+    world.fake.Files().AddFile("C:\\Orvik\\A.dcu", "the user's own", platform::kAttrReadOnly);
+    const std::string before = World(world);
+    world.Form().OKBtnClick();
+    EXPECT_EQ(world.form->ExitCode, TExitCode::Success);
+    EXPECT_EQ(world.fake.Files().Content("C:\\Orvik\\A.dcu"), "a");
+    EXPECT_EQ(world.fake.Files().Content("C:\\Orvik\\Files replaced by Setup\\A.dcu"), "the user's own");
+    world.form.reset();
+    EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
+    EXPECT_EQ(world.fake.Files().Content("C:\\Orvik\\A.dcu"), "the user's own");
+    // The program's remembered choices stay; all else is as before.
+    world.fake.Registry().DeleteTree(RootKey::CurrentUser, "software\\Marrowind");
+    EXPECT_EQ(World(world), before);
+}
+
+// A removal that could not finish keeps its records; the next installation
+// numbers its own after them, and its removal takes both.
+TEST(SetupFormTransaction, AReinstallationAfterAnIncompleteRemovalKeepsTheKeptRecords) {
+    SetupFormWorld world;
+    world.Form().OKBtnClick();
+    world.form.reset();
+    const std::string held = "C:\\Orvik\\A.dcu";
+    world.fake.Files().SetLocked(held, true);
+    EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Failed);
+    const std::vector<std::string> kept = world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog);
+    ASSERT_FALSE(kept.empty());
+    world.fake.Files().SetLocked(held, false);
+    auto again = world.NewRun();
+    again->OKBtnClick();
+    EXPECT_EQ(again->ExitCode, TExitCode::Success);
+    for (const std::string& name : kept) {
+        if (name.rfind("File", 0) != 0 || name.find("Count") != std::string::npos) continue;
+        EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, kLog, name)) << name << " overwritten";
+    }
+    again.reset();
+    EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
+    EXPECT_FALSE(world.fake.Files().Exists(held));
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik"));
+}
+
+}  // namespace
+}  // namespace orvik

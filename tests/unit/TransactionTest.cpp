@@ -1,0 +1,275 @@
+// The transaction under the install run: every change made through its view
+// between Begin and Commit can be undone, by Rollback or by the next start
+// after a kill at any call, and nothing is destroyed before Commit.
+#include <gtest/gtest.h>
+
+#include "ComparableExport.h"
+#include "steps/Transaction.h"
+#include "support/FakePlatform.h"
+
+namespace orvik {
+namespace {
+
+using platform::KeyAccess;
+using platform::RegKey;
+using platform::RootKey;
+
+constexpr const char* kIdeKey = "Software\\Ide\\Library";
+constexpr const char* kPackagesKey = "Software\\Ide\\Packages";
+
+struct TransactionWorld {
+    TransactionWorld() {
+        auto& files = fake.Files();
+        files.AddFile("C:\\Lib\\User.txt", "mine", platform::kAttrReadOnly | platform::kAttrArchive);
+        files.AddFile("C:\\Lib\\Old.dcu", "old");
+        files.AddFile("C:\\Lib\\Changed.pas", "changed by hand");
+        files.AddFile("C:\\Lib\\Config.txt", "config 1");
+        files.AddFile("C:\\Lib\\Plain.txt", "plain");
+        files.AddFolder("C:\\Lib\\Empty");
+        files.AddFile("C:\\Dist\\User.txt", "ours");
+        files.AddFile("C:\\Dist\\New.dcu", "new");
+        auto& reg = fake.Registry();
+        // The program's remembered choices: a kill can leave the journal's parent keys, never more.
+        reg.SetString(RootKey::CurrentUser, "Software\\Marrowind\\Orvik\\Install\\Delphi", "SetupPalette", "Orvik");
+        reg.SetString(RootKey::CurrentUser, kIdeKey, "Search Path", "a;b");
+        reg.SetString(RootKey::CurrentUser, kPackagesKey, "x.bpl", "X");
+        reg.SetString(RootKey::CurrentUser, kPackagesKey, "y.bpl", "Y");
+    }
+    std::string Snapshot() const {
+        std::string recycled;
+        for (const std::string& path : fake.Shell().recycledFiles) recycled += "recycled " + path + "\n";
+        return testing::ComparableExport(fake.Registry().Export(RootKey::CurrentUser, "")) + fake.Files().Export() +
+               recycled;
+    }
+    testing::FakePlatform fake;
+};
+
+std::string Utf16(const std::string& ascii) {
+    std::string bytes;
+    for (char c : ascii) bytes += {c, '\0'};
+    return bytes + std::string(2, '\0');
+}
+
+// One run's worth of every kind of change, through the view.
+void Changes(platform::Platform& p) {
+    p.files.CopyFileAs("C:\\Dist\\User.txt", "C:\\Lib\\User.txt", platform::kAttrNormal, 0x5A2B0000, {});
+    p.files.CreateFolder("C:\\Lib\\New");
+    p.files.CopyFileAs("C:\\Dist\\New.dcu", "C:\\Lib\\New\\New.dcu", platform::kAttrNormal, std::nullopt, {});
+    p.files.DeleteFile("C:\\Lib\\Old.dcu");
+    p.shell.RecycleFile("C:\\Lib\\Changed.pas");
+    p.files.RemoveFolder("C:\\Lib\\Empty");
+    p.files.WriteFile("C:\\Lib\\Config.txt.tmp", "config 2");
+    p.files.ReplaceFile("C:\\Lib\\Config.txt.tmp", "C:\\Lib\\Config.txt");
+    p.files.SetAttributes("C:\\Lib\\Plain.txt", platform::kAttrReadOnly);
+    RegKey key;
+    if (p.registryW.CreateKey(RootKey::CurrentUser, L"Software\\Ide\\Library", key) == 0)
+        p.registryW.SetValue(*key, L"Search Path", platform::kRegSz, Utf16("a;b;c"));
+    RegKey packages;
+    if (p.registryA.OpenKey(RootKey::CurrentUser, kPackagesKey, KeyAccess::All, packages) == 0)
+        p.registryA.DeleteValue(*packages, "x.bpl");
+    RegKey deep;
+    if (p.registryA.CreateKey(RootKey::CurrentUser, "Software\\Ide\\New\\Deep", deep) == 0)
+        p.registryA.SetValue(*deep, "Made", platform::kRegSz, std::string("yes") + '\0');
+    packages.reset();
+    p.registryA.DeleteKey(RootKey::CurrentUser, kPackagesKey);
+}
+
+TEST(Transaction, RollbackGivesBackEveryKindOfChange) {
+    TransactionWorld world;
+    const std::string before = world.Snapshot();
+    Transaction tx(world.fake.Platform());
+    ASSERT_TRUE(tx.Begin());
+    Changes(tx.Platform());
+    EXPECT_EQ(world.fake.Files().Content("C:\\Lib\\User.txt"), "ours");
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kPackagesKey));
+    EXPECT_TRUE(world.fake.Shell().recycledFiles.empty()) << "nothing goes to the bin before the commit";
+    const Transaction::Outcome outcome = tx.Rollback();
+    EXPECT_TRUE(outcome.complete) << ::testing::PrintToString(outcome.notUndone);
+    EXPECT_EQ(world.Snapshot(), before);
+}
+
+TEST(Transaction, CommitDeletesRecyclesAndKeepsWhatWasSetAside) {
+    TransactionWorld world;
+    Transaction tx(world.fake.Platform());
+    std::vector<std::string> replaced;
+    tx.OnReplaced = [&](const std::string& original, const std::string& keep) {
+        replaced.push_back(original + " -> " + keep);
+        return true;
+    };
+    ASSERT_TRUE(tx.Begin());
+    Changes(tx.Platform());
+    const Transaction::Outcome outcome = tx.Commit();
+    const auto& files = world.fake.Files();
+    EXPECT_EQ(outcome.recycled, 1);
+    EXPECT_TRUE(outcome.kept.empty());
+    ASSERT_EQ(world.fake.Shell().recycledFiles.size(), 1u);
+    EXPECT_NE(world.fake.Shell().recycledFiles[0].find("Changed.pas"), std::string::npos)
+        << "the bin shows the file by its own name";
+    EXPECT_FALSE(files.Exists("C:\\Lib\\Old.dcu"));
+    EXPECT_FALSE(files.Exists("C:\\Lib\\Changed.pas"));
+    EXPECT_EQ(files.Content("C:\\Lib\\User.txt"), "ours");
+    EXPECT_EQ(files.Content("C:\\Lib\\Files replaced by Setup\\User.txt"), "mine") << "the user's file is kept";
+    EXPECT_EQ(replaced, std::vector<std::string>{"C:\\Lib\\User.txt -> C:\\Lib\\Files replaced by Setup\\User.txt"});
+    EXPECT_EQ(files.Content("C:\\Lib\\New\\New.dcu"), "new");
+    EXPECT_EQ(files.Content("C:\\Lib\\Config.txt"), "config 2");
+    EXPECT_FALSE(files.Exists("C:\\Lib\\New\\New.dcu.setup~"));
+    for (const std::string& path : files.AllPaths())
+        EXPECT_EQ(path.find("Orvik Setup"), std::string::npos) << "aside folder left: " << path;
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
+}
+
+TEST(Transaction, OutsideATransactionCallsPassStraightThrough) {
+    TransactionWorld world;
+    Transaction tx(world.fake.Platform());
+    tx.Platform().files.DeleteFile("C:\\Lib\\Old.dcu");
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib\\Old.dcu"));
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
+    EXPECT_EQ(tx.RecoverInterrupted().what, Transaction::Interrupted::None);
+}
+
+TEST(Transaction, AStopRefusesEveryFurtherChange) {
+    TransactionWorld world;
+    Transaction tx(world.fake.Platform());
+    ASSERT_TRUE(tx.Begin());
+    tx.RequestStop();
+    EXPECT_EQ(tx.Platform().files.DeleteFile("C:\\Lib\\Old.dcu"), platform::kErrorCancelled);
+    EXPECT_EQ(tx.Platform().files.CopyFileAs("C:\\Dist\\New.dcu", "C:\\Lib\\N.dcu", 0, std::nullopt, {}),
+              platform::kErrorCancelled);
+    EXPECT_TRUE(world.fake.Files().Exists("C:\\Lib\\Old.dcu"));
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib\\N.dcu"));
+    EXPECT_TRUE(tx.Rollback().complete);
+}
+
+TEST(Transaction, AJournalLeftBehindBlocksANewOneUntilRecovered) {
+    TransactionWorld world;
+    const std::string before = world.Snapshot();
+    {
+        Transaction killed(world.fake.Platform());
+        ASSERT_TRUE(killed.Begin());
+        Changes(killed.Platform());
+    }  // ended without commit or rollback, as a killed program
+    Transaction next(world.fake.Platform());
+    EXPECT_FALSE(next.Begin());
+    const Transaction::Recovery recovery = next.RecoverInterrupted();
+    EXPECT_EQ(recovery.what, Transaction::Interrupted::RolledBack);
+    EXPECT_TRUE(recovery.outcome.complete);
+    EXPECT_EQ(world.Snapshot(), before);
+    EXPECT_TRUE(next.Begin());
+}
+
+TEST(Transaction, AnItemThatCannotBeUndoneStaysRecordedAndIsNamed) {
+    TransactionWorld world;
+    Transaction tx(world.fake.Platform());
+    ASSERT_TRUE(tx.Begin());
+    tx.Platform().files.CopyFileAs("C:\\Dist\\New.dcu", "C:\\Lib\\N.dcu", platform::kAttrNormal, std::nullopt, {});
+    world.fake.Files().SetLocked("C:\\Lib\\N.dcu", true);  // another program opened it meanwhile
+    const Transaction::Outcome outcome = tx.Rollback();
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.notUndone, std::vector<std::string>{"file C:\\Lib\\N.dcu"});
+    ASSERT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
+    world.fake.Files().SetLocked("C:\\Lib\\N.dcu", false);
+    Transaction next(world.fake.Platform());
+    EXPECT_TRUE(next.RecoverInterrupted().outcome.complete);
+    EXPECT_FALSE(world.fake.Files().Exists("C:\\Lib\\N.dcu"));
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
+}
+
+// Every call of a run, failed or killed: the run's own rollback, or the next
+// start, gives the world back.
+enum class Fault { Fail, Stop };
+struct SweepCase {
+    Fault fault;
+    bool duringCommit;  // the fault falls in the commit; else in the changes
+};
+
+class TransactionSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(TransactionSweep, EveryCallEndsWithTheWorldAsBeforeOrCommitted) {
+    const SweepCase sweep = GetParam();
+    std::uint64_t first = 0, last = 0;
+    std::string committed;
+    {
+        TransactionWorld world;
+        Transaction tx(world.fake.Platform());
+        tx.Begin();
+        Changes(tx.Platform());
+        first = world.fake.Faults().Calls();
+        tx.Commit();
+        last = world.fake.Faults().Calls();
+        committed = world.Snapshot();
+    }
+    if (!sweep.duringCommit) {
+        last = first;
+        first = 1;
+    }
+    int wrong = 0;
+    for (std::uint64_t k = first; k <= last; ++k) {
+        TransactionWorld world;
+        const std::string before = world.Snapshot();
+        bool committing = false;
+        if (sweep.fault == Fault::Fail)
+            world.fake.Faults().FailCall(k);
+        else
+            world.fake.Faults().StopAtCall(k);
+        try {
+            Transaction tx(world.fake.Platform());
+            if (tx.Begin()) {
+                Changes(tx.Platform());
+                committing = sweep.duringCommit;
+                if (committing)
+                    tx.Commit();
+                else
+                    tx.Rollback();
+            }
+        } catch (const testing::SimulatedStop&) {
+        }
+        world.fake.Faults().Clear();
+        Transaction next(world.fake.Platform());
+        next.RecoverInterrupted();
+        const std::string after = world.Snapshot();
+        // A kill in the commit gives the committed world, or, before the commit
+        // could mark its start, the world before: never a mix.
+        const bool good = committing ? after == committed || after == before : after == before;
+        if (!good) {
+            ++wrong;
+            ADD_FAILURE() << "call " << k << " left:\n"
+                          << after << "\ninstead of:\n"
+                          << (committing ? committed : before);
+            break;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(last - first, 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, TransactionSweep,
+                         ::testing::Values(SweepCase{Fault::Fail, false}, SweepCase{Fault::Stop, false},
+                                           SweepCase{Fault::Stop, true}));
+
+TEST(JournalRecord, RoundTripsAndRefusesForeignBytes) {
+    JournalRecord record;
+    record.Kind = JournalKind::Value;
+    record.Path = "Software\\Ide";
+    record.Other = "Search Path";
+    record.Data = std::string("a\0b", 3);
+    record.Number = platform::kRegSz;
+    record.Existed = true;
+    record.Wide = true;
+    record.Root = RootKey::LocalMachine;
+    const std::optional<JournalRecord> back = DecodeRecord(EncodeRecord(record));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Kind, record.Kind);
+    EXPECT_EQ(back->Path, record.Path);
+    EXPECT_EQ(back->Other, record.Other);
+    EXPECT_EQ(back->Data, record.Data);
+    EXPECT_EQ(back->Number, record.Number);
+    EXPECT_TRUE(back->Existed && back->Wide);
+    EXPECT_EQ(back->Root, RootKey::LocalMachine);
+    const std::string bytes = EncodeRecord(record);
+    for (const std::string& garbage : {std::string(), std::string("x"), bytes.substr(0, bytes.size() - 1), bytes + "x",
+                                       std::string(1, '\2') + bytes.substr(1)})
+        EXPECT_FALSE(DecodeRecord(garbage)) << ::testing::PrintToString(garbage);
+}
+
+}  // namespace
+}  // namespace orvik

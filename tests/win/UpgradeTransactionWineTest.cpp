@@ -1,0 +1,127 @@
+// An upgrade on the real Setup.exe under Wine either completes or gives the
+// previous version back exactly: failed (a file of the previous version held
+// open by another program), cancelled through the window, or killed in the
+// middle of its copy and then undone by the next start of Setup alone. The
+// registry keys, EnvOptions.proj and the files are compared with the
+// previous version installed.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/ControlIds.h"
+#include "steps/Transaction.h"
+#include "win/SetupFixture.h"
+
+namespace orvik::wintest {
+namespace {
+
+namespace pw = platform::win32;
+namespace ids = app::ids;
+
+constexpr int kBulkFiles = 2000;
+constexpr int kBulkFolders = 20;
+
+class UpgradeTransactionWineTest : public SeededIdeFixture {
+protected:
+    // The previous version installed unattended, then the next one laid out in
+    // the distribution: a unit rewritten, one more, and (with bulk) a large tree
+    // that keeps the copy going long enough to be stopped.
+    void InstallPreviousThenLayOutNext(bool bulk) {
+        RememberChoices(TargetOf(1), false);
+        ASSERT_EQ(Run("/SILENT"), kFixtureInstallExitCode);
+        ASSERT_TRUE(WriteBytes(dist_ + "\\Units\\Orvik.Grid.dcu", "dcu of the next version\r\n"));
+        ASSERT_TRUE(WriteBytes(dist_ + "\\Units\\Orvik.Extra.dcu", "new\r\n"));
+        for (int i = 0; bulk && i < kBulkFiles; ++i) {
+            const std::string folder = dist_ + "\\Units\\Bulk\\F" + std::to_string(i % kBulkFolders);
+            if (i < kBulkFolders) MakeFolders(folder);
+            ASSERT_TRUE(WriteBytes(folder + "\\file" + std::to_string(i) + ".dat", std::string(64, 'x')));
+        }
+        previous_ = Capture();
+        previousUnit_ = ReadText(TargetOf(1) + "\\Orvik.Grid.dcu");
+    }
+
+    void ExpectThePreviousVersion(const char* phase) const {
+        const IdeState now = Capture();
+        EXPECT_EQ(now.registry, previous_.registry) << phase;
+        EXPECT_EQ(now.envOptions, previous_.envOptions) << phase;
+        EXPECT_EQ(now.files, previous_.files) << phase;
+        EXPECT_EQ(ReadText(TargetOf(1) + "\\Orvik.Grid.dcu"), previousUnit_) << phase;
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << phase << ": the journal is left open";
+    }
+
+    // Waits until the running upgrade has logged this many of its files.
+    bool WaitForCopiedFiles(SetupProcess& setup, int files) const {
+        const std::string entry = "File" + std::to_string(files);
+        return WaitUntil(
+            [&] {
+                return !ReadValue(HKEY_CURRENT_USER, std::string(kChoicesKey) + "\\Log", entry).empty() ||
+                       !setup.Running();
+            },
+            120000);
+    }
+
+    IdeState previous_;
+    std::string previousUnit_;
+};
+
+TEST_F(UpgradeTransactionWineTest, AFileHeldOpenByAnotherProgramGivesThePreviousVersionBack) {
+    InstallPreviousThenLayOutNext(false);
+    if (HasFatalFailure()) return;
+    // Opened without FILE_SHARE_DELETE, as a running IDE holds a package: it cannot be renamed aside.
+    const std::string held = TargetOf(1) + "\\Orvik.Grid.dcu";
+    pw::UniqueKernelHandle handle(::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(handle.Valid());
+    EXPECT_EQ(Run("/SILENT"), 1) << "files that could not be copied";
+    handle = pw::UniqueKernelHandle();
+    ExpectThePreviousVersion("after the failed upgrade");
+}
+
+TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {
+    InstallPreviousThenLayOutNext(true);
+    if (HasFatalFailure()) return;
+    {
+        std::optional<SetupProcess> setup;
+        setup.emplace(SetupExe(), "/SILENT", dist_);
+        ASSERT_TRUE(setup->Started());
+        EXPECT_TRUE(WaitForCopiedFiles(*setup, 300));
+        ASSERT_TRUE(setup->Running()) << "the upgrade ended before it could be killed";
+        setup.reset();  // TerminateProcess, as a killed installer
+    }
+    ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "a killed run leaves its journal open";
+    // The next start: its window opened and closed again, nothing clicked.
+    SetupProcess next(SetupExe(), "", dist_);
+    HWND window = next.WaitForWindow(kMainCaption);
+    ASSERT_NE(window, nullptr);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(next.WaitForExit(), 3);
+    ExpectThePreviousVersion("after the next start");
+}
+
+TEST_F(UpgradeTransactionWineTest, CancelledThroughTheWindowGivesThePreviousVersionBack) {
+    InstallPreviousThenLayOutNext(true);
+    if (HasFatalFailure()) return;
+    SetupProcess setup(SetupExe(), "", dist_);
+    HWND window = setup.WaitForWindow(kMainCaption);
+    ASSERT_NE(window, nullptr);
+    Click(::GetDlgItem(window, ids::kInstall));
+    EXPECT_TRUE(WaitForCopiedFiles(setup, 300));
+    HWND cancel = ::GetDlgItem(window, ids::kCancel);
+    ASSERT_TRUE(setup.Running());
+    EXPECT_NE(::IsWindowEnabled(cancel), FALSE) << "Cancel is dead while the run works";
+    Click(cancel);
+    HWND question = setup.WaitForWindow("Confirm", "#32770");
+    ASSERT_NE(question, nullptr) << "no question";
+    EXPECT_NE(ChildTexts(question).find("Everything it has changed so far will be undone."), std::string::npos)
+        << ChildTexts(question);
+    Answer(question, IDYES);
+    HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 120000)) << "no finish page";
+    EXPECT_NE(TextOf(finish).find("Nothing has been changed"), std::string::npos) << TextOf(finish);
+    Click(::GetDlgItem(window, ids::kClose));
+    EXPECT_EQ(setup.WaitForExit(), 3);
+    ExpectThePreviousVersion("after the cancelled upgrade");
+}
+
+}  // namespace
+}  // namespace orvik::wintest
