@@ -51,13 +51,17 @@ std::string TesselSetup::FullPath(const std::string& name, const std::string& fo
     return AddBackslash(folder.empty() ? ProgramDir() : folder) + name;
 }
 
-OfferResult TesselSetup::OfferAddOn(const std::string& setupDir) {
+bool TesselSetup::ShipsNewer(const std::string& setupDir) {
     const std::int32_t installed = std::max<std::int32_t>(
         0, FileStamp(platform_.files, ReadRegString(platform_.registryA, RootKey::CurrentUser, kTesselKey, "dll")));
     const std::int32_t shipped =
         std::max<std::int32_t>(0, FileStamp(platform_.files, AddBackslash(setupDir) + "tessel\\tessel.dll"));
     // A missing file counts 0: never offered without a shipped DLL.
-    if (shipped == 0 || installed >= shipped) return OfferResult::NotOffered;
+    return shipped != 0 && installed < shipped;
+}
+
+OfferResult TesselSetup::OfferAddOn(const std::string& setupDir) {
+    if (!ShipsNewer(setupDir)) return OfferResult::NotOffered;
     if (platform_.ui.ShowMessage("Do you want to install a new version of the Tessel?", "Setup", MessageIcon::None,
                                  MessageButtons::YesNo) != MessageAnswer::Yes)
         return OfferResult::Declined;

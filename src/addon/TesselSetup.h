@@ -43,6 +43,8 @@ public:
     // The last step of the install run: when SetupDir ships a tessel\tessel.dll
     // newer than the installed add-on's DLL, asks and, on Yes, installs.
     OfferResult OfferAddOn(const std::string& setupDir);
+    // Whether SetupDir ships a tessel\tessel.dll newer than the installed add-on's (what is offered).
+    bool ShipsNewer(const std::string& setupDir);
     // Runs the add-on script from start to end; its texts go to MessageHook.
     AddOnResult InstallAddOn();
 

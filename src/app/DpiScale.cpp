@@ -1,5 +1,7 @@
 #include "app/DpiScale.h"
 
+#include <algorithm>
+
 namespace orvik::app {
 namespace {
 
@@ -41,6 +43,31 @@ SIZE WindowSizeForClient(SIZE client, DWORD style, DWORD exStyle, int dpi) {
                                                   : ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     if (!adjusted) return client;
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+RECT WorkAreaOf(HWND window) {
+    RECT work{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    HMONITOR handle = ::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+    if (handle != nullptr && ::GetMonitorInfoW(handle, &monitor)) return monitor.rcWork;
+    if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return work;
+    return RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+int FittingDpi(SIZE designClient, DWORD style, DWORD exStyle, int dpi, const RECT& work) {
+    const SIZE frame = WindowSizeForClient({0, 0}, style, exStyle, dpi);
+    const int roomX = work.right - work.left - frame.cx;
+    const int roomY = work.bottom - work.top - frame.cy;
+    if (designClient.cx <= 0 || designClient.cy <= 0 || roomX <= 0 || roomY <= 0) return dpi;
+    // The largest DPI whose scaled design (MulDiv rounds) still fits.
+    const int byWidth = static_cast<int>(roomX * kDesignDpi / designClient.cx);
+    const int byHeight = static_cast<int>(roomY * kDesignDpi / designClient.cy);
+    int fitting = std::min({dpi, byWidth, byHeight});
+    while (fitting > 1 && (::MulDiv(designClient.cx, fitting, kDesignDpi) > roomX ||
+                           ::MulDiv(designClient.cy, fitting, kDesignDpi) > roomY))
+        --fitting;
+    return std::max(fitting, 1);
 }
 
 }  // namespace orvik::app

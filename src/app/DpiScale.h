@@ -29,4 +29,13 @@ private:
 // The outer window size that gives this client size for the style at this DPI.
 SIZE WindowSizeForClient(SIZE client, DWORD style, DWORD exStyle, int dpi);
 
+// The work area (the screen without the taskbar) of the monitor that holds
+// the window; the primary monitor's for none.
+RECT WorkAreaOf(HWND window);
+
+// The DPI to draw a design of this client size at: the screen's, or less when
+// the window would not fit the work area at the screen's (a large DPI on a
+// small screen: 192 dpi on 1024 x 768). The frame keeps the screen's DPI.
+int FittingDpi(SIZE designClient, DWORD style, DWORD exStyle, int dpi, const RECT& work);
+
 }  // namespace orvik::app

@@ -8,6 +8,7 @@
 
 #include "app/DpiScale.h"
 #include "app/FormFont.h"
+#include "app/SetupWindow.h"
 #include "platform/win32/Win32Text.h"
 
 namespace orvik::app {
@@ -98,14 +99,24 @@ HWND AddButton(HWND dialog, const wchar_t* caption, int id, DWORD kind, const RE
 
 BOOL InitDialog(HWND dialog, DialogData& data) {
     ::SetWindowTextW(dialog, TLicenseForm::kCaption);
-    const DpiScale scale(SystemDpi());
-    const int width = scale(TLicenseForm::kDesignClientWidth);
-    const int height = scale(TLicenseForm::kDesignClientHeight);
-
-    // Centred on the screen (no border: the window is its client area).
-    const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    ::SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The main window's size, whatever the screen: it fits the work area, and
+    // the dialog in front of it hides nothing of it beyond itself.
+    HWND owner = ::GetWindow(dialog, GW_OWNER);
+    const RECT work = WorkAreaOf(owner != nullptr ? owner : dialog);
+    const int dpi = WindowDpi(dialog);
+    SIZE outer = SetupWindow::OuterSize(dpi, work);
+    RECT ownerFrame{};
+    if (owner != nullptr && ::GetWindowRect(owner, &ownerFrame))
+        outer = SIZE{ownerFrame.right - ownerFrame.left, ownerFrame.bottom - ownerFrame.top};
+    const DpiScale scale(SetupWindow::LayoutDpi(dpi, work));
+    // Centred on the work area, never beyond its top left corner.
+    const int left = std::max(work.left, work.left + (work.right - work.left - outer.cx) / 2);
+    const int top = std::max(work.top, work.top + (work.bottom - work.top - outer.cy) / 2);
+    ::SetWindowPos(dialog, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    const int width = client.right;
+    const int height = client.bottom;
 
     data.font = CreateFormFont(scale, 13);
     data.faceBrush.Reset(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
@@ -126,8 +137,10 @@ BOOL InitDialog(HWND dialog, DialogData& data) {
     const int gap = scale(TLicenseForm::kMainPanelBorder);
     const RECT view{data.inner.left + gap, data.inner.top + gap, data.inner.right - gap, panelTop - gap};
     const wchar_t* richClass = RichEditClass();
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                        ES_AUTOVSCROLL | ES_DISABLENOSCROLL;
+    // Lines wrap at the viewer's width, so there is nothing to scroll sideways;
+    // the vertical bar is always there, so the width to wrap at never changes.
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                        ES_DISABLENOSCROLL;
     HWND text = ::CreateWindowExW(WS_EX_CLIENTEDGE, richClass != nullptr ? richClass : L"EDIT", L"", style, view.left,
                                   view.top, view.right - view.left, view.bottom - view.top, dialog,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(TLicenseForm::kRichEditId)),
@@ -138,6 +151,13 @@ BOOL InitDialog(HWND dialog, DialogData& data) {
             // Whole licences, however long; lines wrap at the viewer's width.
             ::SendMessageW(text, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(0x7FFFFFFF));
             ::SendMessageW(text, EM_SETTARGETDEVICE, 0, 0);
+            // Wrapped within the client area, which the vertical bar is not part of.
+            RECT area{};
+            ::GetClientRect(text, &area);
+            const int margin = scale(2);
+            area.left += margin;
+            area.right -= margin;
+            ::SendMessageW(text, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&area));
             LoadAgreement(text, *data.bytes);
         } else {
             LoadPlain(text, *data.bytes);
@@ -182,7 +202,8 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 // An empty dialog template; the controls are laid out in pixels at start-up.
 std::vector<WORD> DialogTemplate() {
     DLGTEMPLATE header{};
-    header.style = WS_POPUP | WS_CLIPCHILDREN | DS_SETFOREGROUND;
+    // A caption the dialog can be moved by and that says what it is.
+    header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN | DS_SETFOREGROUND;
     header.dwExtendedStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
     std::vector<WORD> words(sizeof header / sizeof(WORD) + 3, 0);  // then no menu, default class, no title
     std::memcpy(words.data(), &header, sizeof header);

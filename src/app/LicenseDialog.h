@@ -1,6 +1,8 @@
-// TLicenseForm: the licence agreement as a modal dialog without border or
-// title bar: a maroon frame, the agreement in a read-only rich-text viewer
-// with both scroll bars, and "I Agree" / "I Don't Agree" below it.
+// TLicenseForm: the licence agreement as a modal dialog with the caption
+// "License Agreement", of the main window's size (so it fits the screen's
+// work area at every dpi): a maroon frame, the agreement in a read-only
+// rich-text viewer whose lines wrap at its width (a vertical scroll bar only),
+// and "I Agree" / "I Don't Agree" below it.
 #pragma once
 
 #include <string>
@@ -11,9 +13,7 @@ namespace orvik::app {
 
 class TLicenseForm {
 public:
-    // The form as designed at 120 dpi.
-    static constexpr int kDesignClientWidth = 792;
-    static constexpr int kDesignClientHeight = 600;
+    // Sizes as designed at 120 dpi.
     static constexpr int kBorderWidth = 4;         // BorderPanel's maroon frame
     static constexpr int kButtonPanelHeight = 41;  // ButtonPanel along the bottom
     static constexpr int kMainPanelBorder = 4;     // MainPanel's border around RichEdit
@@ -22,7 +22,8 @@ public:
     static constexpr int kRichEditId = 100;
 
     // Shows the agreement read from path (bytes: the file's content) modally,
-    // centred on the screen. Rich text (bytes beginning "{\rtf") is shown
+    // centred on the work area, as large as the owner (the main window, shown
+    // or not; the main window's design size without one). Rich text (bytes beginning "{\rtf") is shown
     // formatted, anything else as plain text. True only for "I Agree"; a
     // dialog that cannot be shown counts as not agreed.
     static bool Show(HWND owner, const std::string& path, const std::string& bytes);

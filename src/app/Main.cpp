@@ -6,11 +6,14 @@
 #include "app/ConsoleOutput.h"
 #include "checker/CheckCommand.h"
 #include "app/LicenseDialog.h"
+#include "app/RemovalHandOver.h"
 #include "app/SetupWindow.h"
 #include "common/Text.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Text.h"
 #include "setup/CommandLine.h"
+#include "setup/LocalUninstaller.h"
 #include "setup/MultiSetup.h"
 #include "setup/RunLog.h"
 #include "setup/SetupForm.h"
@@ -69,11 +72,11 @@ int ShowUsage(pw::Win32Platform& real, const orvik::SetupCommandLine& commandLin
 
 // "/SILENT": no window, no licence, every question takes its default answer;
 // the install run (or, with "/REMOVE", the removal) follows the start-up directly.
-int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCommandLine& commandLine,
-                  const orvik::DistributionLayout& layout, orvik::RunLog* log) {
+int RunUnattended(pw::Win32Platform& real, orvik::platform::Shell& shell, orvik::SetupState& state,
+                  const orvik::SetupCommandLine& commandLine, const orvik::DistributionLayout& layout,
+                  orvik::RunLog* log) {
     orvik::RecordingUi ui(nullptr, log);
-    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
-                                       ui};
+    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), shell, ui};
     try {
         if (layout.ForSeveralIdes()) return Code(orvik::RunSeveral(platform, state, layout, commandLine));
         orvik::TSetupForm form(platform, state, commandLine);
@@ -86,15 +89,15 @@ int RunUnattended(pw::Win32Platform& real, orvik::SetupState& state, const orvik
 }
 
 // The window: the licence, the main page, the install run or the removal's question.
-int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCommandLine& commandLine,
-              const orvik::DistributionLayout& layout, orvik::RunLog* log, int showCommand) {
+int RunWindow(pw::Win32Platform& real, orvik::platform::Shell& shell, orvik::SetupState& state,
+              const orvik::SetupCommandLine& commandLine, const orvik::DistributionLayout& layout, orvik::RunLog* log,
+              int showCommand) {
     std::optional<orvik::RecordingUi> recording;
     orvik::platform::UserInterface* ui = &real.Ui();
     if (log) ui = &recording.emplace(&real.Ui(), log);
     if (layout.ForSeveralIdes() && commandLine.Remove) {
         // Removal asks its questions in boxes of their own: no window is needed.
-        orvik::platform::Platform boxes{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
-                                        *ui};
+        orvik::platform::Platform boxes{real.AnsiRegistry(), real.WideRegistry(), real.Files(), shell, *ui};
         try {
             return Code(orvik::RunSeveral(boxes, state, layout, commandLine));
         } catch (const std::exception& error) {
@@ -105,7 +108,7 @@ int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::Se
     // at once; exit code 0 when the window could be shown (a start-up check for tests).
     const bool smoke = commandLine.Smoke;
     orvik::RecordingUi quiet(nullptr, nullptr);
-    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), real.ShellServices(),
+    orvik::platform::Platform platform{real.AnsiRegistry(), real.WideRegistry(), real.Files(), shell,
                                        smoke ? quiet : *ui};
 
     // Declared before the window: the window reads the form until it is destroyed.
@@ -117,8 +120,9 @@ int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::Se
     orvik::SetupFormHooks hooks = window.Hooks();
     if (!smoke) {
         // The licence is agreed to before the window is shown for the first time.
-        hooks.ShowLicenseDialog = [](const std::string& path, const std::string& bytes) {
-            return orvik::app::TLicenseForm::Show(nullptr, path, bytes);
+        // Owned by the window (hidden still), whose size it takes.
+        hooks.ShowLicenseDialog = [&window](const std::string& path, const std::string& bytes) {
+            return orvik::app::TLicenseForm::Show(window.Handle(), path, bytes);
         };
     }
     try {
@@ -149,15 +153,15 @@ int RunWindow(pw::Win32Platform& real, orvik::SetupState& state, const orvik::Se
     }
 }
 
-int Run(pw::Win32Platform& real, orvik::SetupState& state, const orvik::SetupCommandLine& commandLine,
-        orvik::RunLog* log, int showCommand) {
+// Shell is the real one, or the one that takes the installed uninstaller for the program.
+int Run(pw::Win32Platform& real, orvik::platform::Shell& shell, orvik::SetupState& state,
+        const orvik::SetupCommandLine& commandLine, orvik::RunLog* log, int showCommand) {
     if (commandLine.Help || !commandLine.Unknown.empty()) return ShowUsage(real, commandLine, log);
     // "/CHECK": the distribution checker; no window, nothing changed.
     if (commandLine.Check) return orvik::app::RunCheckMode(real, commandLine.CheckArguments, log, commandLine.Profile);
-    const orvik::DistributionLayout layout =
-        orvik::FindProgramDistribution(real.Files(), real.ShellServices().ProgramPath());
-    if (commandLine.Silent) return RunUnattended(real, state, commandLine, layout, log);
-    return RunWindow(real, state, commandLine, layout, log, showCommand);
+    const orvik::DistributionLayout layout = orvik::FindProgramDistribution(real.Files(), shell.ProgramPath());
+    if (commandLine.Silent) return RunUnattended(real, shell, state, commandLine, layout, log);
+    return RunWindow(real, shell, state, commandLine, layout, log, showCommand);
 }
 
 }  // namespace
@@ -171,21 +175,41 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
     pw::Win32Platform real;
     // The one reading of the command line; the window's logic takes this value.
-    const orvik::SetupCommandLine commandLine = orvik::ParseCommandLine(real.ShellServices().Arguments());
+    orvik::platform::Shell& realShell = real.ShellServices();
+    const orvik::SetupCommandLine commandLine = orvik::ParseCommandLine(realShell.Arguments());
+
+    // A removal from an installation's own uninstaller runs from a copy of it
+    // (RemovalHandOver.h), which then is the installed program in all but its
+    // file; the first phase writes no log of its own.
+    std::optional<orvik::app::SecondPhase> secondPhase;
+    if (commandLine.Remove && !commandLine.Help && !commandLine.Check && commandLine.Unknown.empty()) {
+        secondPhase = orvik::app::SecondPhase::FromEnvironment();
+        if (secondPhase && !orvik::RunsFromUninstallerFolder(realShell, secondPhase->InstalledProgram()))
+            secondPhase.reset();
+        if (!secondPhase && orvik::RunsFromUninstallerFolder(realShell, realShell.ProgramPath())) {
+            if (const std::optional<int> code = orvik::app::HandRemovalOver(pw::AnsiToWide(realShell.ProgramPath())))
+                return *code;
+        }
+    }
+    std::optional<orvik::app::InstalledProgramShell> installed;
+    if (secondPhase) installed.emplace(realShell, secondPhase->InstalledProgram());
+    orvik::platform::Shell& shell = installed ? static_cast<orvik::platform::Shell&>(*installed) : realShell;
     orvik::SetupState state;
 
     // "/LOG=file": what the run is, its status texts, finish paragraphs, questions
     // and messages, and its exit code, into the file.
     std::optional<orvik::RunLog> log;
     if (!commandLine.LogFile.empty()) {
-        log.emplace(real.Files(), real.ShellServices(), commandLine.LogFile);
+        log.emplace(real.Files(), shell, commandLine.LogFile);
         log->WriteStart();
         state.Trace = [&log](const std::string& kind, const std::string& text) { log->Write(kind, text); };
     }
-    const int code = Run(real, state, commandLine, log ? &*log : nullptr, showCommand);
+    if (installed) state.SendTrace("removal", "runs from " + realShell.ProgramPath() + " for " + shell.ProgramPath());
+    const int code = Run(real, shell, state, commandLine, log ? &*log : nullptr, showCommand);
     if (log) {
         const bool checked = commandLine.Check && !commandLine.Help && commandLine.Unknown.empty();
         log->WriteResult(code, checked ? orvik::checker::CheckExitMeaning(code) : orvik::ExitCodeMeaning(code));
     }
+    if (secondPhase) secondPhase->Finish(code, real.Files());
     return code;
 }

@@ -83,28 +83,36 @@ HMENU IdOf(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
 SetupWindow::~SetupWindow() { ui_.SetOwner(nullptr); }
 
+int SetupWindow::LayoutDpi(int dpi, const RECT& work, int extraHeight) {
+    return FittingDpi({kDesignClientWidth, kDesignClientHeight + extraHeight}, kStyle, kExStyle, dpi, work);
+}
+
+SIZE SetupWindow::OuterSize(int dpi, const RECT& work, int extraHeight) {
+    const DpiScale scale(LayoutDpi(dpi, work, extraHeight));
+    return WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight + extraHeight)}, kStyle, kExStyle,
+                               dpi);
+}
+
 bool SetupWindow::Create() {
     dpi_ = SystemDpi();
-    const DpiScale scale(dpi_);
-    const SIZE outer =
-        WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight)}, kStyle, kExStyle, dpi_);
+    const RECT screen = WorkAreaOf(nullptr);
+    layoutDpi_ = LayoutDpi(dpi_, screen);
+    const SIZE outer = OuterSize(dpi_, screen);
     if (!CreateTopLevel(ids::kMainWindowClass, L"", kStyle, kExStyle, outer.cx, outer.cy)) return false;
     // The design picture; the fit at the end of start-up scales it to the panel.
     sideImage_.Load(::GetModuleHandleW(nullptr), IDB_SIDE_IMAGE);
     CreateControls();
     ApplyDpi(WindowDpi(Handle()));  // the window may have landed on a screen with another dpi
 
-    // Centred on the screen's work area.
+    // Centred on the screen's work area, never beyond its top left corner.
     RECT frame{};
     ::GetWindowRect(Handle(), &frame);
-    RECT work{};
-    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-        work = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    }
+    const RECT work = WorkAreaOf(Handle());
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    ::SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - width) / 2,
-                   work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(Handle(), nullptr, std::max(work.left, work.left + (work.right - work.left - width) / 2),
+                   std::max(work.top, work.top + (work.bottom - work.top - height) / 2), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ui_.SetOwner(Handle());
     return true;
 }
@@ -190,8 +198,9 @@ void SetupWindow::CreateControls() {
     profileLabel_ = make(0, L"STATIC", L"IDE profile", SS_RIGHT | SS_NOPREFIX, ids::kProfileLabel);
     profileBox_.handle = make(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, ids::kProfileBox);
 
-    // Finish page: the label wraps words; "&" in a report is shown as it is.
-    finishLabel_ = make(0, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, ids::kFinishLabel);
+    // Finish page: the report wraps words and scrolls when it is longer than
+    // the page (a label would cut it off); read-only, it looks like a label.
+    finishLabel_ = make(0, L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, ids::kFinishLabel);
     closeButton_ = make(0, L"BUTTON", L"Close", WS_TABSTOP | BS_PUSHBUTTON, ids::kClose);
 
     ShowPage(TSetupPage::Main);
@@ -199,7 +208,11 @@ void SetupWindow::CreateControls() {
 
 void SetupWindow::ApplyDpi(int dpi) {
     dpi_ = dpi;
-    const DpiScale scale(dpi);
+    const RECT work = WorkAreaOf(Handle());
+    layoutDpi_ = LayoutDpi(dpi, work, extra_);
+    const SIZE outer = OuterSize(dpi, work, extra_);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const DpiScale scale(layoutDpi_);
     font_ = CreateFormFont(scale, kFontHeight);
     finishFont_ = CreateFormFont(scale, kFinishFontHeight, true);
     auto setFont = [](HWND control, const pw::UniqueGdiObject& font) {
@@ -214,11 +227,14 @@ void SetupWindow::ApplyDpi(int dpi) {
     }
     setFont(finishLabel_, finishFont_);
     Layout();
+    // The finish text wraps anew at the new size: its scroll bar is asked again.
+    finishLaidOut_ = false;
+    if (form_ != nullptr) RenderFinishText(several_ ? several_->FinishText : form_->FinishText);
     if (fitted_) FitSideImage();
 }
 
 void SetupWindow::Layout() {
-    const DpiScale scale(dpi_);
+    const DpiScale scale(layoutDpi_);
     // Positions are scaled from the design's edges, so neighbouring controls never drift apart by rounding.
     auto place = [&](HWND control, int left, int top, int width, int height) {
         if (control == nullptr) return;
@@ -296,7 +312,7 @@ void SetupWindow::Layout() {
 }
 
 RECT SetupWindow::ImagePanel() const {
-    const DpiScale scale(dpi_);
+    const DpiScale scale(layoutDpi_);
     return RECT{scale(kLeftPanelBorder), scale(kLeftPanelBorder), scale(kLeftPanelWidth - kLeftPanelBorder),
                 scale(PageHeight() - kLeftPanelBorder)};
 }
@@ -308,15 +324,16 @@ void SetupWindow::Attach(TSeveralForm& several) {
     form_ = several.Shown();
     const int rows = std::clamp(static_cast<int>(several.Ides.size()), 1, kIdeListRowsShown);
     extra_ = kIdeListTop + rows * kIdeRowHeight + 6;
-    // Taller by the list, centred again.
-    const DpiScale scale(dpi_);
-    const SIZE outer =
-        WindowSizeForClient({scale(kDesignClientWidth), scale(kDesignClientHeight + extra_)}, kStyle, kExStyle, dpi_);
+    // Taller by the list (drawn smaller where that would not fit the work area), centred again.
     RECT frame{};
     ::GetWindowRect(Handle(), &frame);
-    ::SetWindowPos(Handle(), nullptr, frame.left, frame.top - (outer.cy - (frame.bottom - frame.top)) / 2, outer.cx,
-                   outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-    Layout();
+    ApplyDpi(dpi_);
+    RECT grown{};
+    ::GetWindowRect(Handle(), &grown);
+    const RECT work = WorkAreaOf(Handle());
+    const LONG top = frame.top - ((grown.bottom - grown.top) - (frame.bottom - frame.top)) / 2;
+    ::SetWindowPos(Handle(), nullptr, frame.left, std::max(work.top, top), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     pageShown_ = false;  // the list belongs to the main page from now on
     ShowPage(shownPage_);
 }
@@ -517,7 +534,7 @@ void SetupWindow::Render() {
     // While the install run's changes can be undone, Cancel stops it.
     Enable(cancelButton_, !running_ || form.CanCancel());
     if (running_) Enable(paletteEdit_.handle, false);
-    SetText(finishLabel_, several_ ? several_->FinishText : form.FinishText);
+    RenderFinishText(several_ ? several_->FinishText : form.FinishText);
     RenderIdes();
     ShowPage(page);
     // A distribution for several IDEs installs into their default profiles.
@@ -529,6 +546,34 @@ void SetupWindow::Render() {
     for (HWND control : {profileLabel_, profileBox_.handle})
         if ((::IsWindowVisible(control) != FALSE) != profilesShown)
             ::ShowWindow(control, profilesShown ? SW_SHOWNA : SW_HIDE);
+}
+
+void SetupWindow::RenderFinishText(const std::string& text) {
+    // The empty line after the last paragraph would only lengthen the page.
+    std::string shown = text;
+    while (shown.size() >= 2 && shown.compare(shown.size() - 2, 2, "\r\n") == 0) shown.resize(shown.size() - 2);
+    if (shown == finishShown_ && finishLaidOut_) return;
+    finishShown_ = shown;
+    finishLaidOut_ = true;
+    ::SendMessageW(finishLabel_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(shown).c_str()));
+    // The bar is shown only when the lines are more than the page holds; with
+    // it the lines wrap narrower, which never makes them fewer.
+    ::ShowScrollBar(finishLabel_, SB_VERT, FALSE);
+    const int lines = static_cast<int>(::SendMessageW(finishLabel_, EM_GETLINECOUNT, 0, 0));
+    RECT area{};
+    ::SendMessageW(finishLabel_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    int lineHeight = 1;
+    if (HDC dc = ::GetDC(finishLabel_)) {
+        HGDIOBJ old = ::SelectObject(dc, finishFont_.Get());
+        TEXTMETRICW metrics{};
+        if (::GetTextMetricsW(dc, &metrics)) lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
+        ::SelectObject(dc, old);
+        ::ReleaseDC(finishLabel_, dc);
+    }
+    ::ShowScrollBar(finishLabel_, SB_VERT, lines * lineHeight > area.bottom - area.top);
+    // Read from its first paragraph, as a page is.
+    ::SendMessageW(finishLabel_, EM_SETSEL, 0, 0);
+    ::SendMessageW(finishLabel_, EM_SCROLLCARET, 0, 0);
 }
 
 void SetupWindow::CollectEdits() {

@@ -24,6 +24,12 @@ public:
     static constexpr int kDesignClientWidth = 572;
     static constexpr int kDesignClientHeight = 503;
 
+    // The DPI the design is drawn at on a screen of this DPI and work area (the
+    // screen's, or less where the window would not fit), and the window's outer size then.
+    // ExtraHeight: design pixels the list of IDEs adds.
+    static int LayoutDpi(int dpi, const RECT& work, int extraHeight = 0);
+    static SIZE OuterSize(int dpi, const RECT& work, int extraHeight = 0);
+
     explicit SetupWindow(platform::win32::Win32UserInterface& ui) : ui_(ui) {}
     ~SetupWindow() override;
 
@@ -71,6 +77,8 @@ private:
     int PageHeight() const;  // design pixels, the IDE list's included
     void CollectEdits();
     void RenderCombo(ComboView& view, const TComboBox& state);
+    // The finish text, with a scroll bar only when it is longer than the page.
+    void RenderFinishText(const std::string& text);
     void ShowPage(TSetupPage page);
     void MoveOffScreen();
     void FitSideImage();
@@ -87,7 +95,8 @@ private:
     HWND ideList_ = nullptr;
     std::vector<std::string> idesShown_;  // the list's rows as last rendered: caption, tick, selection
     bool ideListEnabled_ = true;
-    int dpi_ = kDesignDpi;
+    int dpi_ = kDesignDpi;        // the screen's
+    int layoutDpi_ = kDesignDpi;  // the design's, at most the screen's
     bool busy_ = false;
     bool running_ = false;  // long work goes on: the main page's controls are shown disabled
     bool fitted_ = false;
@@ -114,6 +123,8 @@ private:
     HWND closeButton_ = nullptr;
     HWND lastFocus_ = nullptr;  // restored when the window is activated again
     std::string statusText_;
+    std::string finishShown_;     // the finish text as last rendered
+    bool finishLaidOut_ = false;  // ... and its scroll bar set for the present size
 };
 
 // Runs the message loop until WM_QUIT; returns its exit code.

@@ -50,6 +50,7 @@ public:
     std::string WindowsDir() override { return {}; }
     std::string SystemDir() override { return {}; }
     std::string GetEnv(const std::string&) override { return {}; }
+    bool IsElevated() override { return false; }
     std::string ProgramPath() override { return {}; }
     std::vector<std::string> Arguments() override { return {}; }
     // ASCII only: the checker's texts are never converted for the registry here.

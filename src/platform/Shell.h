@@ -50,6 +50,10 @@ public:
     virtual std::string WindowsDir() = 0;                     // without a trailing backslash
     virtual std::string SystemDir() = 0;                      // without a trailing backslash
     virtual std::string GetEnv(const std::string& name) = 0;  // empty when unset
+    // Whether the program runs with an administrator's rights (an elevated
+    // token): only then may it write below HKEY_LOCAL_MACHINE, Program Files and
+    // the Windows folder.
+    virtual bool IsElevated() = 0;
 
     // The program's own full path, and its arguments (without the program name).
     virtual std::string ProgramPath() = 0;

@@ -214,10 +214,11 @@ bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::str
 bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
                                     const std::string& displayVersion, const UninstallDetails& details) {
     reg_.CloseKey();
-    SetRoot(TRootOption::hkLocalMachine);
+    SetRoot(uninstallRoot_);
     bool result = false;
     try {
-        if (reg_.OpenKey(kUninstallKey, false)) {
+        // A user's own Uninstall key need not exist yet; the machine's always does.
+        if (reg_.OpenKey(kUninstallKey, uninstallRoot_ == TRootOption::hkCurrentUser)) {
             result = true;
             // The values belong in the entry's own key and nowhere else: an empty
             // name would mean the Uninstall key itself, and a failed open would
@@ -266,7 +267,7 @@ bool TRegistry::DeleteUninstallEntry(const std::string& entryName) {
     const std::wstring wideName = Wide(entryName);
     if (wideName.empty()) return false;
     reg_.CloseKey();
-    SetRoot(TRootOption::hkLocalMachine);
+    SetRoot(uninstallRoot_);
     const std::wstring path = kUninstallKey + L"\\" + wideName;
     bool gone = reg_.DeleteKey(path);
     if (!gone) {

@@ -115,9 +115,16 @@ public:
     // Deletes Name from the current section; true when it is gone.
     bool DeleteValue(const std::string& name);
 
+    // Where the Programs and Features entries go: HKEY_LOCAL_MACHINE (for every
+    // user; an administrator's) or HKEY_CURRENT_USER (the user's own, which
+    // Windows lists beside the others; a standard user's).
+    TRootOption UninstallRoot() const { return uninstallRoot_; }
+    void SetUninstallRoot(TRootOption root) { uninstallRoot_ = root; }
+
     // The Programs and Features entry: the key <EntryName> below
-    // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall. False
-    // only when the Uninstall key cannot be opened. Root and access are as before afterwards.
+    // <UninstallRoot>\Software\Microsoft\Windows\CurrentVersion\Uninstall. False
+    // only when the Uninstall key cannot be opened (below HKEY_CURRENT_USER it is
+    // made when missing). Root and access are as before afterwards.
     bool WriteUninstallEntry(const std::string& entryName, const std::string& uninstallCommand,
                              const std::string& displayVersion);
     // The same with the values deployment tools read, written after those three.
@@ -147,6 +154,7 @@ private:
     std::string section_;
     WideRegistry reg_;
     TRootOption previousRoot_ = TRootOption::hkCurrentUser;
+    TRootOption uninstallRoot_ = TRootOption::hkLocalMachine;
     std::string keyPath_;
 };
 

@@ -13,7 +13,9 @@
 #include "ide/Profiles.h"
 #include "settings/Value.h"
 #include "config/Config.h"
+#include "setup/FolderRights.h"
 #include "setup/LicenseUnit.h"
+#include "setup/LocalUninstaller.h"
 #include "setup/UninstallEntry.h"
 #include "setup/MissingIde.h"
 #include "steps/FileCopy.h"
@@ -38,6 +40,10 @@ namespace {
 const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
+const char* const kAddOnNeedsAdministrator =
+    "The add-on Tessel was not offered: it installs into the Program Files and Windows folders, which only an "
+    "administrator may change. To install it, run Setup again as an administrator (right-click Setup.exe, \"Run as "
+    "administrator\").";
 const char* const kCancelQuestion = "Cancel the installation? Everything it has changed so far will be undone.";
 
 // What a rollback gave back, for the finish page and the run's log.
@@ -171,6 +177,9 @@ void TSetupForm::FormCreate() {
     // The journal of a run that is going on (another Setup holds the run) is that run's own.
     if (const auto claim = platform_.shell.ClaimForSession(kRunClaimName)) RecoverInterruptedRun();
     const SetupCommandLine& commandLine = CommandLine;
+    Elevated = platform_.shell.IsElevated();
+    // A standard user's entry is his own: Windows lists it beside the machine's.
+    if (!Elevated) ComponentRegistry.SetUninstallRoot(TRootOption::hkCurrentUser);
 
     const std::string programPath = platform_.shell.ProgramPath();
     const std::string configFile = part_ ? part_->part.ConfigFile : ConfigFilePath(programPath);
@@ -528,8 +537,20 @@ bool TSetupForm::TargetsAreComplete() {
             return false;
         }
         if (!TargetApartFromSource(group, target)) return false;
+        if (!Elevated && !TargetWritable(group, target)) return false;
     }
     return true;
+}
+
+bool TSetupForm::TargetWritable(const TTargetGroup& group, const std::string& target) {
+    // Only an administrator may write below Program Files and the Windows
+    // folder (the IDE's own include folder, the system folder): said before
+    // anything changes, not as a copy that fails half-way.
+    if (CanCreateIn(platform_.files, target)) return true;
+    ShowError("The folder for \"" + group.Check.Caption + "\" cannot be changed with your rights: \"" + target +
+              "\".\r\nChoose another folder, or run Setup as an administrator (right-click Setup.exe, \"Run as "
+              "administrator\").\r\n\r\nNothing has been changed.");
+    return false;
 }
 
 bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::string& target) {
@@ -590,6 +611,7 @@ void TSetupForm::InstallRun() {
                 failed = TExitCode::FilesNotCopied;
             } else {
                 ReportCopy(true);
+                InstallLocalUninstaller();
                 registered = RegisterPackages(session);
                 WriteRecord();
                 WriteFinalUninstallEntry();
@@ -651,13 +673,25 @@ std::string TSetupForm::LogKeyPath() {
     return !path.empty() && path[0] == '\\' ? path.substr(1) : path;
 }
 
+void TSetupForm::InstallLocalUninstaller() {
+    const std::string folder =
+        UninstallerFolder(platform_.shell, Elevated, Config.Value("RegistrySection"), log_->ChoicesSection());
+    const std::string programPath = platform_.shell.ProgramPath();
+    const std::string configFile = part_ ? part_->part.ConfigFile : ConfigFilePath(programPath);
+    UninstallProgram = InstallUninstaller(platform_, *log_, programPath, configFile, folder);
+    // Without its copy the entry starts the program where it is, as it always did.
+    state_.SendTrace("uninstaller", UninstallProgram.empty() ? "not copied to \"" + folder + "\""
+                                                             : "copied to \"" + UninstallProgram + "\"");
+}
+
 std::string TSetupForm::RemoveCommand() const {
     // Quoted, so a path with blanks cannot be split into another program's name.
     // It names the log it removes, whatever Setup.ini says by then.
-    std::string command = "\"" + platform_.shell.ProgramPath() + "\" /Remove " +
+    std::string command = "\"" + UninstallerProgram() + "\" /Remove " +
                           SectionArgument(Config.Value("RegistrySection"), log_->ChoicesSection());
     // The entry of one IDE of several removes that one only.
-    if (part_) command += " \"/IDES=" + part_->part.Name + "\"";
+    // (Its own copy is of that one alone.)
+    if (part_ && UninstallProgram.empty()) command += " \"/IDES=" + part_->part.Name + "\"";
     // The entry of one profile removes that profile's installation.
     if (!state_.Profile.empty()) command += " \"/PROFILE=" + state_.Profile + "\"";
     return command;
@@ -869,7 +903,7 @@ void TSetupForm::FinishRun(bool copied, bool registered) {
 }
 
 void TSetupForm::WriteFinalUninstallEntry() {
-    const std::string programPath = platform_.shell.ProgramPath();
+    const std::string programPath = UninstallerProgram();
     UninstallDetails details = LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
                                                        PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes);
     AddReleaseDetails(details, Config, platform_.shell.Now());
@@ -883,6 +917,11 @@ void TSetupForm::OfferAddOn() {
         return;
     }
     addon::TesselSetup tessel(platform_, state_);
+    if (!Elevated) {
+        // It installs into Program Files and the Windows folder: a standard user could not finish it.
+        if (tessel.ShipsNewer(SetupDir)) AddFinishText(kAddOnNeedsAdministrator);
+        return;
+    }
     switch (tessel.OfferAddOn(SetupDir)) {
         case addon::OfferResult::Failed:
             if (ExitCode == TExitCode::Success) ExitCode = TExitCode::AddOnFailed;

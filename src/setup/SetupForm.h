@@ -177,6 +177,11 @@ public:
     std::string DplOutput64xDir;  // Win64x packages: \Library\Win64x, 12 Athens on; empty when unknown
     std::string DcpOutput64xDir;
     TRegistry ComponentRegistry;
+    // Whether the program runs with an administrator's rights (read at start-up).
+    bool Elevated = true;
+    // The installation's own copy of the program that its entry starts; empty
+    // until the run has made it (LocalUninstaller.h).
+    std::string UninstallProgram;
 
     InstallLog* Log() { return log_.get(); }
     // The install run without the window's button (unattended mode).
@@ -207,7 +212,10 @@ private:
     // message names the first that does not fit.
     bool TargetsAreComplete();
     void WriteUninstallEntry();
+    void InstallLocalUninstaller();
     bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
+    // A standard user can make the folder and files in it; else the message names it.
+    bool TargetWritable(const TTargetGroup& group, const std::string& target);
     // What the taking part groups will copy, read from the distribution.
     CopyPlan PlanGroups();
     // Every volume has room for what it receives; else the message names each
@@ -244,6 +252,10 @@ private:
     // The log's key below HKEY_CURRENT_USER, as a removal names it to the user.
     std::string LogKeyPath();
     std::string RemoveCommand() const;
+    // The program the entry starts: the installation's own copy once made, else this one.
+    std::string UninstallerProgram() const {
+        return UninstallProgram.empty() ? platform_.shell.ProgramPath() : UninstallProgram;
+    }
     // Takes the IDE's -r profile of that name for this run (exit code 7 and the
     // profiles found when it has none of that name); true when chosen.
     bool ChooseProfile(const std::string& name);

@@ -68,6 +68,7 @@ public:
     std::string WindowsDir() override { return inner_.WindowsDir(); }
     std::string SystemDir() override { return inner_.SystemDir(); }
     std::string GetEnv(const std::string& name) override { return inner_.GetEnv(name); }
+    bool IsElevated() override { return inner_.IsElevated(); }
     std::string ProgramPath() override { return inner_.ProgramPath(); }
     std::vector<std::string> Arguments() override { return inner_.Arguments(); }
     std::wstring ToWide(const std::string& text) override { return inner_.ToWide(text); }

@@ -45,6 +45,11 @@ public:
         return std::any_of(keys_.begin(), keys_.end(),
                            [&](const std::string& spared) { return KeyWithin(key, spared); });
     }
+    // The running program's own folder or one that holds it: it cannot go while
+    // the program runs (an installation's own uninstaller deletes it at its end).
+    bool HoldsProgram(const std::string& folder) const {
+        return !keys_.empty() && KeyWithin(keys_.front(), FolderKey(files_, folder));
+    }
 
 private:
     platform::FileSystem& files_;
@@ -296,6 +301,10 @@ bool RemoveInstalled(SetupSession& session) {
     // stays, and is no longer the installation's; one that holds a kept entry
     // stays recorded with it.
     for (const LoggedEntry* entry : contents.Of(LogEntry::Dir)) {
+        if (spared.HoldsProgram(entry->Value)) {
+            settle(entry, true);
+            continue;
+        }
         const long removed = files.RemoveFolder(entry->Value);
         bool done = removed == platform::kErrorSuccess || !files.FolderExists(entry->Value);
         // Only a log listed whole tells that nothing of the installation is left inside.

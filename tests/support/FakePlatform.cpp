@@ -46,6 +46,7 @@ struct FakeRegKey final : RegKeyHandle {
     FakeRegKey(std::shared_ptr<RegNode> n, KeyAccess a) : node(std::move(n)), access(a) {}
     std::shared_ptr<RegNode> node;
     KeyAccess access;
+    bool machine = false;  // below HKEY_LOCAL_MACHINE
     bool CanRead() const { return access != KeyAccess::Write; }
     bool CanWrite() const { return access != KeyAccess::Read; }
 };
@@ -86,12 +87,15 @@ public:
     using String = std::basic_string<Char>;
     using Text = ViewText<Char>;
 
-    FakeRegistryView(FakeRegistryStore& store, FaultPlan& faults) : store_(store), faults_(faults) {}
+    FakeRegistryView(FakeRegistryStore& store, FaultPlan& faults, const FakeShellState& rights)
+        : store_(store), faults_(faults), rights_(rights) {}
 
     long OpenKey(RootKey root, const String& path, KeyAccess access, RegKey& out) override {
         out.reset();
         if (Fails("RegOpenKey", path)) return faults_.FailureError();
-        return Open(registry_detail::RootPointer(store_, root), path, access, out);
+        const bool machine = root == RootKey::LocalMachine;
+        if (Refused(machine, access != KeyAccess::Read)) return platform::kErrorAccessDenied;
+        return Marked(Open(registry_detail::RootPointer(store_, root), path, access, out), machine, out);
     }
 
     long OpenSubKey(RegKeyHandle& parent, const String& path, KeyAccess access, RegKey& out) override {
@@ -100,13 +104,16 @@ public:
         FakeRegKey* key = Cast(parent);
         if (!key) return platform::kErrorInvalidHandle;
         if (key->node->deleted) return platform::kErrorKeyDeleted;
-        return Open(key->node, path, access, out);
+        if (Refused(key->machine, access != KeyAccess::Read)) return platform::kErrorAccessDenied;
+        return Marked(Open(key->node, path, access, out), key->machine, out);
     }
 
     long CreateKey(RootKey root, const String& path, RegKey& out) override {
         out.reset();
         if (Fails("RegCreateKey", path)) return faults_.FailureError();
-        return Create(registry_detail::RootPointer(store_, root), true, path, out);
+        const bool machine = root == RootKey::LocalMachine;
+        if (Refused(machine, true)) return platform::kErrorAccessDenied;
+        return Marked(Create(registry_detail::RootPointer(store_, root), true, path, out), machine, out);
     }
 
     long CreateSubKey(RegKeyHandle& parent, const String& path, RegKey& out) override {
@@ -115,7 +122,8 @@ public:
         FakeRegKey* key = Cast(parent);
         if (!key) return platform::kErrorInvalidHandle;
         if (key->node->deleted) return platform::kErrorKeyDeleted;
-        return Create(key->node, key->CanWrite(), path, out);
+        if (Refused(key->machine, true)) return platform::kErrorAccessDenied;
+        return Marked(Create(key->node, key->CanWrite(), path, out), key->machine, out);
     }
 
     long QueryValue(RegKeyHandle& handle, const String& name, platform::RegValue& out) override {
@@ -172,6 +180,7 @@ public:
 
     long DeleteKey(RootKey root, const String& path) override {
         if (Fails("RegDeleteKey", path)) return faults_.FailureError();
+        if (Refused(root == RootKey::LocalMachine, true)) return platform::kErrorAccessDenied;
         return Delete(store_.RootNode(root), path);
     }
 
@@ -180,6 +189,7 @@ public:
         FakeRegKey* key = Cast(parent);
         if (!key) return platform::kErrorInvalidHandle;
         if (key->node->deleted) return platform::kErrorKeyDeleted;
+        if (Refused(key->machine, true)) return platform::kErrorAccessDenied;
         return Delete(*key->node, name);
     }
 
@@ -190,6 +200,13 @@ private:
     }
 
     static FakeRegKey* Cast(RegKeyHandle& handle) { return dynamic_cast<FakeRegKey*>(&handle); }
+
+    // A standard user may read HKEY_LOCAL_MACHINE, never change it.
+    bool Refused(bool machine, bool write) const { return machine && write && !rights_.elevated; }
+    static long Marked(long error, bool machine, RegKey& out) {
+        if (error == platform::kErrorSuccess && out) static_cast<FakeRegKey*>(out.get())->machine = machine;
+        return error;
+    }
 
     // Access is checked before deletion, as the handle is referenced first.
     static long Usable(RegKeyHandle& handle, bool write, FakeRegKey*& key) {
@@ -241,6 +258,7 @@ private:
 
     FakeRegistryStore& store_;
     FaultPlan& faults_;
+    const FakeShellState& rights_;
 };
 
 // ---- file system
@@ -291,8 +309,8 @@ private:
 
 class FakeFileSystem final : public platform::FileSystem {
 public:
-    FakeFileSystem(FakeFileTree& tree, FaultPlan& faults, FakeClock& clock)
-        : tree_(tree), faults_(faults), clock_(clock) {}
+    FakeFileSystem(FakeFileTree& tree, FaultPlan& faults, FakeClock& clock, const FakeShellState& rights)
+        : tree_(tree), faults_(faults), clock_(clock), rights_(rights) {}
 
     std::optional<std::uint64_t> FreeBytes(const std::string& path) override {
         if (Fails("GetDiskFreeSpace", path)) return std::nullopt;
@@ -363,6 +381,7 @@ public:
 
     bool SetAttributes(const std::string& path, std::uint32_t attributes) override {
         if (Fails("SetFileAttributes", path)) return false;
+        if (rights_.RefusesChange(path)) return false;
         FileNode* n = Lookup(path);
         if (!n || n == &tree_.RootNode()) return false;
         n->attributes = (attributes & kSettableAttributes) | (n->folder ? platform::kAttrDirectory : 0u);
@@ -371,6 +390,7 @@ public:
 
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override {
         if (Fails("CopyFile", from)) return faults_.FailureError();
+        if (rights_.RefusesChange(to)) return platform::kErrorAccessDenied;
         clock_.now += clock_.fileMillis;
         FileNode* src = nullptr;
         FileNode* dst = nullptr;
@@ -383,6 +403,7 @@ public:
     long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
                     std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) override {
         if (Fails("CopyFile", from)) return faults_.FailureError();
+        if (rights_.RefusesChange(to)) return platform::kErrorAccessDenied;
         FileNode* src = nullptr;
         FileNode* dst = nullptr;
         if (const long error = CopyData(from, to, true, src, dst); error != platform::kErrorSuccess) return error;
@@ -406,6 +427,7 @@ public:
 
     long DeleteFile(const std::string& path) override {
         if (Fails("DeleteFile", path)) return faults_.FailureError();
+        if (rights_.RefusesChange(path)) return platform::kErrorAccessDenied;
         clock_.now += clock_.fileMillis;
         const FilePath p = ParsePath(path);
         FileNode* n = file_detail::Lookup(tree_, p);
@@ -418,6 +440,7 @@ public:
 
     long MoveFile(const std::string& from, const std::string& to) override {
         if (Fails("MoveFile", from)) return faults_.FailureError();
+        if (rights_.RefusesChange(from) || rights_.RefusesChange(to)) return platform::kErrorAccessDenied;
         const FilePath toPath = ParsePath(to);
         if (file_detail::Lookup(tree_, toPath)) {
             if (!file_detail::Lookup(tree_, ParsePath(from))) return file_detail::MissingError(tree_, ParsePath(from));
@@ -428,6 +451,7 @@ public:
 
     long ReplaceFile(const std::string& from, const std::string& to) override {
         if (Fails("ReplaceFile", from)) return faults_.FailureError();
+        if (rights_.RefusesChange(from) || rights_.RefusesChange(to)) return platform::kErrorAccessDenied;
         return Move(from, to);
     }
 
@@ -458,6 +482,7 @@ public:
 
     long CreateFolder(const std::string& path) override {
         if (Fails("CreateFolder", path)) return faults_.FailureError();
+        if (rights_.RefusesChange(path)) return platform::kErrorAccessDenied;
         const FilePath p = ParsePath(path);
         if (file_detail::Lookup(tree_, p)) return platform::kErrorAlreadyExists;
         long error = 0;
@@ -470,6 +495,7 @@ public:
 
     long RemoveFolder(const std::string& path) override {
         if (Fails("RemoveFolder", path)) return faults_.FailureError();
+        if (rights_.RefusesChange(path)) return platform::kErrorAccessDenied;
         const FilePath p = ParsePath(path);
         FileNode* n = file_detail::Lookup(tree_, p);
         if (!n) return file_detail::MissingError(tree_, p);
@@ -488,7 +514,9 @@ public:
         const FilePath p = ParsePath(path);
         FileNode* n = file_detail::Lookup(tree_, p);
         error = platform::kErrorSuccess;
-        if (!n)
+        if (rights_.RefusesChange(path))
+            error = platform::kErrorAccessDenied;
+        else if (!n)
             error = file_detail::MissingError(tree_, p);
         else if (n->folder || IsReadOnly(*n))
             error = platform::kErrorAccessDenied;
@@ -512,6 +540,7 @@ public:
 
     long WriteFile(const std::string& path, const std::string& bytes) override {
         if (Fails("WriteFile", path)) return faults_.FailureError();
+        if (rights_.RefusesChange(path)) return platform::kErrorAccessDenied;
         const FilePath p = ParsePath(path);
         long error = 0;
         FileNode* parent = file_detail::ParentFolder(tree_, p, error);
@@ -564,6 +593,7 @@ private:
     FakeFileTree& tree_;
     FaultPlan& faults_;
     FakeClock& clock_;
+    const FakeShellState& rights_;
 };
 
 // ---- shell
@@ -625,6 +655,7 @@ public:
 
     bool RecycleFile(const std::string& path) override {
         if (Fails("RecycleFile", path)) return false;
+        if (state_.RefusesChange(path)) return false;
         const FilePath p = ParsePath(path);
         FileNode* n = file_detail::Lookup(tree_, p);
         if (!n || p.IsDriveRoot() || n->HasLockedFile()) return false;
@@ -670,6 +701,8 @@ public:
 
     std::string WindowsDir() override { return Fails("WindowsDir", "") ? std::string() : state_.windowsDir; }
     std::string SystemDir() override { return Fails("SystemDir", "") ? std::string() : state_.systemDir; }
+
+    bool IsElevated() override { return state_.elevated; }
 
     std::string GetEnv(const std::string& name) override {
         if (Fails("GetEnv", name)) return {};
@@ -763,11 +796,25 @@ private:
 
 // ---- FakePlatform
 
+bool FakeShellState::RefusesChange(const std::string& path) const {
+    if (elevated) return false;
+    const FilePath target = ParsePath(path);
+    for (const std::string& folder : protectedFolders) {
+        const FilePath guarded = ParsePath(folder);
+        if (!target.valid || !guarded.valid || target.parts.size() < guarded.parts.size()) continue;
+        bool inside = true;
+        for (size_t i = 0; i < guarded.parts.size() && inside; ++i)
+            inside = cp1252::FoldedKey(target.parts[i]) == cp1252::FoldedKey(guarded.parts[i]);
+        if (inside) return true;
+    }
+    return false;
+}
+
 struct FakePlatform::Services {
     Services(FakePlatform& p)
-        : registryA(p.registry_, p.faults_),
-          registryW(p.registry_, p.faults_),
-          files(p.files_, p.faults_, p.clock_),
+        : registryA(p.registry_, p.faults_, p.shell_),
+          registryW(p.registry_, p.faults_, p.shell_),
+          files(p.files_, p.faults_, p.clock_, p.shell_),
           shell(p.shell_, p.files_, p.faults_, p.clock_),
           ui(p.ui_, p.faults_),
           bundle{registryA, registryW, files, shell, ui} {}

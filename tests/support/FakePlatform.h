@@ -22,7 +22,7 @@
 //     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
 //     ToAnsi, ErrorText, UserName (no subject for the last six), ClaimForSession
 //     (name). TickCount and Now do not tick: a clock cannot fail, and it is read
-//     once per copied file.
+//     once per copied file; nor does IsElevated (it answers FakeShellState::elevated).
 //   UserInterface: ShowMessage (text), BrowseForFolder (start folder).
 // A failing call does nothing and returns the natural Win32 failure: calls that
 // return an error code give FaultPlan::FailureError() (kErrorAccessDenied unless
@@ -224,6 +224,16 @@ struct FakeShellState {
     // cannot confirm a recycling: the file is gone and RecycleFile says false.
     bool recycleDeletesForGood = false;
     std::vector<platform::ShortcutSpec> shortcuts;  // created links (also added as files)
+    // The rights the program runs with. Elevated (an administrator, as Wine
+    // always runs) writes anywhere. Not elevated (a standard user) is refused,
+    // as Windows' default permissions refuse him, with kErrorAccessDenied: every
+    // key opened for writing, created or deleted below HKEY_LOCAL_MACHINE, and
+    // every file or folder made, written, changed or deleted in or below one of
+    // the protected folders.
+    bool elevated = true;
+    std::vector<std::string> protectedFolders{"C:\\Program Files", "C:\\Program Files (x86)", "C:\\Windows"};
+    // Whether a standard user is refused a change to Path (false when elevated).
+    bool RefusesChange(const std::string& path) const;
     // What Now and UserName answer: a fixed moment, so logs and dates can be compared.
     platform::LocalTime now{2025, 1, 11, 14, 32, 5, 60};
     std::string userName = "DESKTOP\\me";

@@ -44,6 +44,7 @@ public:
     std::string WindowsDir() override { return windowsDir_; }
     std::string SystemDir() override { return real_.SystemDir(); }
     std::string GetEnv(const std::string& name) override { return real_.GetEnv(name); }
+    bool IsElevated() override { return real_.IsElevated(); }
     std::string ProgramPath() override { return programPath_; }
     std::vector<std::string> Arguments() override { return {}; }
     std::wstring ToWide(const std::string& text) override { return real_.ToWide(text); }

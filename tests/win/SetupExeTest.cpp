@@ -133,7 +133,7 @@ TEST(SetupExe, CarriesManifestAndVersionInformation) {
     const std::string path = SetupPath();
     const std::string manifest = ManifestOf(path);
     ASSERT_FALSE(manifest.empty());
-    for (const char* part : {"requireAdministrator", "uiAccess=\"false\"", "Microsoft.Windows.Common-Controls",
+    for (const char* part : {"level=\"highestAvailable\"", "uiAccess=\"false\"", "Microsoft.Windows.Common-Controls",
                              "version=\"6.0.0.0\"", "PerMonitorV2", "<dpiAware",
                              "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
         EXPECT_NE(manifest.find(part), std::string::npos) << part;

@@ -239,6 +239,17 @@ void SetupFixture::ClearRegistry() {
     DeleteTree(HKEY_LOCAL_MACHINE, kIdeMachineKey);
     DeleteTree(HKEY_CURRENT_USER, kChoicesKey);
     DeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    // The uninstallers the installations kept (for either rights).
+    for (const std::string& root : UninstallerRoots()) RemoveTree(root);
+}
+
+std::vector<std::string> UninstallerRoots() {
+    std::vector<std::string> roots;
+    std::string programFiles = EnvironmentValue("ProgramFiles(x86)");
+    if (programFiles.empty()) programFiles = EnvironmentValue("ProgramFiles");
+    for (const std::string& base : {programFiles, EnvironmentValue("LOCALAPPDATA")})
+        if (!base.empty()) roots.push_back(base + "\\Marrowind\\Uninstall");
+    return roots;
 }
 
 std::string SetupFixture::Licence(const char* name, const std::string& bytes) {
@@ -454,6 +465,9 @@ std::multiset<std::string> SeededIdeFixture::ShippedFileNames() const {
     for (int group = 0; group < 7; ++group) {
         if (group != 4) CollectFileNames(dist_ + "\\" + kGroupFolders[group], names);
     }
+    // The uninstaller the installation keeps: the program and its configuration.
+    names.insert("SETUP.EXE");
+    names.insert("SETUP.INI");
     return names;
 }
 

@@ -68,6 +68,9 @@ void ImportRegFile(const std::string& text, const std::string& rootDir);
 // with this suffix (210 for XE7). A failure fails the running test.
 void LayOutDistribution(const std::string& dist, const std::string& fixtures, const std::string& setupIni,
                         const std::string& packageSuffix);
+// Where the installations keep their uninstallers: below the 32-bit Program
+// Files (with an administrator's rights, as under Wine) and below LOCALAPPDATA.
+std::vector<std::string> UninstallerRoots();
 // Makes the Programs and Features key in the 32-bit view when it is missing.
 void ExpectProgramsAndFeaturesKey();
 
@@ -152,7 +155,8 @@ protected:
     // is kept on purpose there.
     void ExpectIdeAsBefore(const IdeState& before, const IdeState& after, const char* phase,
                            const std::string& rememberedUnits) const;
-    // Names (upper case) of the files an installation of every group but the demo projects copies.
+    // Names (upper case) of the files an installation of every group but the demo projects copies,
+    // with its kept uninstaller's two.
     std::multiset<std::string> ShippedFileNames() const;
     // The lines of each key of the distribution's [REGISTER] section; HELP only for shipped help files.
     std::map<std::string, long> RegisterLines() const;

@@ -84,15 +84,15 @@ TEST_F(SetupWindowTest, RichTextLicenceAgreedThenTickTypeInstallAndClose) {
     SetupProcess setup(SetupExe(), "", dist_);
     ASSERT_TRUE(setup.Started());
 
-    // The licence dialog: no title bar, the designed size, the agreement shown formatted.
+    // The licence dialog: its caption, the main window's size, the agreement shown formatted.
     HWND licence = setup.WaitForWindow(kLicenceCaption, "#32770");
     ASSERT_NE(licence, nullptr);
     EXPECT_TRUE(setup.WaitForWindow(kMainCaption, nullptr, 0) == nullptr) << "main window shown before the licence";
-    EXPECT_EQ(::GetWindowLongW(licence, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(::GetWindowLongW(licence, GWL_STYLE) & WS_CAPTION, WS_CAPTION) << "a caption to move it by";
     RECT frame{};
     ::GetWindowRect(licence, &frame);
-    EXPECT_EQ(frame.right - frame.left, Scaled(792));
-    EXPECT_EQ(frame.bottom - frame.top, Scaled(600));
+    RECT licenceClient{};
+    ::GetClientRect(licence, &licenceClient);
     const std::string agreement = TextOf(::GetDlgItem(licence, 100));
     EXPECT_NE(agreement.find("Orvik Licence Agreement"), std::string::npos) << agreement;
     EXPECT_EQ(agreement.find("\\rtf"), std::string::npos) << "rich text shown as source: " << agreement;
@@ -110,20 +110,26 @@ TEST_F(SetupWindowTest, RichTextLicenceAgreedThenTickTypeInstallAndClose) {
     EXPECT_NEAR(agreeBox.bottom - agreeBox.top, Scaled(29), 1);
     EXPECT_NEAR(declineBox.left, Scaled(4) + Scaled(104), 1);
     EXPECT_NEAR(declineBox.right - declineBox.left, Scaled(121), 1);
-    EXPECT_NEAR(agreeBox.top, Scaled(600) - Scaled(4) - Scaled(41) + Scaled(6), 1);
+    EXPECT_NEAR(agreeBox.top, licenceClient.bottom - Scaled(4) - Scaled(41) + Scaled(6), 1);
     const LONG viewerStyle = ::GetWindowLongW(::GetDlgItem(licence, 100), GWL_STYLE);
     EXPECT_NE(viewerStyle & ES_READONLY, 0);
-    EXPECT_EQ(viewerStyle & (WS_VSCROLL | WS_HSCROLL), WS_VSCROLL | WS_HSCROLL) << "both scroll bars";
+    EXPECT_EQ(viewerStyle & (WS_VSCROLL | WS_HSCROLL), WS_VSCROLL) << "lines wrap: nothing to scroll sideways";
     EXPECT_NEAR(declineBox.top, agreeBox.top, 1);
     EXPECT_NEAR(declineBox.bottom - declineBox.top, Scaled(29), 1);
-    // Centred on the screen.
-    EXPECT_NEAR(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2, 1);
-    EXPECT_NEAR(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2, 1);
+    // Centred on the work area.
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR(frame.left - work.left, (work.right - work.left - (frame.right - frame.left)) / 2, 1);
+    EXPECT_NEAR(frame.top - work.top, (work.bottom - work.top - (frame.bottom - frame.top)) / 2, 1);
 
     Click(agree);
     HWND window = setup.WaitForWindow(kMainCaption);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(::IsWindow(licence) && ::IsWindowVisible(licence));
+    RECT mainFrame{};
+    ::GetWindowRect(window, &mainFrame);
+    EXPECT_EQ(frame.right - frame.left, mainFrame.right - mainFrame.left) << "the licence as large as the window";
+    EXPECT_EQ(frame.bottom - frame.top, mainFrame.bottom - mainFrame.top);
 
     // The main page as start-up left it.
     RECT client{};
@@ -190,10 +196,11 @@ TEST_F(SetupWindowTest, RichTextLicenceAgreedThenTickTypeInstallAndClose) {
     EXPECT_TRUE(Exists(TargetOf(6) + "\\ReadMe.txt"));
     EXPECT_FALSE(Exists(TargetOf(4)));
     EXPECT_FALSE(Exists(TargetOf(5)));
-    // Programs and Features removes through this program, its path quoted.
+    // Programs and Features removes through the installation's own copy of this program, its path quoted.
     // The command names the log it removes.
     EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString"),
-              "\"" + SetupExe() + "\" /Remove /SECTION=\"Orvik\\Install\\DelphiDelphi XE7\"");
+              "\"" + UninstallerRoots().front() + "\\Orvik\\Install\\DelphiDelphi XE7\\Setup.exe\" /Remove " +
+                  "/SECTION=\"Orvik\\Install\\DelphiDelphi XE7\"");
     // What the user typed is remembered as typed.
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, kChoicesKey, "SetupUnitPath"), TargetOf(1));
 
@@ -417,13 +424,13 @@ TEST_F(SetupWindowTest, SilentInstallAndRemoveShowNoWindowAndLogTheRun) {
         << written;
     EXPECT_NE(written.find("finish: Failed to register helpfile Orvik.hlp !!"), std::string::npos) << written;
     // What deployment tools read from the entry, on the real registry.
+    const std::string kept = UninstallerRoots().front() + "\\Orvik\\Install\\DelphiDelphi XE7\\Setup.exe";
     const std::pair<const char*, std::string> values[] = {
         {"DisplayName", "Orvik for Delphi XE7"},
         {"DisplayVersion", "3.2"},
         {"Publisher", "Marrowind"},
-        {"DisplayIcon", SetupExe()},
-        {"QuietUninstallString",
-         "\"" + SetupExe() + "\" /Remove /SECTION=\"Orvik\\Install\\DelphiDelphi XE7\" /SILENT"},
+        {"DisplayIcon", kept},
+        {"QuietUninstallString", "\"" + kept + "\" /Remove /SECTION=\"Orvik\\Install\\DelphiDelphi XE7\" /SILENT"},
     };
     for (const auto& [name, value] : values)
         EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, name), value) << name;

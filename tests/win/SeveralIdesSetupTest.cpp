@@ -41,6 +41,11 @@ std::string ChoicesKey(const PartIde& ide) {
     return std::string("Software\\Marrowind\\Orvik\\Install\\Delphi") + ide.language;
 }
 
+// The uninstaller each IDE's installation keeps (below Program Files: Wine runs everything as an administrator).
+std::string KeptUninstaller(const PartIde& ide) {
+    return UninstallerRoots().front() + "\\Orvik\\Install\\Delphi" + ide.language + "\\Setup.exe";
+}
+
 class SeveralIdesSetup : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -123,10 +128,11 @@ protected:
     // The entry's quiet removal command, run as Programs and Features would run it.
     long RunEntry(const PartIde& ide) const {
         const std::string command = ReadValue(HKEY_LOCAL_MACHINE, EntryKey(ide), "QuietUninstallString");
-        const std::string program = "\"" + dist_ + "\\Setup.exe\"";
+        const std::string program = "\"" + KeptUninstaller(ide) + "\"";
         EXPECT_EQ(command.rfind(program, 0), 0u) << command;
         if (command.rfind(program, 0) != 0) return -2;
-        return Run(Trim(command.substr(program.size())));
+        SetupProcess setup(KeptUninstaller(ide), Trim(command.substr(program.size())), dist_);
+        return setup.WaitForExit(180000);
     }
 
     // One IDE's keys and folders. The projects folder is every IDE's: the other IDE's demos there are its own.
@@ -169,10 +175,11 @@ TEST_F(SeveralIdesSetup, OneUnattendedRunInstallsIntoBothAndEachEntryRemovesItsO
         EXPECT_TRUE(Exists(Installed(i, "Source\\Orvik.Grid.pas")));
         EXPECT_TRUE(Exists(Installed(i, "Doc\\ReadMe.txt")));
         EXPECT_TRUE(Exists(Demo(ide)));
-        // The command names the IDE and the log it removes.
+        // Each IDE's entry starts that installation's own uninstaller, which removes that one alone.
         EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, EntryKey(ide), "UninstallString"),
-                  "\"" + dist_ + "\\Setup.exe\" /Remove /SECTION=\"Orvik\\Install\\Delphi" + ide.language +
-                      "\" \"/IDES=" + ide.subfolder + "\"");
+                  "\"" + KeptUninstaller(ide) + "\" /Remove /SECTION=\"Orvik\\Install\\Delphi" + ide.language + "\"");
+        EXPECT_EQ(ReadText(AddBackslash(ExtractFilePath(KeptUninstaller(ide))) + "Setup.ini"),
+                  ReadText(dist_ + "\\" + ide.subfolder + "\\Setup.ini"));
         EXPECT_NE(written.find(std::string("result: ") + ide.language + " (subfolder " + ide.subfolder +
                                "): exit code 0 (done)"),
                   std::string::npos)

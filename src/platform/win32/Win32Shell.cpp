@@ -155,6 +155,27 @@ std::string Win32Shell::GetEnv(const std::string& name) {
     return ReadSizedText([&name](char* b, UINT n) { return ::GetEnvironmentVariableA(name.c_str(), b, n); });
 }
 
+bool Win32Shell::IsElevated() {
+    UniqueKernelHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
+    // Vista on: the token says whether it is the elevated one (UAC off: every
+    // administrator's token is).
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size))
+        return elevation.TokenIsElevated != 0;
+    // Before Vista there is no split token: membership of Administrators decides.
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                    &administrators))
+        return false;
+    BOOL member = FALSE;
+    const BOOL asked = ::CheckTokenMembership(nullptr, administrators, &member);
+    ::FreeSid(administrators);
+    return asked && member;
+}
+
 std::string Win32Shell::ProgramPath() {
     // GetModuleFileName returns the buffer size when it had to cut the path.
     std::string buffer(MAX_PATH, '\0');

@@ -18,6 +18,7 @@ public:
     std::string WindowsDir() override;
     std::string SystemDir() override;
     std::string GetEnv(const std::string& name) override;
+    bool IsElevated() override;
     std::string ProgramPath() override;
     std::vector<std::string> Arguments() override;
     std::wstring ToWide(const std::string& text) override;

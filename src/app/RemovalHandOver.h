@@ -1,0 +1,80 @@
+// A removal started from an installation's own uninstaller
+// (setup/LocalUninstaller.h) must delete the very program that runs it, which
+// Windows does not allow while it runs. So it runs in two phases, as the
+// common installers' uninstallers do:
+//   1. the installed copy (started by Programs and Features or a deployment
+//      tool) copies itself into %TEMP%, opens that copy for deletion when its
+//      last handle closes (FILE_FLAG_DELETE_ON_CLOSE, the handle inherited by
+//      the second phase), starts it with the same command line and waits for
+//      its exit code, which it passes on as its own;
+//   2. the temporary copy runs the removal as the installed copy (its path,
+//      its Setup.ini), tells the first phase the exit code through a pipe,
+//      waits for it to end and, when the removal is complete, deletes the
+//      uninstaller's files and folders. Its own file goes when it ends.
+// A first phase that cannot start the second runs the removal itself; its
+// folder then stays until a later removal.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "platform/Shell.h"
+#include "platform/win32/Handles.h"
+
+namespace orvik::app {
+
+// Phase 1: the exit code of the second phase; nothing when it could not be started.
+std::optional<int> HandRemovalOver(const std::wstring& programPath);
+
+// Phase 2, when the environment says this process is one.
+class SecondPhase {
+public:
+    static std::optional<SecondPhase> FromEnvironment();
+    // The installed copy's path: the program this removal is.
+    const std::string& InstalledProgram() const { return installedProgram_; }
+    // Tells the first phase the exit code, waits for it to end and, after a
+    // complete removal, deletes the uninstaller folder.
+    void Finish(int exitCode, platform::FileSystem& files);
+
+private:
+    std::string installedProgram_;
+    platform::win32::UniqueKernelHandle firstPhase_;  // the process, to wait for
+    platform::win32::UniqueFile result_;              // the pipe's writing end
+};
+
+// The real shell, except that the program is the installed copy.
+class InstalledProgramShell final : public platform::Shell {
+public:
+    InstalledProgramShell(platform::Shell& real, std::string programPath)
+        : real_(real), programPath_(std::move(programPath)) {}
+    bool RecycleFile(const std::string& path) override { return real_.RecycleFile(path); }
+    bool FindTopWindow(const std::string& title) override { return real_.FindTopWindow(title); }
+    std::vector<std::string> RunningProgramPaths() override { return real_.RunningProgramPaths(); }
+    bool StartProgram(const std::string& commandLine) override { return real_.StartProgram(commandLine); }
+    bool CreateShortcut(const platform::ShortcutSpec& spec) override { return real_.CreateShortcut(spec); }
+    std::string WindowsDir() override { return real_.WindowsDir(); }
+    std::string SystemDir() override { return real_.SystemDir(); }
+    std::string GetEnv(const std::string& name) override { return real_.GetEnv(name); }
+    bool IsElevated() override { return real_.IsElevated(); }
+    std::string ProgramPath() override { return programPath_; }
+    std::vector<std::string> Arguments() override { return real_.Arguments(); }
+    std::wstring ToWide(const std::string& text) override { return real_.ToWide(text); }
+    std::string ToAnsi(const std::wstring& text) override { return real_.ToAnsi(text); }
+    std::string ErrorText(long error) override { return real_.ErrorText(error); }
+    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
+        return real_.ClaimForSession(name);
+    }
+    std::uint64_t TickCount() override { return real_.TickCount(); }
+    platform::LocalTime Now() override { return real_.Now(); }
+    std::string UserName() override { return real_.UserName(); }
+
+private:
+    platform::Shell& real_;
+    std::string programPath_;
+};
+
+}  // namespace orvik::app
