@@ -206,6 +206,27 @@ TEST(SeveralIdesUnattended, AFailureInOneLeavesItAndTheOthersGoOn) {
     EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[1])));
 }
 
+TEST(SeveralIdesUnattended, ACopyThatFailsInOneIdeRollsThatOneBackAndTheOthersGoOn) {
+    SeveralIdesWorld world;
+    const std::string before = world.Machine();
+    // 11's compiled unit cannot be read for its copy (the fake names a copy by its source): that
+    // installation fails half way, after its packages went in.
+    world.fake.Faults().FailWhen([](const std::string& operation, const std::string& subject) {
+        return operation == "CopyFile" && subject.find("\\Dist\\11\\Units\\") != std::string::npos;
+    });
+    const TExitCode code = RunSetup(world, {"/SILENT"});
+    world.fake.Faults().FailWhen(nullptr);
+    EXPECT_NE(code, TExitCode::Success) << world.LogText();
+    EXPECT_TRUE(world.Logged("result: Delphi 12 Athens (subfolder 12): exit code 0 (done)")) << world.LogText();
+    // 11 as before the run; 12 installed whole.
+    EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[0])));
+    EXPECT_FALSE(world.fake.Files().Exists(CommonOf(kIdes[0]) + "\\Orvik"));
+    EXPECT_FALSE(world.fake.Files().Exists(CommonOf(kIdes[0]) + "\\Bpl\\OrvikD280.bpl"));
+    EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[1])));
+    ASSERT_EQ(RunSetup(world, {"/Remove", "/IDES=12", "/SILENT"}), TExitCode::Success);
+    EXPECT_EQ(world.Machine(), before);
+}
+
 TEST(SeveralIdesUnattended, EachEntryRemovesItsOwnIdeAndBothRemovalsGiveTheMachineBack) {
     SeveralIdesWorld world;
     const std::string before = world.Machine();
