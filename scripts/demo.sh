@@ -136,15 +136,22 @@ tr -d '\r' < "$drive/remove.log" 2>/dev/null | indent || true
 echo
 echo "================ The IDE after removal compared with before the installation ================"
 differences=0
-# On purpose: [DELETE] PACKAGE=OrvikOld takes every Known Packages value whose name holds "OrvikOld"
-# (an older Orvik the installer replaces); nothing else of the IDE may differ.
+# On purpose: [DELETE] PACKAGE=OrvikOld takes every Known Packages value whose name holds "OrvikOld", and
+# [DELETE] COMPONENT=TOrvikOldGrid the palette entry of that class whatever its unit (Orvik.Old.TOrvikOldGrid):
+# an older Orvik the installer replaces. Nothing else of the IDE may differ.
 known_old='^HKCU\\Software\\Embarcadero\\BDS\\15\.0\\Known Packages : "[^"]*[Oo][Rr][Vv][Ii][Kk][Oo][Ll][Dd]'
-intended=$(only_in "$report/ide-before.txt" "$report/ide-removed.txt" | grep -E "$known_old" || true)
-unexpected=$( { only_in "$report/ide-before.txt" "$report/ide-removed.txt" | grep -vE "$known_old" | sed 's/^/- /'
-                only_in "$report/ide-removed.txt" "$report/ide-before.txt" | sed 's/^/+ /'; } || true)
+old_class='Orvik\.Old\.TOrvikOldGrid'
+palette_old="^HKCU\\\\Software\\\\Embarcadero\\\\BDS\\\\15\\.0\\\\Palette : .*$old_class"
+# The IDE as the removal must leave it: the snapshot before, without what [DELETE] takes on purpose.
+grep -vE "$known_old" "$report/ide-before.txt" \
+    | sed -E "/$palette_old/{s/;$old_class//; s/$old_class;?//}" | LC_ALL=C sort > "$report/ide-expected.txt"
+intended=$(only_in "$report/ide-before.txt" "$report/ide-expected.txt" || true)
+unexpected=$( { only_in "$report/ide-expected.txt" "$report/ide-removed.txt" | sed 's/^/- /'
+                only_in "$report/ide-removed.txt" "$report/ide-expected.txt" | sed 's/^/+ /'; } || true)
 echo "-- IDE keys (${ide_keys[*]})"
 if [ -n "$intended" ]; then
-    echo "   intended: the old version's package left Known Packages ([DELETE] PACKAGE=OrvikOld):"
+    echo "   intended: the old version's package and palette entry are gone ([DELETE] PACKAGE=OrvikOld,"
+    echo "   COMPONENT=TOrvikOldGrid):"
     sed 's/^/     - /' <<< "$intended"
 fi
 if [ -n "$unexpected" ]; then
