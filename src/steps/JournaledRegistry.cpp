@@ -226,12 +226,24 @@ template <class Char>
 long JournaledRegistry<Char>::RecordValueOrder(RootKey root, const String& path, RegKeyHandle& reader) {
     const std::string cached = CacheKey(root, path);
     if (ordered_.count(cached)) return platform::kErrorSuccess;
+    // The keys whose order the IDE reads (palette pages, Known Packages, library
+    // paths) hold tens of values. A key far larger is a list whose order means
+    // nothing, such as the install log of a big library: its values are not
+    // copied into one record, which would grow past what a registry value holds.
+    constexpr size_t kMaxValues = 1024;
+    constexpr size_t kMaxBytes = 256 * 1024;
     std::vector<RecordedValue> values;
+    size_t bytes = 0;
     for (std::uint32_t index = 0;; ++index) {
         platform::RegNamedValue<Char> value;
         const long rc = inner_.EnumValue(reader, index, value);
         if (rc == platform::kErrorNoMoreItems) break;
         if (rc != platform::kErrorSuccess) return rc;  // the order cannot be kept: the value is not changed
+        bytes += value.value.data.size() + RecordText(value.name).size();
+        if (values.size() >= kMaxValues || bytes > kMaxBytes) {
+            ordered_.insert(cached);
+            return platform::kErrorSuccess;
+        }
         values.push_back({RecordText(value.name), value.value.type, std::move(value.value.data)});
     }
     JournalRecord record = RegistryRecord<Char>(JournalKind::ValueOrder, root, path);
