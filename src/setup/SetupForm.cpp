@@ -245,10 +245,13 @@ void TSetupForm::FormCreate() {
         RemoveMode = true;
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
         if (!HasInstallRecord(*log_)) {
-            // Nothing to remove, and nothing would remove it any more without the entry.
-            platform_.ui.ShowMessage(NoInstallRecordText(InstallName, LogKeyPath()), "Info", MessageIcon::Warning,
-                                     MessageButtons::Ok);
-            Terminate(TExitCode::NoInstallRecord);
+            // Another Setup at work may be the one removing it: that is said first (exit code 10).
+            if (ClaimTheRun()) {
+                // Nothing to remove, and nothing would remove it any more without the entry.
+                platform_.ui.ShowMessage(NoInstallRecordText(InstallName, LogKeyPath()), "Info", MessageIcon::Warning,
+                                         MessageButtons::Ok);
+                Terminate(TExitCode::NoInstallRecord);
+            }
         } else if (commandLine.Silent) {
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             RemoveNow();

@@ -43,6 +43,8 @@ protected:
 TEST_F(OneRunWineTest, ASecondSetupInAnyModeIsRefusedWhileTheFirstWorks) {
     FixtureLicence();
     RememberChoices(TargetOf(1), false);
+    // An installation for the removal to remove: without its record a removal asks nothing.
+    ASSERT_EQ(Unattended("/SILENT", "install.txt").first, kFixtureInstallExitCode);
     SetupProcess first(SetupExe(), "/REMOVE", dist_);
     ASSERT_TRUE(first.Started());
     HWND done = RemovalAtItsLastBox(first);
@@ -78,6 +80,7 @@ TEST_F(OneRunWineTest, ASecondSetupInAnyModeIsRefusedWhileTheFirstWorks) {
 
 TEST_F(OneRunWineTest, AKilledSetupHoldsNothing) {
     RememberChoices(TargetOf(1), false);
+    ASSERT_EQ(Unattended("/SILENT", "install.txt").first, kFixtureInstallExitCode);
     {
         SetupProcess first(SetupExe(), "/REMOVE", dist_);
         ASSERT_TRUE(first.Started());
