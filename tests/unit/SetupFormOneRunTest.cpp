@@ -78,6 +78,24 @@ TEST(SetupFormOneRun, WhileAnotherHoldsTheRunNoModeChangesAnything) {
     }
 }
 
+// The Setup at work may be the very removal that has just emptied the log: a second removal
+// says that another Setup runs, not that nothing is installed.
+TEST(SetupFormOneRun, ARemovalWithoutARecordWhileAnotherHoldsTheRunSaysItRuns) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/REMOVE"}, std::vector<std::string>{"/REMOVE", "/SILENT"}}) {
+        SCOPED_TRACE(arguments.size());
+        SetupFormWorld world;
+        const auto held = world.fake.Platform().shell.ClaimForSession(kRunClaimName);
+        ASSERT_NE(held, nullptr);
+        const std::string before = WorldText(world.fake);
+        OtherSetup second(world, arguments, false);
+        EXPECT_TRUE(second.form->Terminated);
+        EXPECT_EQ(second.form->ExitCode, TExitCode::AlreadyRunning);
+        EXPECT_TRUE(SaysAlreadyRunning(world.fake));
+        EXPECT_EQ(WorldText(world.fake), before);
+    }
+}
+
 TEST(SetupFormOneRun, ASecondSetupStartedDuringAnInstallationIsRefusedAndTheFirstFinishes) {
     SetupFormWorld world;
     // The other programs start while the first copies: its window repaints as each file goes.
