@@ -231,7 +231,7 @@ long JournaledRegistry<Char>::RecordValueOrder(RootKey root, const String& path,
     // nothing, such as the install log of a big library: its values are not
     // copied into one record, which would grow past what a registry value holds.
     constexpr size_t kMaxValues = 1024;
-    constexpr size_t kMaxBytes = 256 * 1024;
+    constexpr size_t kMaxBytes = size_t{256} * 1024;
     std::vector<RecordedValue> values;
     size_t bytes = 0;
     for (std::uint32_t index = 0;; ++index) {
