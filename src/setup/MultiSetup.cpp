@@ -10,6 +10,7 @@
 #include "platform/WindowsKeys.h"
 #include "settings/EasyRegistry.h"
 #include "setup/MissingIde.h"
+#include "steps/RunObjects.h"
 
 namespace orvik {
 
@@ -53,11 +54,10 @@ PartInfo ReadPart(platform::Platform& platform, const IdePart& part) {
     SetupState state;
     if (const std::string vendor = config.Value("Registry"); !vendor.empty()) state.RegistryVendor = vendor;
     const IdeSelection selection = ReadIdeSelection(config);
-    const TComponentInstall ide(platform, state, selection.LanguageName, selection.VersionCode, selection.LanguageText,
-                                selection.VersionGiven, &platform.shell);
-    info.IsBDS = ide.IsBDS;
-    info.Version = ide.Version;
-    info.IdeInstalled = !IdeMissing(ide, !ide.RootDir.empty() && platform.files.FolderExists(ide.RootDir));
+    const std::unique_ptr<TComponentInstall> ide = MakeIdeModel(platform, state, selection);
+    info.IsBDS = ide->IsBDS;
+    info.Version = ide->Version;
+    info.IdeInstalled = !IdeMissing(*ide, !ide->RootDir.empty() && platform.files.FolderExists(ide->RootDir));
     ReadLibraryEntry(platform, info);
     return info;
 }

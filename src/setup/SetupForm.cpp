@@ -101,9 +101,7 @@ TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupCom
       state_(state),
       hooks_(std::move(hooks)),
       progress_(platform_.shell) {
-    // Design-time settings of the settings store.
-    ComponentRegistry.SetCompanyName("Marrowind");
-    ComponentRegistry.SetProductName("Orvik\\Install");
+    DesignSettingsStore(ComponentRegistry);
     // The browse button's tag is the group's place in the table + 1.
     for (size_t i = 0; i < Groups.size(); ++i) {
         Groups[i].Tag = static_cast<int>(i) + 1;
@@ -214,13 +212,11 @@ std::optional<RunOutcome> TSetupForm::StartUp() {
     if (const std::string docType = Config.Value("DocType"); !docType.empty())
         DocGroup().Check.Caption += " (" + docType + ")";
 
-    Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
-                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    Install = MakeIdeModel(platform_, state_, ide);
     if (!commandLine.Profile.empty()) {
         // All the IDE's settings then come from and go to that profile.
         if (!ChooseProfile(commandLine.Profile)) return RunOutcome::IdeMissing;
-        Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
-                                                      ide.LanguageText, ide.VersionGiven, &platform_.shell);
+        Install = MakeIdeModel(platform_, state_, ide);
     }
     // Installing into an IDE that is not there would copy into folders relative
     // to the current one and report success. A removal still runs: it replays
@@ -698,13 +694,12 @@ void TSetupForm::LoadIdeSettings() {
     ReadPackageOutputDirs();
     FillPalette();
     ProposeFolders();
-    // The log and the choices of each profile are its own.
-    std::string choicesSection = Install->LanguageName + Install->VersionName + ProfileSuffix(state_.Profile);
+    std::string choicesSection = ChoicesSection(*Install, state_.Profile);
     if (namedLog_) {
         ComponentRegistry.SetProductName(namedLog_->RegistrySection);
         choicesSection = namedLog_->ChoicesSection;
     }
-    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files, choicesSection);
+    log_ = MakeInstallLog(ComponentRegistry, state_, platform_.files, choicesSection);
     RestoreChoices();
     if (Install->IsBDS) {
         PaletteEdit.Text = "Data Access";
@@ -746,8 +741,7 @@ void TSetupForm::ProfileBoxChange() {
     InstallName = ComponentName() + " for " + Language() + ProfileSuffix(profile);
     const IdeSelection ide = ReadIdeSelection(Config);
     log_.reset();
-    Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
-                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    Install = MakeIdeModel(platform_, state_, ide);
     PaletteEdit = TComboBox();
     for (TTargetGroup& group : Groups) {
         const bool enabled = group.Edit.Enabled;

@@ -24,6 +24,7 @@
 #include "steps/FileCopy.h"
 #include "steps/InstallRecord.h"
 #include "steps/Progress.h"
+#include "steps/RunObjects.h"
 #include "steps/TargetGroups.h"
 
 namespace orvik {
@@ -80,13 +81,6 @@ struct SetupFormHooks {
     // its messages (repaint, move) without taking input for its controls.
     std::function<void()> KeepAlive;
 };
-
-// What names an installation into the IDE's -r profile apart from the default
-// one's: " (profile Name)" after its log section and Programs and Features
-// entry; empty for the default profile.
-inline std::string ProfileSuffix(const std::string& profile) {
-    return profile.empty() ? std::string() : " (profile " + profile + ")";
-}
 
 // The name every Setup of this program claims for the user's session while it installs or removes,
 // whatever its distribution: one run at a time.
