@@ -79,6 +79,10 @@ std::string CodePageList(platform::Shell& shell, const std::string& utf8List) {
     return JoinList(entries);
 }
 
+PackageMode GroupPackageMode(const TargetGroupDesign& design) {
+    return design.PackageMode ? PackageMode::On : PackageMode::Off;
+}
+
 // A size for people: megabytes with one decimal. What is needed is rounded up,
 // so that a shortfall of a few bytes never reads "0.0 MB"; what is free, down.
 std::string MegabytesText(std::uint64_t bytes, bool roundUp) {
@@ -800,9 +804,8 @@ CopyPlan TSetupForm::PlanGroups() {
     CopyPlan plan;
     for (size_t i = 0; i < Groups.size(); ++i) {
         if (!Groups[i].TakesPart()) continue;
-        std::optional<PackageModeScope> packageMode;
-        if (kTargetGroups[i].PackageMode) packageMode.emplace(state_);
-        PlanCopy(session, GroupSource(Groups[i]), Install->ExpandPath(Groups[i].Edit.Text), plan);
+        PlanCopy(session, GroupSource(Groups[i]), Install->ExpandPath(Groups[i].Edit.Text), plan,
+                 GroupPackageMode(kTargetGroups[i]));
     }
     return plan;
 }
@@ -837,7 +840,7 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
         Transaction& transaction;
         ~LoggedFilesEnd() { transaction.LoggedFilesEnd(); }
     } loggedFilesEnd{*transaction_};
-    state_.CopiedBytes = 0;
+    copiedBytes_ = 0;
     AddFinishText("Installing " + InstallName);
     SetStatus("Copying files...");
     progress_.Start(StatusText, total);
@@ -848,8 +851,6 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
         if (!group.TakesPart()) continue;
         const std::string text = group.Edit.Text;
         const std::string target = Install->ExpandPath(text);
-        std::optional<PackageModeScope> packageMode;
-        if (design.PackageMode) packageMode.emplace(state_);
         // Recorded first: the removal removes only files below the recorded targets.
         if (!log_->LogTarget(target)) {
             copied = false;
@@ -863,7 +864,10 @@ bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
         if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
         // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
         progress_.SetPart(group.Check.Caption.substr(0, group.Check.Caption.find(" (")));
-        if (copied) copied = CopyFiles(session, GroupSource(group), target);
+        if (!copied) continue;
+        const CopyResult copy = CopyFiles(session, GroupSource(group), target, GroupPackageMode(design));
+        copiedBytes_ += copy.bytes;
+        copied = copy.copied;
     }
     progress_.Finish();
     return copied;
@@ -895,7 +899,7 @@ RunOutcome TSetupForm::FinishRun(bool copied, bool registered) {
 void TSetupForm::WriteFinalUninstallEntry() {
     const std::string programPath = UninstallerProgram();
     UninstallDetails details = LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
-                                                       PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes);
+                                                       PrimaryFolder(*Install, PrimaryDir), copiedBytes_);
     AddReleaseDetails(details, Config, platform_.shell.Now());
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), Config.Value("ComponentVersion"), details);
 }

@@ -157,6 +157,8 @@ public:
     bool Terminated = false;
     const TExitCode& ExitCode = exitCode_;
     RunOutcome Outcome() const { return outcome_; }
+    // Bytes of the files the last install run copied (the size its Programs and Features entry shows).
+    std::uint64_t CopiedBytes() const { return copiedBytes_; }
     bool RemoveMode = false;
     const SetupCommandLine CommandLine;
 
@@ -273,6 +275,7 @@ private:
     SetupFormHooks hooks_;
     RunOutcome outcome_ = RunOutcome::Done;
     TExitCode exitCode_ = TExitCode::Success;
+    std::uint64_t copiedBytes_ = 0;
     std::unique_ptr<InstallLog> log_;
     std::optional<NamedSection> namedLog_;  // the log the uninstall command names (/SECTION=)
     struct PartOfMany {

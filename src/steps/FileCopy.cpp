@@ -35,9 +35,9 @@ FileMark ReadFileMark(platform::FileSystem& files, const std::string& path) {
     return files.FileExists(path) ? FileMark::Changed : FileMark::Missing;
 }
 
-std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
-                         PackageBuild build) {
-    if (!session.State.PackageMode) return defaultDir;
+std::string TargetDirFor(const SetupSession& session, PackageMode mode, const std::string& defaultDir,
+                         const std::string& fileName, PackageBuild build) {
+    if (mode != PackageMode::On) return defaultDir;
     const std::string extension = LowerAscii(ExtractFileExt(fileName));
     const bool win64 = build != PackageBuild::Win32;
     const std::string& dpl = build == PackageBuild::Win64x ? session.DplOutput64xDir
@@ -74,7 +74,7 @@ std::optional<bool> WithoutWalk(platform::FileSystem& files, const std::string& 
 // comes before the folder's walk and says whether to walk it; OnFile(entry,
 // source file, destination) says whether to go on.
 template <class OnFolder, class OnFile>
-bool WalkTree(SetupSession& session, const std::string& source, const std::string& target, int depth,
+bool WalkTree(SetupSession& session, PackageMode mode, const std::string& source, const std::string& target, int depth,
               PackageBuild build, OnFolder& onFolder, OnFile& onFile) {
     const std::string from = AddBackslash(source);
     const std::string to = AddBackslash(target);
@@ -92,14 +92,15 @@ bool WalkTree(SetupSession& session, const std::string& source, const std::strin
             // Win64 and Win64x binaries of the package folder have their own output
             // folders: a package of its Win32 twin's name must not overwrite it.
             PackageBuild tree = build;
-            if (depth == 0 && session.State.PackageMode) {
+            if (depth == 0 && mode == PackageMode::On) {
                 if (SameTextAscii(entry.name, kWin64PackageFolder)) tree = PackageBuild::Win64;
                 if (SameTextAscii(entry.name, kWin64xPackageFolder)) tree = PackageBuild::Win64x;
             }
-            result = WalkTree(session, from + entry.name, to + entry.name, depth + 1, tree, onFolder, onFile);
+            result = WalkTree(session, mode, from + entry.name, to + entry.name, depth + 1, tree, onFolder, onFile);
             continue;
         }
-        const std::string destination = AddBackslash(TargetDirFor(session, target, entry.name, build)) + entry.name;
+        const std::string destination =
+            AddBackslash(TargetDirFor(session, mode, target, entry.name, build)) + entry.name;
         result = onFile(entry, from + entry.name, destination);
     }
     return result;
@@ -109,8 +110,8 @@ bool WalkTree(SetupSession& session, const std::string& source, const std::strin
 // group's target: that folder is recorded as a target too, before the file,
 // for the removal, which may not know the IDE's folders (the IDE's settings
 // changed, or could not be read then). False when that record was given up.
-bool LogPackageFolder(SetupSession& session, const std::string& destination) {
-    if (!session.State.PackageMode) return true;
+bool LogPackageFolder(SetupSession& session, PackageMode mode, const std::string& destination) {
+    if (mode != PackageMode::On) return true;
     const std::string folder = RemoveBackslash(ExtractFilePath(destination));
     for (const std::string* output : {&session.DplOutputDir, &session.DcpOutputDir, &session.DplOutput64Dir,
                                       &session.DcpOutput64Dir, &session.DplOutput64xDir, &session.DcpOutput64xDir})
@@ -120,8 +121,9 @@ bool LogPackageFolder(SetupSession& session, const std::string& destination) {
 
 }  // namespace
 
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+CopyResult CopyFiles(SetupSession& session, const std::string& source, const std::string& target, PackageMode mode) {
     platform::FileSystem& files = session.Platform.files;
+    CopyResult result;
     auto onFolder = [&](const std::string& folder) {
         // A folder that is there already is not this installation's to remove;
         // one that could not be recorded is not made: nothing would remove it.
@@ -140,29 +142,34 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         // The size and time the copy gives it go with the entry: they are what
         // shows the removal that the file there is still this copy.
         const std::string stamp = mark ? StampText({entry.size, *mark}) : std::string();
-        if (!LogPackageFolder(session, destination) || !session.Log.LogItem(LogEntry::File, destination, stamp))
+        if (!LogPackageFolder(session, mode, destination) || !session.Log.LogItem(LogEntry::File, destination, stamp))
             return false;
         // The copy is writable; hidden, system and archive stay as the source has them.
         std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
         if (attributes == 0) attributes = platform::kAttrNormal;
         const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
         if (files.CopyFileAs(from, destination, attributes, mark, copied) != platform::kErrorSuccess) return false;
-        session.State.CopiedBytes += entry.size;
+        result.bytes += entry.size;
         session.FileDone(0);  // its bytes were counted as they went
         return true;
     };
-    if (const std::optional<bool> result = WithoutWalk(files, source, target)) return *result;
-    return WalkTree(session, source, target, 0, PackageBuild::Win32, onFolder, onFile);
+    if (const std::optional<bool> apart = WithoutWalk(files, source, target)) {
+        result.copied = *apart;
+        return result;
+    }
+    result.copied = WalkTree(session, mode, source, target, 0, PackageBuild::Win32, onFolder, onFile);
+    return result;
 }
 
-void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan) {
+void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan,
+              PackageMode mode) {
     auto onFolder = [](const std::string&) { return true; };
     auto onFile = [&](const platform::FindEntry& entry, const std::string&, const std::string& destination) {
         plan.Add(destination, entry.size);
         return true;
     };
     if (WithoutWalk(session.Platform.files, source, target)) return;
-    WalkTree(session, source, target, 0, PackageBuild::Win32, onFolder, onFile);
+    WalkTree(session, mode, source, target, 0, PackageBuild::Win32, onFolder, onFile);
 }
 
 void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {

@@ -14,11 +14,23 @@
 
 namespace orvik {
 
-// Copies the tree below Source into Target (which must exist). True when every
-// file met was copied, or there was nothing to copy; false as soon as one copy
-// failed: that file is logged, nothing after it is copied or logged.
+// On for the Packages group and a PACKAGE line: package binaries go to the
+// IDE's package output folders (TargetDirFor).
+enum class PackageMode { Off, On };
+
+// What a copy did: whether every file it met was copied, and their bytes.
+struct CopyResult {
+    bool copied = true;
+    std::uint64_t bytes = 0;
+    explicit operator bool() const { return copied; }
+};
+
+// Copies the tree below Source into Target (which must exist). Copied when
+// every file met was copied, or there was nothing to copy; not as soon as one
+// copy failed: that file is logged, nothing after it is copied or logged.
 // Each copied file is counted on the session's progress meter.
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target);
+CopyResult CopyFiles(SetupSession& session, const std::string& source, const std::string& target,
+                     PackageMode mode = PackageMode::Off);
 
 // What a copy will bring: files and bytes in all, and the bytes each volume receives.
 struct CopyPlan {
@@ -39,9 +51,10 @@ struct CopyPlan {
     void Add(const std::string& destination, std::uint64_t bytes);
 };
 
-// Adds to Plan what CopyFiles(Source, Target) would copy now, with the same
-// session (package folders, PackageMode), reading the source only.
-void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan);
+// Adds to Plan what CopyFiles(Source, Target, Mode) would copy now, with the
+// same session (package folders), reading the source only.
+void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan,
+              PackageMode mode = PackageMode::Off);
 
 // Win64 package binaries ship in this subfolder of the distribution's package
 // folder; those of C++Builder's Modern 64-bit platform (12 and later) in Win64x.
@@ -51,12 +64,12 @@ inline constexpr const char* kWin64xPackageFolder = "Win64x";
 // The platform a package binary is built for, by the folder it ships in.
 enum class PackageBuild { Win32, Win64, Win64x };
 
-// The folder a file of this name goes to: with PackageMode set, .bpl/.dpl files
-// go to DplOutputDir and .dcp/.bpi/.lib files to DcpOutputDir (when known).
+// The folder a file of this name goes to: in package mode, .bpl/.dpl files go
+// to DplOutputDir and .dcp/.bpi/.lib files to DcpOutputDir (when known).
 // For a Win64 or Win64x package binary that platform's folders count instead,
 // and .a files (the 64-bit C++ import libraries) go with the .dcp files.
-std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
-                         PackageBuild build = PackageBuild::Win32);
+std::string TargetDirFor(const SetupSession& session, PackageMode mode, const std::string& defaultDir,
+                         const std::string& fileName, PackageBuild build = PackageBuild::Win32);
 
 // The time-of-day half of the file's last-write time (local DOS time, 2-second
 // resolution) as it was on entry; 0 when the file is missing or cannot be

@@ -114,9 +114,8 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
 }
 
 LineResult RegisterPackageLine(SetupSession& session, const std::string& value) {
-    PackageModeScope packageMode(session.State);
-    const std::string folder =
-        TargetDirFor(session, session.Install.ExpandPath(session.PackageFolder), TextBefore(value, " "));
+    const std::string folder = TargetDirFor(session, PackageMode::On, session.Install.ExpandPath(session.PackageFolder),
+                                            TextBefore(value, " "));
     return RegisterPackageIn(session, value, folder, kPackages32);
 }
 

@@ -46,11 +46,9 @@ void SeedDistribution(StepsWorld& world) {
 void Install(StepsWorld& world) {
     SetupSession& session = *world.session;
     world.log->ResetCounters();
-    world.state.PackageMode = true;
     world.log->LogTarget("C:\\Lib\\Package");
     world.log->LogDir("C:\\Lib\\Package");
-    CopyFiles(session, "D:\\Dist\\Package", "C:\\Lib\\Package");
-    world.state.PackageMode = false;
+    CopyFiles(session, "D:\\Dist\\Package", "C:\\Lib\\Package", PackageMode::On);
     world.log->LogTarget("C:\\Lib\\Units");
     world.log->LogDir("C:\\Lib\\Units");
     AddSearchPath(session, "C:\\Lib\\Units");

@@ -152,11 +152,9 @@ protected:
     // The groups of an install run that these tests take part in, then the registration and the counts.
     void Install() {
         log->ResetCounters();
-        state.PackageMode = true;
         log->LogTarget(root + "Lib\\Package");  // as the install run records it
         log->LogDir(root + "Lib\\Package");
-        ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Package", root + "Lib\\Package"));
-        state.PackageMode = false;
+        ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Package", root + "Lib\\Package", PackageMode::On));
         log->LogTarget(root + "Lib\\Units");  // as the install run records it
         log->LogDir(root + "Lib\\Units");
         AddSearchPath(*session, root + "Lib\\Units\\");
