@@ -27,11 +27,6 @@ struct SetupState {
     // Known Packages values (32- and 64-bit) that were there before this run registered them.
     int PackageWasCount = 0;
     int Win64PackageWasCount = 0;
-    // Files sent to the recycle bin by the current removal.
-    int RecycledCount = 0;
-    // Files the removal found changed but could not send to the recycle bin:
-    // left where they are, and named to the user.
-    std::vector<std::string> KeptFiles;
     // Receives every paragraph for the finish page.
     std::function<void(const std::string&)> MessageHook;
     // The IDE vendor's folder name in registry keys and the per-user settings path.

@@ -24,6 +24,7 @@
 #include "steps/FileCopy.h"
 #include "steps/InstallRecord.h"
 #include "steps/Progress.h"
+#include "steps/Removal.h"
 #include "steps/RunObjects.h"
 #include "steps/TargetGroups.h"
 
@@ -276,6 +277,8 @@ private:
     RunOutcome outcome_ = RunOutcome::Done;
     TExitCode exitCode_ = TExitCode::Success;
     std::uint64_t copiedBytes_ = 0;
+    // What the removals of this run did with changed files, for the finish page.
+    ChangedFiles changedFiles_;
     std::unique_ptr<InstallLog> log_;
     std::optional<NamedSection> namedLog_;  // the log the uninstall command names (/SECTION=)
     struct PartOfMany {

@@ -226,7 +226,7 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
 
     // A later run: the window reads SourceDir at start-up, then removes.
     session->SourceDir = log->ReadSourceDir();
-    RemoveInstalled(*session);
+    const RemovalResult removal = RemoveInstalled(*session);
 
     EXPECT_FALSE(Exists(lib + "Units"));
     EXPECT_FALSE(Exists(lib + "Package"));
@@ -234,7 +234,7 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
     EXPECT_FALSE(Exists(lib + "Source\\OrvikForm.dfm"));
     EXPECT_FALSE(Exists(lib + "Source\\Orvik.pas"));
     EXPECT_TRUE(Exists(lib + "Source\\Notes.txt"));  // the user's file keeps its folder
-    EXPECT_EQ(RecycledCount(*session), 1);
+    EXPECT_EQ(removal.Changed.Recycled, 1);
     if (wintest::RunningUnderWine()) {
         EXPECT_TRUE(trash.Holds(lib + "Source", "Orvik.pas"));
     }
