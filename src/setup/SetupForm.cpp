@@ -253,8 +253,10 @@ void TSetupForm::FormCreate() {
                 Terminate(TExitCode::NoInstallRecord);
             }
         } else if (commandLine.Silent) {
-            GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
-            RemoveNow();
+            if (const auto claim = ClaimTheRun()) {
+                GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
+                RemoveNow();
+            }
             Terminate(ExitCode);  // Success, Failed or AlreadyRunning
         } else {
             StartRemoveMode();
@@ -396,6 +398,9 @@ void TSetupForm::LicenseStep() {
 }
 
 void TSetupForm::StartRemoveMode() {
+    // Refused before the question: a removal that could not start would ask in vain.
+    const auto claim = ClaimTheRun();
+    if (!claim) return;
     const std::string question =
         "Remove all " + Language() + " " + ComponentName() + " components \r\nand delete all files?";
     if (platform_.ui.ShowMessage(question, "Confirm", MessageIcon::Warning, MessageButtons::YesNo) ==
@@ -409,8 +414,6 @@ void TSetupForm::StartRemoveMode() {
 }
 
 void TSetupForm::RemoveNow() {
-    const auto claim = ClaimTheRun();
-    if (!claim) return;
     // An upgrade that never ended gives the old version back first; this removes it then.
     RecoverInterruptedRun();
     bool complete = true;

@@ -187,7 +187,8 @@ public:
     // The install run without the window's button (unattended mode).
     void RunInstall() { OKBtnClick(); }
     // Remove mode's work after the question: [DELETE], the recorded installation,
-    // the closing message. Used by the question and by unattended removal.
+    // the closing message. Used by the question and by unattended removal, each
+    // holding the run (ClaimTheRun).
     void RemoveNow();
 
 private:
