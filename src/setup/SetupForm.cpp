@@ -149,12 +149,14 @@ void TSetupForm::Terminate(TExitCode code) {
     ExitCode = code;
 }
 
+std::unique_ptr<platform::SessionClaim> TSetupForm::TakeRun(bool sayWhenRefused) {
+    if (heldRun_) return std::make_unique<platform::SessionClaim>();
+    return sayWhenRefused ? ClaimRunOrSaySo(platform_) : platform_.shell.ClaimForSession(kRunClaimName);
+}
+
 std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() {
-    auto claim = platform_.shell.ClaimForSession(kRunClaimName);
-    if (!claim) {
-        ShowError("Setup is already running.");
-        Terminate(TExitCode::AlreadyRunning);
-    }
+    auto claim = TakeRun(true);
+    if (!claim) Terminate(TExitCode::AlreadyRunning);
     return claim;
 }
 
@@ -175,7 +177,7 @@ void TSetupForm::FormCreate() {
     state_.KeptFiles.clear();
     Page = TSetupPage::Main;
     // The journal of a run that is going on (another Setup holds the run) is that run's own.
-    if (const auto claim = platform_.shell.ClaimForSession(kRunClaimName)) RecoverInterruptedRun();
+    if (const auto claim = TakeRun(false)) RecoverInterruptedRun();
     const SetupCommandLine& commandLine = CommandLine;
     Elevated = platform_.shell.IsElevated();
     // A standard user's entry is his own: Windows lists it beside the machine's.

@@ -20,6 +20,7 @@
 #include "settings/EasyRegistry.h"
 #include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
+#include "setup/OneRun.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallRecord.h"
 #include "steps/Progress.h"
@@ -87,10 +88,6 @@ inline std::string ProfileSuffix(const std::string& profile) {
     return profile.empty() ? std::string() : " (profile " + profile + ")";
 }
 
-// The name every Setup of this program claims for the user's session while it installs or removes,
-// whatever its distribution: one run at a time.
-inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
-
 class TSetupForm {
     // Built first: everything below works through its view of the platform,
     // which journals the install run's changes so that they can be undone.
@@ -112,6 +109,9 @@ public:
     // SetupDir), and a removal command that names it. The licence and the
     // add-on offer are then the caller's, once for all the IDEs.
     void UsePart(DistributionLayout layout, IdePart part);
+    // The run is held by the caller, which runs several IDEs in turn and holds it
+    // across them all (nullptr: this form claims it for its own work again).
+    void UseHeldRun(const platform::SessionClaim* held) { heldRun_ = held; }
 
     // Handlers.
     void FormCreate();
@@ -247,6 +247,8 @@ private:
     // One Setup works for the user at a time (any mode, any distribution): the claim lasts as long as
     // the work. Empty when another holds it; the run then says so and ends with AlreadyRunning.
     std::unique_ptr<platform::SessionClaim> ClaimTheRun();
+    // The claim alone: the caller's held run (a claim that releases nothing), else this form's own.
+    std::unique_ptr<platform::SessionClaim> TakeRun(bool sayWhenRefused);
     // The folder a group's files come from.
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
@@ -275,6 +277,7 @@ private:
         IdePart part;
     };
     std::optional<PartOfMany> part_;
+    const platform::SessionClaim* heldRun_ = nullptr;
     ProgressMeter progress_;
     bool created_ = false;
     bool running_ = false;  // an install run is going: a click that gets in meanwhile starts none

@@ -4,6 +4,7 @@
 
 #include "common/Text.h"
 #include "setup/LicenseUnit.h"
+#include "setup/OneRun.h"
 
 namespace orvik {
 
@@ -125,6 +126,21 @@ void TSeveralForm::OKBtnClick() {
                                  MessageButtons::Ok);
         return;
     }
+    // One run over all of them: no other Setup gets in between two IDEs.
+    const auto claim = ClaimRunOrSaySo(platform_);
+    if (!claim) {
+        Terminated = true;
+        ExitCode = TExitCode::AlreadyRunning;
+        return;
+    }
+    struct HeldRun {
+        const std::vector<std::unique_ptr<TSetupForm>>& forms;
+        ~HeldRun() {
+            for (const auto& form : forms)
+                if (form) form->UseHeldRun(nullptr);
+        }
+    } heldRun{forms_};
+    for (const size_t i : chosen) forms_[i]->UseHeldRun(claim.get());
     running_ = true;
     results_.clear();
     const int previous = Selected;
