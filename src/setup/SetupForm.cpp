@@ -154,11 +154,12 @@ void TSetupForm::Terminate(RunOutcome outcome) {
     Settle(outcome);
 }
 
-std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() {
-    auto claim = platform_.shell.ClaimForSession(kRunClaimName);
-    if (!claim) ShowError("Setup is already running.");
-    return claim;
+std::unique_ptr<platform::SessionClaim> TSetupForm::TakeRun(bool sayWhenRefused) {
+    if (heldRun_) return std::make_unique<platform::SessionClaim>();
+    return sayWhenRefused ? ClaimRunOrSaySo(platform_) : platform_.shell.ClaimForSession(kRunClaimName);
 }
+
+std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() { return TakeRun(true); }
 
 void TSetupForm::ShowError(const std::string& text) {
     platform_.ui.ShowMessage(text, "Setup", MessageIcon::Error, MessageButtons::Ok);
@@ -190,7 +191,7 @@ std::optional<RunOutcome> TSetupForm::StartUp() {
     state_.KeptFiles.clear();
     Page = TSetupPage::Main;
     // The journal of a run that is going on (another Setup holds the run) is that run's own.
-    if (const auto claim = platform_.shell.ClaimForSession(kRunClaimName)) RecoverInterruptedRun();
+    if (const auto claim = TakeRun(false)) RecoverInterruptedRun();
     const SetupCommandLine& commandLine = CommandLine;
     Elevated = platform_.shell.IsElevated();
     // A standard user's entry is his own: Windows lists it beside the machine's.
@@ -264,6 +265,8 @@ std::optional<RunOutcome> TSetupForm::StartUp() {
             return RunOutcome::NoRecord;
         }
         if (commandLine.Silent) {
+            const auto claim = ClaimTheRun();
+            if (!claim) return RunOutcome::AlreadyRunning;
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             return RemoveNow();
         }
@@ -397,6 +400,9 @@ std::optional<RunOutcome> TSetupForm::LicenseStep() {
 }
 
 RunOutcome TSetupForm::StartRemoveMode() {
+    // Refused before the question: a removal that could not start would ask in vain.
+    const auto claim = ClaimTheRun();
+    if (!claim) return RunOutcome::AlreadyRunning;
     const std::string question =
         "Remove all " + Language() + " " + ComponentName() + " components \r\nand delete all files?";
     if (platform_.ui.ShowMessage(question, "Confirm", MessageIcon::Warning, MessageButtons::YesNo) ==
@@ -407,8 +413,6 @@ RunOutcome TSetupForm::StartRemoveMode() {
 }
 
 RunOutcome TSetupForm::RemoveNow() {
-    const auto claim = ClaimTheRun();
-    if (!claim) return RunOutcome::AlreadyRunning;
     // An upgrade that never ended gives the old version back first; this removes it then.
     RecoverInterruptedRun();
     bool complete = true;

@@ -20,6 +20,7 @@
 #include "settings/EasyRegistry.h"
 #include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
+#include "setup/OneRun.h"
 #include "setup/RunOutcome.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallPlan.h"
@@ -83,10 +84,6 @@ struct SetupFormHooks {
     std::function<void()> KeepAlive;
 };
 
-// The name every Setup of this program claims for the user's session while it installs or removes,
-// whatever its distribution: one run at a time.
-inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
-
 class TSetupForm {
     // Built first: everything below works through its view of the platform,
     // which journals the install run's changes so that they can be undone.
@@ -108,6 +105,9 @@ public:
     // SetupDir), and a removal command that names it. The licence and the
     // add-on offer are then the caller's, once for all the IDEs.
     void UsePart(DistributionLayout layout, IdePart part);
+    // The run is held by the caller, which runs several IDEs in turn and holds it
+    // across them all (nullptr: this form claims it for its own work again).
+    void UseHeldRun(const platform::SessionClaim* held) { heldRun_ = held; }
 
     // Handlers.
     void FormCreate();
@@ -188,7 +188,8 @@ public:
     // read from the distribution, Setup.ini and the log; nothing is changed.
     std::vector<WorkItem> PlanInstall();
     // Remove mode's work after the question: [DELETE], the recorded installation,
-    // the closing message. Used by the question and by unattended removal.
+    // the closing message. Used by the question and by unattended removal, each
+    // holding the run (ClaimTheRun).
     RunOutcome RemoveNow();
 
 private:
@@ -251,6 +252,8 @@ private:
     // One Setup works for the user at a time (any mode, any distribution): the claim lasts as long as
     // the work. Empty when another holds it; the message says so, and the run ends AlreadyRunning.
     std::unique_ptr<platform::SessionClaim> ClaimTheRun();
+    // The claim alone: the caller's held run (a claim that releases nothing), else this form's own.
+    std::unique_ptr<platform::SessionClaim> TakeRun(bool sayWhenRefused);
     // The folder a group's files come from.
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
@@ -281,6 +284,7 @@ private:
         IdePart part;
     };
     std::optional<PartOfMany> part_;
+    const platform::SessionClaim* heldRun_ = nullptr;
     ProgressMeter progress_;
     bool created_ = false;
     bool running_ = false;  // an install run is going: a click that gets in meanwhile starts none
