@@ -26,6 +26,7 @@
 #include "steps/Removal.h"
 #include "steps/SameFolder.h"
 #include "steps/SetupSession.h"
+#include "steps/SharedRecords.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -936,6 +937,9 @@ void TSetupForm::OfferAddOn() {
 
 void TSetupForm::WriteRecord() {
     log_->WriteCounts(SetupDir);
+    // For the other installations of the program, which share with this one.
+    SetupSession session = Session();
+    RecordInstallation(session);
     RememberedChoices choices;
     choices.palette = PaletteEdit.Text;
     for (size_t i = 0; i < Groups.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "steps/FileOwnership.h"
 #include "steps/InstallLog.h"
 #include "steps/SameFolder.h"
+#include "steps/SharedRecords.h"
 
 namespace orvik {
 
@@ -118,14 +119,44 @@ bool LogPackageFolder(SetupSession& session, const std::string& destination) {
     return true;
 }
 
+// The target and the folders above it that are there and that another
+// installation of the program made: this one records them too, outermost
+// first, so that the last removal of the two takes them. False when a record
+// was given up.
+bool RecordSharedFolders(SetupSession& session, const std::string& target) {
+    const SharedRecords& shared = SharedWith(session);
+    if (shared.Empty()) return true;
+    platform::FileSystem& files = session.Platform.files;
+    std::vector<std::string> made;
+    for (std::string folder = RemoveBackslash(target); folder.size() >= 3;) {
+        if (IsAbsolutePath(folder) && shared.MadeFolder(FolderKey(files, folder)) && files.FolderExists(folder))
+            made.push_back(folder);
+        const std::string parent = RemoveBackslash(ExtractFilePath(folder));
+        if (parent.size() >= folder.size()) break;
+        folder = parent;
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (!session.Log.LogItem(LogEntry::Dir, *it)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
     platform::FileSystem& files = session.Platform.files;
+    if (!RecordSharedFolders(session, target)) return false;
+    const SharedRecords& shared = SharedWith(session);
+    const auto sharedFile = [&](const std::string& path, bool folder) {
+        if (shared.Empty() || !IsAbsolutePath(path)) return false;
+        const std::string key = FolderKey(files, path);
+        return folder ? shared.MadeFolder(key).has_value() : shared.File(key).has_value();
+    };
     auto onFolder = [&](const std::string& folder) {
-        // A folder that is there already is not this installation's to remove;
-        // one that could not be recorded is not made: nothing would remove it.
-        if (files.FolderExists(folder)) return true;
+        // A folder that is there already is not this installation's to remove
+        // (unless another installation of the program made it: the last of
+        // them removes it); one that could not be recorded is not made:
+        // nothing would remove it.
+        if (files.FolderExists(folder)) return !sharedFile(folder, true) || session.Log.LogItem(LogEntry::Dir, folder);
         if (!session.Log.LogItem(LogEntry::Dir, folder)) return false;
         files.CreateFolder(folder);
         return true;
@@ -144,6 +175,9 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
             return false;
         // The copy is writable; hidden, system and archive stay as the source has them.
         std::uint32_t attributes = entry.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
+        // Another installation's copy of the file is the one both share: replaced,
+        // not kept aside for a removal to put back.
+        if (sharedFile(destination, false) && files.FileExists(destination)) files.DeleteFile(destination);
         if (attributes == 0) attributes = platform::kAttrNormal;
         const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
         if (files.CopyFileAs(from, destination, attributes, mark, copied) != platform::kErrorSuccess) return false;
