@@ -137,7 +137,10 @@ void SharedRecords::Add(platform::FileSystem& files, const std::string& name, Re
         if (!sameIde) continue;
         if (const char* kind = RegistrationKind(entry.Kind)) {
             const std::string text = RegistrationText(entry);
-            if (!text.empty()) Put(std::string(kind) + "|" + text, name);
+            if (!text.empty()) {
+                Put(std::string(kind) + "|" + text, name);
+                texts_.emplace(std::string(kind) + "|" + text, entry.Value);
+            }
             if (entry.Kind == LogEntry::Package || entry.Kind == LogEntry::Win64Package)
                 Put(PackageFileThing(entry.Kind == LogEntry::Win64Package, entry.Value), name);
         }
@@ -182,6 +185,14 @@ std::optional<std::string> SharedRecords::Registration(const LoggedEntry& entry)
 
 std::optional<std::string> SharedRecords::CreatedPage(const std::string& page) const {
     return Find("page|" + Normal(page));
+}
+
+std::optional<std::string> SharedRecords::RecordedText(const LoggedEntry& entry) const {
+    const char* kind = RegistrationKind(entry.Kind);
+    if (kind == nullptr) return std::nullopt;
+    const auto found = texts_.find(std::string(kind) + "|" + RegistrationText(entry));
+    if (found == texts_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<std::string> SharedRecords::PathEntry(const std::string& recordName, const std::string& entry) const {

@@ -58,6 +58,9 @@ public:
     // the package's file name (a package the other still registers must not be
     // switched off again).
     std::optional<std::string> Registration(const LoggedEntry& entry) const;
+    // The text the other installation's log records for that registration
+    // (an IdePath entry's record tells how the override stood before it).
+    std::optional<std::string> RecordedText(const LoggedEntry& entry) const;
     // A palette page (code page) it made, in the same IDE.
     std::optional<std::string> CreatedPage(const std::string& page) const;
     // An entry (code page, as the log records it) of one of the log's path
@@ -68,6 +71,7 @@ private:
     void Put(const std::string& thing, const std::string& name);
     std::optional<std::string> Find(const std::string& thing) const;
     std::map<std::string, std::string> things_;  // "<kind>|<text>" to the installation's name
+    std::map<std::string, std::string> texts_;   // registrations' "<kind>|<text>" to the entry's text
     std::map<std::string, std::string> paths_;   // the key of every file and folder recorded, the same
 };
 
