@@ -196,6 +196,7 @@ run_transaction() {
         prepare_dist
         run_install
     done
+    [ "$library" -gt 0 ] || return 0  # --library 0: the first installs alone
     files=$library folders=$(( (library + 24) / 25 )) bytes=30000 rounds=$base_rounds
     say "== upgrade and rollback: $files files in $folders folders of $bytes bytes, $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
     prepare_dist

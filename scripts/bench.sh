@@ -15,7 +15,8 @@
 #      baseline, in one run: a first install against xcopy at each of --sizes (default 10,000; the
 #      scale run's rounds); an upgrade of a --library-file library (default 10,000) to its next
 #      version against xcopy of the new files + rmdir of the old ones; and an install that fails at
-#      90 % of its copy (a target file held open) against rmdir of what it had copied by then.
+#      90 % of its copy (a target file held open) against rmdir of what it had copied by then;
+#      --library 0 leaves out the last two.
 #
 # Usage: scripts/bench.sh [--quick] [--rounds N] [--files N --folders N --bytes N] [--only install|startup|resample]
 #        scripts/bench.sh --only scale [--sizes 1000,10000,50000] [--rounds N] [--large-rounds N]
