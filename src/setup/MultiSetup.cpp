@@ -6,6 +6,7 @@
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "config/Config.h"
+#include "setup/OneRun.h"
 #include "ide/LibraryInstall.h"
 #include "platform/WindowsKeys.h"
 #include "settings/EasyRegistry.h"
@@ -158,6 +159,13 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
                         const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
                         const std::vector<size_t>& chosen) {
     SeveralOutcome outcome;
+    if (chosen.empty()) return outcome;
+    // One run over all of them: no other Setup gets in between two IDEs.
+    const auto claim = ClaimRunOrSaySo(platform);
+    if (!claim) {
+        outcome.Outcome = RunOutcome::AlreadyRunning;
+        return outcome;
+    }
     bool removal = false;
     const IdePart* firstInstalled = nullptr;
     for (const size_t index : chosen) {
@@ -171,6 +179,7 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
         {
             TSetupForm form(platform, state, commandLine);
             form.UsePart(layout, info.Part);
+            form.UseHeldRun(claim.get());
             form.FormCreate();
             removal = removal || form.RemoveMode;
             if (!form.Terminated && !form.RemoveMode) form.RunInstall();

@@ -58,7 +58,9 @@ struct SeveralOutcome {
 };
 
 // Every chosen IDE in turn, each with its own state (counters, log, entry), all
-// tracing into parent's Trace; the result of each goes to the run log. An
+// tracing into parent's Trace, under one claim of the run taken before the first
+// and given up after the last (AlreadyRunning, nothing done, when another Setup
+// holds it); the result of each goes to the run log. An
 // install run ends with the add-on offer, once (not with "/NOADDON"). Removal
 // when the command line says "/REMOVE".
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,

@@ -18,6 +18,7 @@
 #include "setup/LocalUninstaller.h"
 #include "setup/UninstallEntry.h"
 #include "setup/MissingIde.h"
+#include "setup/PlanRunner.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/InstallRecord.h"
@@ -25,7 +26,9 @@
 #include "steps/Registration.h"
 #include "steps/Removal.h"
 #include "steps/SameFolder.h"
+#include "steps/SourceTree.h"
 #include "steps/SetupSession.h"
+#include "steps/SharedRecords.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -77,10 +80,6 @@ std::string CodePageList(platform::Shell& shell, const std::string& utf8List) {
     StringList entries;
     for (const std::string& entry : CodePageTexts(shell, SplitList(utf8List).Lines())) entries.Add(entry);
     return JoinList(entries);
-}
-
-PackageMode GroupPackageMode(const TargetGroupDesign& design) {
-    return design.PackageMode ? PackageMode::On : PackageMode::Off;
 }
 
 // A size for people: megabytes with one decimal. What is needed is rounded up,
@@ -156,11 +155,12 @@ void TSetupForm::Terminate(RunOutcome outcome) {
     Settle(outcome);
 }
 
-std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() {
-    auto claim = platform_.shell.ClaimForSession(kRunClaimName);
-    if (!claim) ShowError("Setup is already running.");
-    return claim;
+std::unique_ptr<platform::SessionClaim> TSetupForm::TakeRun(bool sayWhenRefused) {
+    if (heldRun_) return std::make_unique<platform::SessionClaim>();
+    return sayWhenRefused ? ClaimRunOrSaySo(platform_) : platform_.shell.ClaimForSession(kRunClaimName);
 }
+
+std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() { return TakeRun(true); }
 
 void TSetupForm::ShowError(const std::string& text) {
     platform_.ui.ShowMessage(text, "Setup", MessageIcon::Error, MessageButtons::Ok);
@@ -191,7 +191,7 @@ std::optional<RunOutcome> TSetupForm::StartUp() {
     changedFiles_ = {};
     Page = TSetupPage::Main;
     // The journal of a run that is going on (another Setup holds the run) is that run's own.
-    if (const auto claim = platform_.shell.ClaimForSession(kRunClaimName)) RecoverInterruptedRun();
+    if (const auto claim = TakeRun(false)) RecoverInterruptedRun();
     const SetupCommandLine& commandLine = CommandLine;
     Elevated = platform_.shell.IsElevated();
     // A standard user's entry is his own: Windows lists it beside the machine's.
@@ -265,6 +265,8 @@ std::optional<RunOutcome> TSetupForm::StartUp() {
             return RunOutcome::NoRecord;
         }
         if (commandLine.Silent) {
+            const auto claim = ClaimTheRun();
+            if (!claim) return RunOutcome::AlreadyRunning;
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
             return RemoveNow();
         }
@@ -398,6 +400,9 @@ std::optional<RunOutcome> TSetupForm::LicenseStep() {
 }
 
 RunOutcome TSetupForm::StartRemoveMode() {
+    // Refused before the question: a removal that could not start would ask in vain.
+    const auto claim = ClaimTheRun();
+    if (!claim) return RunOutcome::AlreadyRunning;
     const std::string question =
         "Remove all " + Language() + " " + ComponentName() + " components \r\nand delete all files?";
     if (platform_.ui.ShowMessage(question, "Confirm", MessageIcon::Warning, MessageButtons::YesNo) ==
@@ -408,8 +413,6 @@ RunOutcome TSetupForm::StartRemoveMode() {
 }
 
 RunOutcome TSetupForm::RemoveNow() {
-    const auto claim = ClaimTheRun();
-    if (!claim) return RunOutcome::AlreadyRunning;
     // An upgrade that never ended gives the old version back first; this removes it then.
     RecoverInterruptedRun();
     bool complete = true;
@@ -584,8 +587,9 @@ bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::str
 RunOutcome TSetupForm::InstallRun() {
     // Checked before the previous installation is removed: nothing changes then.
     if (!TargetsAreComplete()) return RunOutcome::Failed;
-    const CopyPlan plan = PlanGroups();
-    if (!EnoughFreeSpace(plan)) return RunOutcome::NotEnoughSpace;
+    const std::vector<WorkItem> plan = PlanInstall();
+    const CopyPlan needs = CopyNeeds(plan);
+    if (!EnoughFreeSpace(needs)) return RunOutcome::NotEnoughSpace;
     if (!transaction_->Begin()) {
         ShowError("Setup could not begin the installation: its journal (HKEY_CURRENT_USER\\" +
                   std::string(kJournalKey) + ") could not be written, or holds a run that is not undone yet." +
@@ -598,27 +602,14 @@ RunOutcome TSetupForm::InstallRun() {
     RunOutcome failed = RunOutcome::Failed;
     bool registered = true;
     try {
-        if (!RemovePreviousVersion()) {
-            // Its files would be replaced by the new ones: those are what could not be copied.
-            failure = "The previous version of " + InstallName +
-                      " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!";
-            failed = RunOutcome::FilesNotCopied;
-        } else {
-            // The entry the user removes the installation with is there before
-            // the first file: a run that is not undone leaves a log, and this removes it.
-            WriteUninstallEntry();
-            SetupSession session = Session();
-            if (!CopyGroups(session, plan.total)) {
-                failure = state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!";
-                failed = RunOutcome::FilesNotCopied;
-            } else {
-                ReportCopy(true);
-                InstallLocalUninstaller();
-                registered = RegisterPackages(session);
-                WriteRecord();
-                WriteFinalUninstallEntry();
-            }
-        }
+        SetupSession session = Session();
+        PlanRunner runner(*this, session, needs.total);
+        const PlanRunner::Result result = runner.Run(plan);
+        failure = result.failure;
+        failed = result.code;
+        registered = result.registered;
+        copiedBytes_ = result.copiedBytes;
+        changedFiles_.Add(result.changed);
     } catch (const std::exception& error) {
         failure = error.what();
         failed = RunOutcome::Failed;
@@ -789,26 +780,25 @@ void TSetupForm::WriteUninstallEntry() {
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), "");
 }
 
-bool TSetupForm::RemovePreviousVersion() {
-    SetStatus("Removing previous version...");
-    SetupSession session = Session();
-    progress_.Start(StatusText);
-    changedFiles_.Add(DeleteListed(session));
-    const RemovalResult removed = RemoveInstalled(session);
-    changedFiles_.Add(removed.Changed);
-    progress_.Finish();
-    return removed.Done;
-}
-
-CopyPlan TSetupForm::PlanGroups() {
-    SetupSession session = Session();
-    CopyPlan plan;
+std::vector<WorkItem> TSetupForm::PlanInstall() {
+    PlanInputs inputs;
+    inputs.DeleteLines = SectionLines(Config, kDeleteSection);
+    inputs.RegisterLines = SectionLines(Config, kRegisterSection);
+    const LogContents previous = log_->ReadLog();
+    inputs.Previous = &previous;
+    inputs.Packages = {DplOutputDir, DcpOutputDir, DplOutput64Dir, DcpOutput64Dir, DplOutput64xDir, DcpOutput64xDir};
+    inputs.PackageTarget = Install->ExpandPath(PackageGroup().Edit.Text);
     for (size_t i = 0; i < Groups.size(); ++i) {
         if (!Groups[i].TakesPart()) continue;
-        PlanCopy(session, GroupSource(Groups[i]), Install->ExpandPath(Groups[i].Edit.Text), plan,
-                 GroupPackageMode(kTargetGroups[i]));
+        PlannedGroup group;
+        group.Index = i;
+        group.Text = Groups[i].Edit.Text;
+        group.Target = Install->ExpandPath(group.Text);
+        group.Source = GroupSource(Groups[i]);
+        group.Files = ListSourceTree(platform_.files, group.Source, group.Target);
+        inputs.Groups.push_back(std::move(group));
     }
-    return plan;
+    return BuildInstallPlan(inputs);
 }
 
 bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
@@ -833,57 +823,11 @@ bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
     return false;
 }
 
-bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
-    log_->ContinueCounters();
-    // Each file is logged before its copy: the log is the journal's record of the copies.
-    if (!transaction_->LoggedFilesFrom(log_->LogKeyPath(), "File", state_.FileCount)) return false;
-    struct LoggedFilesEnd {
-        Transaction& transaction;
-        ~LoggedFilesEnd() { transaction.LoggedFilesEnd(); }
-    } loggedFilesEnd{*transaction_};
-    copiedBytes_ = 0;
-    AddFinishText("Installing " + InstallName);
-    SetStatus("Copying files...");
-    progress_.Start(StatusText, total);
-    bool copied = true;
-    for (size_t i = 0; i < Groups.size(); ++i) {
-        const TTargetGroup& group = Groups[i];
-        const TargetGroupDesign& design = kTargetGroups[i];
-        if (!group.TakesPart()) continue;
-        const std::string text = group.Edit.Text;
-        const std::string target = Install->ExpandPath(text);
-        // Recorded first: the removal removes only files below the recorded targets.
-        if (!log_->LogTarget(target)) {
-            copied = false;
-            continue;
-        }
-        log_->LogDir(target);
-        if (design.Path == GroupPath::LibrarySearch)
-            AddSearchPath(session, text);
-        else if (design.Path == GroupPath::Browsing)
-            AddBrowsingPath(session, text);
-        if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
-        // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
-        progress_.SetPart(group.Check.Caption.substr(0, group.Check.Caption.find(" (")));
-        if (!copied) continue;
-        const CopyResult copy = CopyFiles(session, GroupSource(group), target, GroupPackageMode(design));
-        copiedBytes_ += copy.bytes;
-        copied = copy.copied;
-    }
-    progress_.Finish();
-    return copied;
-}
-
 void TSetupForm::ReportCopy(bool copied) {
     if (copied)
         AddFinishText(state_.FileCount > 0 ? "All files copied successfully" : "No files copied");
     else
         AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
-}
-
-bool TSetupForm::RegisterPackages(SetupSession& session) {
-    SetStatus("Registering packages and components...");
-    return RegisterListed(session);
 }
 
 RunOutcome TSetupForm::FinishRun(bool copied, bool registered) {
@@ -897,10 +841,10 @@ RunOutcome TSetupForm::FinishRun(bool copied, bool registered) {
     return !copied ? RunOutcome::FilesNotCopied : registered ? RunOutcome::Done : RunOutcome::RegistrationFailed;
 }
 
-void TSetupForm::WriteFinalUninstallEntry() {
+void TSetupForm::WriteFinalUninstallEntry(std::uint64_t copiedBytes) {
     const std::string programPath = UninstallerProgram();
     UninstallDetails details = LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
-                                                       PrimaryFolder(*Install, PrimaryDir), copiedBytes_);
+                                                       PrimaryFolder(*Install, PrimaryDir), copiedBytes);
     AddReleaseDetails(details, Config, platform_.shell.Now());
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), Config.Value("ComponentVersion"), details);
 }
@@ -924,6 +868,9 @@ RunOutcome TSetupForm::OfferAddOn(RunOutcome run) {
 
 void TSetupForm::WriteRecord() {
     log_->WriteCounts(SetupDir);
+    // For the other installations of the program, which share with this one.
+    SetupSession session = Session();
+    RecordInstallation(session);
     RememberedChoices choices;
     choices.palette = PaletteEdit.Text;
     for (size_t i = 0; i < Groups.size(); ++i) {

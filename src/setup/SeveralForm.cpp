@@ -5,6 +5,7 @@
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "setup/LicenseUnit.h"
+#include "setup/OneRun.h"
 
 namespace orvik {
 
@@ -131,6 +132,21 @@ void TSeveralForm::OKBtnClick() {
                                  MessageButtons::Ok);
         return;
     }
+    // One run over all of them: no other Setup gets in between two IDEs.
+    const auto claim = ClaimRunOrSaySo(platform_);
+    if (!claim) {
+        Terminated = true;
+        Settle(RunOutcome::AlreadyRunning);
+        return;
+    }
+    struct HeldRun {
+        const std::vector<std::unique_ptr<TSetupForm>>& forms;
+        ~HeldRun() {
+            for (const auto& form : forms)
+                if (form) form->UseHeldRun(nullptr);
+        }
+    } heldRun{forms_};
+    for (const size_t i : chosen) forms_[i]->UseHeldRun(claim.get());
     running_ = true;
     results_.clear();
     RunOutcome all = RunOutcome::Done;

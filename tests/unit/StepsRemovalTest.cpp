@@ -15,7 +15,7 @@ namespace {
 const std::uint32_t kMidnight = PackDosTime({2024, 3, 5, 0, 0, 0});
 const std::uint32_t k1015 = PackDosTime({2024, 3, 5, 10, 15, 0});
 
-// ---- RemoveFile, RecycleFile, RecycledCount
+// ---- RemoveFile, RecycleFile, what they did with changed files
 
 TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedFilesDeletesTheRest) {
     enum class Outcome { Spared, Deleted, Recycled, KeptAside, Stays };
