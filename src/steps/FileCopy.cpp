@@ -60,7 +60,7 @@ std::string PackageFolderOf(const PackageFolders& folders, const std::string& de
     // A package binary goes to one of the IDE's package folders, outside the
     // group's target: the removal may not know the IDE's folders by then (its
     // settings changed, or could not be read), so the folder is recorded too.
-    const std::string folder = RemoveBackslash(ExtractFilePath(destination));
+    std::string folder = RemoveBackslash(ExtractFilePath(destination));
     for (const std::string* output :
          {&folders.Dpl, &folders.Dcp, &folders.Dpl64, &folders.Dcp64, &folders.Dpl64x, &folders.Dcp64x})
         if (!output->empty() && SameTextAscii(RemoveBackslash(*output), folder)) return folder;
