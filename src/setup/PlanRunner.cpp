@@ -144,7 +144,7 @@ void PlanRunner::Leave(RunStage stage) {
     if (stage == RunStage::Removal) form_.progress_.Finish();
 }
 
-void PlanRunner::Fail(std::string failure, TExitCode code) {
+void PlanRunner::Fail(std::string failure, RunOutcome code) {
     result_.failure = std::move(failure);
     result_.code = code;
 }
@@ -159,7 +159,7 @@ bool PlanRunner::RemovePrevious(const WorkItem&) {
     // Its files would be replaced by the new ones: those are what could not be copied.
     Fail("The previous version of " + form_.InstallName +
              " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!",
-         TExitCode::FilesNotCopied);
+         RunOutcome::FilesNotCopied);
     return false;
 }
 
@@ -176,7 +176,7 @@ bool PlanRunner::CopyStart(const WorkItem&) {
     // Each file is logged before its copy: the log is the journal's record of the copies.
     if (!form_.transaction_->LoggedFilesFrom(log.LogKeyPath(), "File", session_.State.FileCount)) {
         Fail(session_.State.FileCount > 0 ? "Not all files copied !!" : "No files copied !!",
-             TExitCode::FilesNotCopied);
+             RunOutcome::FilesNotCopied);
         return false;
     }
     loggedFiles_ = true;
@@ -237,7 +237,7 @@ bool PlanRunner::CopyEnd(const WorkItem&) {
     loggedFiles_ = false;
     if (!copied_) {
         Fail(session_.State.FileCount > 0 ? "Not all files copied !!" : "No files copied !!",
-             TExitCode::FilesNotCopied);
+             RunOutcome::FilesNotCopied);
         return false;
     }
     form_.ReportCopy(true);
