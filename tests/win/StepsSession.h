@@ -19,11 +19,13 @@
 namespace orvik::wintest {
 
 struct StepsSession {
-    // The IDE model of Language / Version (BDS registry version) / VersionName,
-    // and a session installing InstallName from SetupDir.
+    // The IDE model of Language / Version (BDS registry version, or with
+    // versionGiven false the version as the configuration names it: 7 for
+    // Delphi 7) / VersionName, and a session installing InstallName from SetupDir.
     void OpenSession(const char* language, int version, const char* versionName, const std::string& installName,
-                     const std::string& setupDir) {
-        install = std::make_unique<TComponentInstall>(platform.Get(), state, language, version, versionName, true);
+                     const std::string& setupDir, bool versionGiven = true) {
+        install =
+            std::make_unique<TComponentInstall>(platform.Get(), state, language, version, versionName, versionGiven);
         registry = std::make_unique<TRegistry>(platform.Get());
         registry->SetCompanyName("Marrowind");
         registry->SetProductName("Orvik\\Install");
