@@ -201,19 +201,26 @@ void RemoveKnownPackagesWhere(SetupSession& session, const char* listKey, const 
 
 }  // namespace
 
+bool IsDeleteKey(const std::string& key) {
+    return key == "FILE" || key == "COMPONENT" || key == "HELP" || key == "PACKAGE" || key == "PACKAGE64";
+}
+
+void DeleteListedLine(SetupSession& session, const std::string& key, const std::string& value) {
+    if (key == "FILE")
+        DeleteLibraryFiles(session, value);
+    else if (key == "COMPONENT")
+        RemovePaletteEntries(session, value);
+    else if (key == "HELP")
+        RemoveHelp(session, value);
+    else if (key == "PACKAGE")
+        RemoveKnownPackage(session, value);
+    else if (key == "PACKAGE64")
+        RemoveKnownPackage(session, value, kKnownPackages64Key);
+}
+
 void DeleteListed(SetupSession& session) {
-    ForEachSectionLine(session.Config, kDeleteSection, [&](const SectionLine& line) {
-        if (line.Key == "FILE")
-            DeleteLibraryFiles(session, line.Value);
-        else if (line.Key == "COMPONENT")
-            RemovePaletteEntries(session, line.Value);
-        else if (line.Key == "HELP")
-            RemoveHelp(session, line.Value);
-        else if (line.Key == "PACKAGE")
-            RemoveKnownPackage(session, line.Value);
-        else if (line.Key == "PACKAGE64")
-            RemoveKnownPackage(session, line.Value, kKnownPackages64Key);
-    });
+    ForEachSectionLine(session.Config, kDeleteSection,
+                       [&](const SectionLine& line) { DeleteListedLine(session, line.Key, line.Value); });
 }
 
 std::string CountsByKind(const std::vector<const LoggedEntry*>& entries) {

@@ -200,7 +200,7 @@ TEST(SharedRecords, RegistrationsAreSharedWithLogsOfTheSameIdeInAnyRegistrySecti
         OtherInstallation other(world, row.registrySection, *row.choices ? row.choices : world.log->ChoicesSection());
         world.SetText(kKnownPackagesKey, package, "Orvik");
         world.fake.Files().AddFile("C:\\Lib\\Bpl\\dclOrvik.bpl", "bpl", platform::kAttrArchive, kMidnight);
-        for (InstallLog* log : {world.log.get(), other.log.get()}) {
+        for (InstallLog* log : {world.log, other.log.get()}) {
             log->LogTarget("C:\\Lib\\Bpl");
             log->LogItem(LogEntry::File, package, StampText({3, kMidnight}));
             log->LogItem(LogEntry::Package, package);
