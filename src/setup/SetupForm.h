@@ -21,9 +21,11 @@
 #include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
 #include "setup/OneRun.h"
+#include "setup/RunOutcome.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallRecord.h"
 #include "steps/Progress.h"
+#include "steps/RunObjects.h"
 #include "steps/TargetGroups.h"
 
 namespace orvik {
@@ -80,13 +82,6 @@ struct SetupFormHooks {
     // its messages (repaint, move) without taking input for its controls.
     std::function<void()> KeepAlive;
 };
-
-// What names an installation into the IDE's -r profile apart from the default
-// one's: " (profile Name)" after its log section and Programs and Features
-// entry; empty for the default profile.
-inline std::string ProfileSuffix(const std::string& profile) {
-    return profile.empty() ? std::string() : " (profile " + profile + ")";
-}
 
 class TSetupForm {
     // Built first: everything below works through its view of the platform,
@@ -157,9 +152,11 @@ public:
     TTargetGroup& DocGroup() { return Groups[kDocGroup]; }
 
     // The program is to end (Cancel, Close, licence declined, remove mode done,
-    // configuration missing), with this exit code.
+    // configuration missing), with this exit code: the last run's outcome's
+    // (Settle is the one place that sets it).
     bool Terminated = false;
-    TExitCode ExitCode = TExitCode::Success;
+    const TExitCode& ExitCode = exitCode_;
+    RunOutcome Outcome() const { return outcome_; }
     bool RemoveMode = false;
     const SetupCommandLine CommandLine;
 
@@ -189,21 +186,27 @@ public:
     // Remove mode's work after the question: [DELETE], the recorded installation,
     // the closing message. Used by the question and by unattended removal, each
     // holding the run (ClaimTheRun).
-    void RemoveNow();
+    RunOutcome RemoveNow();
 
 private:
     void SetStatus(const std::string& text);
-    void Terminate(TExitCode code);
+    // The outcome of a run, and with it the exit code.
+    void Settle(RunOutcome outcome);
+    void Terminate(RunOutcome outcome);
+    // Start-up: the outcome that ends the program there; none when the window goes on.
+    std::optional<RunOutcome> StartUp();
     bool CreateFromConfig();
     void ReadPackageOutputDirs();
     void FillPalette();
     void ProposeFolders();
     void RestoreChoices();
-    void StartRemoveMode();
-    void LicenseStep();
+    RunOutcome StartRemoveMode();
+    std::optional<RunOutcome> LicenseStep();
     SetupSession Session();
+    // The claim, the IDE question and the install run.
+    RunOutcome InstallNow();
     // The install run and its steps, in order.
-    void InstallRun();
+    RunOutcome InstallRun();
     // The IDE runs: a window titled with "Language", or its program started
     // from RootDir. GoOnWhileIdeRuns asks the "Note" question then.
     bool IdeIsRunning();
@@ -231,7 +234,7 @@ private:
     void RecoverInterruptedRun();
     // The run's changes undone after Failure; the finish page says what failed
     // and what could not be undone.
-    void RollBackRun(const std::string& failure, TExitCode code);
+    RunOutcome RollBackRun(const std::string& failure, RunOutcome outcome);
     // What the commit settled of the files set aside, onto the finish page's counts.
     void CommitRun();
     bool CopyGroups(SetupSession& session, ProgressCounts total);
@@ -241,11 +244,12 @@ private:
     // The Programs and Features entry with its version, size and details: the
     // run's last change before its commit.
     void WriteFinalUninstallEntry();
-    void FinishRun(bool copied, bool registered);
-    void OfferAddOn();
+    RunOutcome FinishRun(bool copied, bool registered);
+    // The add-on offer after a run that ended with Run.
+    RunOutcome OfferAddOn(RunOutcome run);
     void ShowError(const std::string& text);
     // One Setup works for the user at a time (any mode, any distribution): the claim lasts as long as
-    // the work. Empty when another holds it; the run then says so and ends with AlreadyRunning.
+    // the work. Empty when another holds it; the message says so, and the run ends AlreadyRunning.
     std::unique_ptr<platform::SessionClaim> ClaimTheRun();
     // The claim alone: the caller's held run (a claim that releases nothing), else this form's own.
     std::unique_ptr<platform::SessionClaim> TakeRun(bool sayWhenRefused);
@@ -270,6 +274,8 @@ private:
 
     SetupState& state_;
     SetupFormHooks hooks_;
+    RunOutcome outcome_ = RunOutcome::Done;
+    TExitCode exitCode_ = TExitCode::Success;
     std::unique_ptr<InstallLog> log_;
     std::optional<NamedSection> namedLog_;  // the log the uninstall command names (/SECTION=)
     struct PartOfMany {
