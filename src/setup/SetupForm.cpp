@@ -18,6 +18,7 @@
 #include "setup/LocalUninstaller.h"
 #include "setup/UninstallEntry.h"
 #include "setup/MissingIde.h"
+#include "setup/PlanRunner.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/InstallRecord.h"
@@ -25,7 +26,9 @@
 #include "steps/Registration.h"
 #include "steps/Removal.h"
 #include "steps/SameFolder.h"
+#include "steps/SourceTree.h"
 #include "steps/SetupSession.h"
+#include "steps/SharedRecords.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -583,8 +586,9 @@ bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::str
 RunOutcome TSetupForm::InstallRun() {
     // Checked before the previous installation is removed: nothing changes then.
     if (!TargetsAreComplete()) return RunOutcome::Failed;
-    const CopyPlan plan = PlanGroups();
-    if (!EnoughFreeSpace(plan)) return RunOutcome::NotEnoughSpace;
+    const std::vector<WorkItem> plan = PlanInstall();
+    const CopyPlan needs = CopyNeeds(plan);
+    if (!EnoughFreeSpace(needs)) return RunOutcome::NotEnoughSpace;
     if (!transaction_->Begin()) {
         ShowError("Setup could not begin the installation: its journal (HKEY_CURRENT_USER\\" +
                   std::string(kJournalKey) + ") could not be written, or holds a run that is not undone yet." +
@@ -597,27 +601,12 @@ RunOutcome TSetupForm::InstallRun() {
     RunOutcome failed = RunOutcome::Failed;
     bool registered = true;
     try {
-        if (!RemovePreviousVersion()) {
-            // Its files would be replaced by the new ones: those are what could not be copied.
-            failure = "The previous version of " + InstallName +
-                      " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!";
-            failed = RunOutcome::FilesNotCopied;
-        } else {
-            // The entry the user removes the installation with is there before
-            // the first file: a run that is not undone leaves a log, and this removes it.
-            WriteUninstallEntry();
-            SetupSession session = Session();
-            if (!CopyGroups(session, plan.total)) {
-                failure = state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!";
-                failed = RunOutcome::FilesNotCopied;
-            } else {
-                ReportCopy(true);
-                InstallLocalUninstaller();
-                registered = RegisterPackages(session);
-                WriteRecord();
-                WriteFinalUninstallEntry();
-            }
-        }
+        SetupSession session = Session();
+        PlanRunner runner(*this, session, needs.total);
+        const PlanRunner::Result result = runner.Run(plan);
+        failure = result.failure;
+        failed = result.code;
+        registered = result.registered;
     } catch (const std::exception& error) {
         failure = error.what();
         failed = RunOutcome::Failed;
@@ -789,26 +778,25 @@ void TSetupForm::WriteUninstallEntry() {
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), "");
 }
 
-bool TSetupForm::RemovePreviousVersion() {
-    SetStatus("Removing previous version...");
-    SetupSession session = Session();
-    progress_.Start(StatusText);
-    DeleteListed(session);
-    const bool removed = RemoveInstalled(session);
-    progress_.Finish();
-    return removed;
-}
-
-CopyPlan TSetupForm::PlanGroups() {
-    SetupSession session = Session();
-    CopyPlan plan;
+std::vector<WorkItem> TSetupForm::PlanInstall() {
+    PlanInputs inputs;
+    inputs.DeleteLines = SectionLines(Config, kDeleteSection);
+    inputs.RegisterLines = SectionLines(Config, kRegisterSection);
+    const LogContents previous = log_->ReadLog();
+    inputs.Previous = &previous;
+    inputs.Packages = {DplOutputDir, DcpOutputDir, DplOutput64Dir, DcpOutput64Dir, DplOutput64xDir, DcpOutput64xDir};
+    inputs.PackageTarget = Install->ExpandPath(PackageGroup().Edit.Text);
     for (size_t i = 0; i < Groups.size(); ++i) {
         if (!Groups[i].TakesPart()) continue;
-        std::optional<PackageModeScope> packageMode;
-        if (kTargetGroups[i].PackageMode) packageMode.emplace(state_);
-        PlanCopy(session, GroupSource(Groups[i]), Install->ExpandPath(Groups[i].Edit.Text), plan);
+        PlannedGroup group;
+        group.Index = i;
+        group.Text = Groups[i].Edit.Text;
+        group.Target = Install->ExpandPath(group.Text);
+        group.Source = GroupSource(Groups[i]);
+        group.Files = ListSourceTree(platform_.files, group.Source, group.Target);
+        inputs.Groups.push_back(std::move(group));
     }
-    return plan;
+    return BuildInstallPlan(inputs);
 }
 
 bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
@@ -833,56 +821,11 @@ bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
     return false;
 }
 
-bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
-    log_->ContinueCounters();
-    // Each file is logged before its copy: the log is the journal's record of the copies.
-    if (!transaction_->LoggedFilesFrom(log_->LogKeyPath(), "File", state_.FileCount)) return false;
-    struct LoggedFilesEnd {
-        Transaction& transaction;
-        ~LoggedFilesEnd() { transaction.LoggedFilesEnd(); }
-    } loggedFilesEnd{*transaction_};
-    state_.CopiedBytes = 0;
-    AddFinishText("Installing " + InstallName);
-    SetStatus("Copying files...");
-    progress_.Start(StatusText, total);
-    bool copied = true;
-    for (size_t i = 0; i < Groups.size(); ++i) {
-        const TTargetGroup& group = Groups[i];
-        const TargetGroupDesign& design = kTargetGroups[i];
-        if (!group.TakesPart()) continue;
-        const std::string text = group.Edit.Text;
-        const std::string target = Install->ExpandPath(text);
-        std::optional<PackageModeScope> packageMode;
-        if (design.PackageMode) packageMode.emplace(state_);
-        // Recorded first: the removal removes only files below the recorded targets.
-        if (!log_->LogTarget(target)) {
-            copied = false;
-            continue;
-        }
-        log_->LogDir(target);
-        if (design.Path == GroupPath::LibrarySearch)
-            AddSearchPath(session, text);
-        else if (design.Path == GroupPath::Browsing)
-            AddBrowsingPath(session, text);
-        if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
-        // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
-        progress_.SetPart(group.Check.Caption.substr(0, group.Check.Caption.find(" (")));
-        if (copied) copied = CopyFiles(session, GroupSource(group), target);
-    }
-    progress_.Finish();
-    return copied;
-}
-
 void TSetupForm::ReportCopy(bool copied) {
     if (copied)
         AddFinishText(state_.FileCount > 0 ? "All files copied successfully" : "No files copied");
     else
         AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
-}
-
-bool TSetupForm::RegisterPackages(SetupSession& session) {
-    SetStatus("Registering packages and components...");
-    return RegisterListed(session);
 }
 
 RunOutcome TSetupForm::FinishRun(bool copied, bool registered) {
@@ -923,6 +866,9 @@ RunOutcome TSetupForm::OfferAddOn(RunOutcome run) {
 
 void TSetupForm::WriteRecord() {
     log_->WriteCounts(SetupDir);
+    // For the other installations of the program, which share with this one.
+    SetupSession session = Session();
+    RecordInstallation(session);
     RememberedChoices choices;
     choices.palette = PaletteEdit.Text;
     for (size_t i = 0; i < Groups.size(); ++i) {

@@ -23,6 +23,7 @@
 #include "setup/OneRun.h"
 #include "setup/RunOutcome.h"
 #include "steps/FileCopy.h"
+#include "steps/InstallPlan.h"
 #include "steps/InstallRecord.h"
 #include "steps/Progress.h"
 #include "steps/RunObjects.h"
@@ -183,12 +184,18 @@ public:
     InstallLog* Log() { return log_.get(); }
     // The install run without the window's button (unattended mode).
     void RunInstall() { OKBtnClick(); }
+    // What the install run carries out, in order, for the window as it stands:
+    // read from the distribution, Setup.ini and the log; nothing is changed.
+    std::vector<WorkItem> PlanInstall();
     // Remove mode's work after the question: [DELETE], the recorded installation,
     // the closing message. Used by the question and by unattended removal, each
     // holding the run (ClaimTheRun).
     RunOutcome RemoveNow();
 
 private:
+    // Carries out the install run's plan with the run's steps below.
+    friend class PlanRunner;
+
     void SetStatus(const std::string& text);
     // The outcome of a run, and with it the exit code.
     void Settle(RunOutcome outcome);
@@ -205,7 +212,7 @@ private:
     SetupSession Session();
     // The claim, the IDE question and the install run.
     RunOutcome InstallNow();
-    // The install run and its steps, in order.
+    // The install run: its plan, carried out in order inside a transaction.
     RunOutcome InstallRun();
     // The IDE runs: a window titled with "Language", or its program started
     // from RootDir. GoOnWhileIdeRuns asks the "Note" question then.
@@ -220,16 +227,12 @@ private:
     bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
     // A standard user can make the folder and files in it; else the message names it.
     bool TargetWritable(const TTargetGroup& group, const std::string& target);
-    // What the taking part groups will copy, read from the distribution.
-    CopyPlan PlanGroups();
     // Every volume has room for what it receives; else the message names each
     // short drive and by how much.
     bool EnoughFreeSpace(const CopyPlan& plan);
     void WatchProgress();
     // The meter's state onto the window's bar and counts.
     void ShowProgress(const ProgressMeter& meter);
-    // False when the previous version could not be taken away whole.
-    bool RemovePreviousVersion();
     // A run that ended without finishing (killed, power lost) is undone first.
     void RecoverInterruptedRun();
     // The run's changes undone after Failure; the finish page says what failed
@@ -237,9 +240,7 @@ private:
     RunOutcome RollBackRun(const std::string& failure, RunOutcome outcome);
     // What the commit settled of the files set aside, onto the finish page's counts.
     void CommitRun();
-    bool CopyGroups(SetupSession& session, ProgressCounts total);
     void ReportCopy(bool copied);
-    bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed
     void WriteRecord();
     // The Programs and Features entry with its version, size and details: the
     // run's last change before its commit.

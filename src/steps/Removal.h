@@ -17,6 +17,9 @@ struct LoggedEntry;
 // Carries out every "[DELETE]" line in file order: FILE (a file mask),
 // COMPONENT (a class name), HELP (a help file), PACKAGE (a package name part).
 void DeleteListed(SetupSession& session);
+// One "[DELETE]" line of one of those keys; a line of any other key does nothing.
+void DeleteListedLine(SetupSession& session, const std::string& key, const std::string& value);
+bool IsDeleteKey(const std::string& key);
 
 // Undoes every entry of the install log, highest number first (also the entries
 // of an installation that stopped before writing its counts): files, folders,
