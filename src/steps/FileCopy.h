@@ -32,7 +32,8 @@ struct CopyResult {
 CopyResult CopyFiles(SetupSession& session, const std::string& source, const std::string& target,
                      PackageMode mode = PackageMode::Off);
 
-// What a copy will bring: files and bytes in all, and the bytes each volume receives.
+// What a copy will bring: files and bytes in all, and the bytes each volume
+// receives (CopyNeeds of the install plan).
 struct CopyPlan {
     struct VolumeNeed {
         std::string root;  // "C:\" or "\\server\share\" as first met; empty for a path of neither form
@@ -50,17 +51,6 @@ struct CopyPlan {
 
     void Add(const std::string& destination, std::uint64_t bytes);
 };
-
-// Adds to Plan what CopyFiles(Source, Target, Mode) would copy now, with the
-// same session (package folders), reading the source only.
-void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan,
-              PackageMode mode = PackageMode::Off);
-
-// The target and the folders above it that are there and that another
-// installation of the program made: this one records them too, outermost
-// first, so that the last removal of the two takes them. False when a record
-// was given up.
-bool RecordSharedFolders(SetupSession& session, const std::string& target);
 
 // One step of a copy: the folder made below the target unless it is there
 // (logged first as a Dir entry; false when that could not be logged, and the
