@@ -60,7 +60,7 @@ std::string PackageFolderOf(const PackageFolders& folders, const std::string& de
     // A package binary goes to one of the IDE's package folders, outside the
     // group's target: the removal may not know the IDE's folders by then (its
     // settings changed, or could not be read), so the folder is recorded too.
-    const std::string folder = RemoveBackslash(ExtractFilePath(destination));
+    std::string folder = RemoveBackslash(ExtractFilePath(destination));
     for (const std::string* output :
          {&folders.Dpl, &folders.Dcp, &folders.Dpl64, &folders.Dcp64, &folders.Dpl64x, &folders.Dcp64x})
         if (!output->empty() && SameTextAscii(RemoveBackslash(*output), folder)) return folder;
@@ -143,20 +143,11 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     return true;
 }
 
-namespace {
-
-// The copy of one tree as the plan lays it out, with the session's package mode.
-std::vector<WorkItem> SessionCopyItems(SetupSession& session, const std::string& source, const std::string& target) {
+bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
     const SourceTree tree = ListSourceTree(session.Platform.files, source, target);
     const PackageFolders folders = PackageFoldersOf(session);
-    return CopyItems(tree, source, target, session.State.PackageMode ? &folders : nullptr);
-}
-
-}  // namespace
-
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
     if (!RecordSharedFolders(session, target)) return false;
-    for (const WorkItem& item : SessionCopyItems(session, source, target)) {
+    for (const WorkItem& item : CopyItems(tree, source, target, session.State.PackageMode ? &folders : nullptr)) {
         const bool done = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
                           : item.Kind == WorkKind::FileCopy
                               ? CopyListedFile(session, item.Found, item.Source, item.Path, item.Key)
@@ -164,11 +155,6 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         if (!done) return false;
     }
     return true;
-}
-
-void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan) {
-    for (const WorkItem& item : SessionCopyItems(session, source, target))
-        if (item.Kind == WorkKind::FileCopy) plan.Add(item.Path, item.Found.size);
 }
 
 void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {
