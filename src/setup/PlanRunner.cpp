@@ -195,6 +195,7 @@ bool PlanRunner::Target(const WorkItem& item) {
         return true;
     }
     form_.log_->LogDir(item.Path);
+    if (!RecordSharedFolders(session_, item.Path)) copied_ = false;
     // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
     const std::string& caption = form_.Groups[static_cast<size_t>(item.Group)].Check.Caption;
     form_.progress_.SetPart(caption.substr(0, caption.find(" (")));

@@ -7,6 +7,8 @@
 #include "steps/FileOwnership.h"
 #include "steps/InstallLog.h"
 #include "steps/InstallPlan.h"
+#include "steps/SameFolder.h"
+#include "steps/SharedRecords.h"
 
 namespace orvik {
 
@@ -71,11 +73,43 @@ std::string TargetDirFor(const SetupSession& session, const std::string& default
     return PackageTargetDir(PackageFoldersOf(session), defaultDir, fileName, build);
 }
 
+namespace {
+
+// A file or folder that another installation of the program records.
+bool SharedPath(SetupSession& session, const std::string& path, bool folder) {
+    const SharedRecords& shared = SharedWith(session);
+    if (shared.Empty() || !IsAbsolutePath(path)) return false;
+    const std::string key = FolderKey(session.Platform.files, path);
+    return folder ? shared.MadeFolder(key).has_value() : shared.File(key).has_value();
+}
+
+}  // namespace
+
+bool RecordSharedFolders(SetupSession& session, const std::string& target) {
+    const SharedRecords& shared = SharedWith(session);
+    if (shared.Empty()) return true;
+    platform::FileSystem& files = session.Platform.files;
+    std::vector<std::string> made;
+    for (std::string folder = RemoveBackslash(target); folder.size() >= 3;) {
+        if (IsAbsolutePath(folder) && shared.MadeFolder(FolderKey(files, folder)) && files.FolderExists(folder))
+            made.push_back(folder);
+        const std::string parent = RemoveBackslash(ExtractFilePath(folder));
+        if (parent.size() >= folder.size()) break;
+        folder = parent;
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (!session.Log.LogItem(LogEntry::Dir, *it)) return false;
+    return true;
+}
+
 bool MakeCopiedFolder(SetupSession& session, const std::string& folder) {
     platform::FileSystem& files = session.Platform.files;
-    // A folder that is there already is not this installation's to remove;
-    // one that could not be recorded is not made: nothing would remove it.
-    if (files.FolderExists(folder)) return true;
+    // A folder that is there already is not this installation's to remove
+    // (unless another installation of the program made it: the last of them
+    // removes it); one that could not be recorded is not made: nothing would
+    // remove it.
+    if (files.FolderExists(folder))
+        return !SharedPath(session, folder, true) || session.Log.LogItem(LogEntry::Dir, folder);
     if (!session.Log.LogItem(LogEntry::Dir, folder)) return false;
     files.CreateFolder(folder);
     return true;
@@ -97,6 +131,10 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     // The copy is writable; hidden, system and archive stay as the source has them.
     std::uint32_t attributes = found.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
     if (attributes == 0) attributes = platform::kAttrNormal;
+    // Another installation's copy of the file is the one both share: replaced,
+    // not kept aside for a removal to put back.
+    platform::FileSystem& files = session.Platform.files;
+    if (SharedPath(session, destination, false) && files.FileExists(destination)) files.DeleteFile(destination);
     const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
     if (session.Platform.files.CopyFileAs(source, destination, attributes, mark, copied) != platform::kErrorSuccess)
         return false;
@@ -106,6 +144,7 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
 }
 
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+    if (!RecordSharedFolders(session, target)) return false;
     const SourceTree tree = ListSourceTree(session.Platform.files, source, target);
     const PackageFolders folders = PackageFoldersOf(session);
     for (const WorkItem& item : CopyItems(tree, source, target, session.State.PackageMode ? &folders : nullptr)) {
