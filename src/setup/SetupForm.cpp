@@ -606,7 +606,7 @@ RunOutcome TSetupForm::InstallRun() {
         PlanRunner runner(*this, session, needs.total);
         const PlanRunner::Result result = runner.Run(plan);
         failure = result.failure;
-        failed = result.code;
+        failed = result.outcome;
         registered = result.registered;
         copiedBytes_ = result.copiedBytes;
         changedFiles_.Add(result.changed);

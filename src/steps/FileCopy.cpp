@@ -113,11 +113,11 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
 }
 
 CopyResult CopyFiles(SetupSession& session, const std::string& source, const std::string& target, PackageMode mode) {
-    const SourceTree tree = ListSourceTree(session.Platform.files, source, target);
-    const PackageFolders folders = PackageFoldersOf(session);
     CopyResult result;
     result.copied = RecordSharedFolders(session, target);
     if (!result.copied) return result;
+    const SourceTree tree = ListSourceTree(session.Platform.files, source, target);
+    const PackageFolders folders = PackageFoldersOf(session);
     for (const WorkItem& item : CopyItems(tree, source, target, mode == PackageMode::On ? &folders : nullptr)) {
         result.copied = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
                         : item.Kind == WorkKind::FileCopy
