@@ -26,6 +26,7 @@ constexpr const char* kStateValue = "State";
 constexpr const char* kOpenState = "open";
 constexpr const char* kCommittingState = "committing";
 constexpr const char* kRecordPrefix = "Step";
+constexpr int kPlacesPerAsideFolder = 200;
 
 // The number of a record's value name, or 0 when the name is none.
 int RecordNumber(const std::string& name) {
@@ -68,6 +69,7 @@ bool Transaction::Begin() {
     asideFolders_.clear();
     made_.clear();
     asideCount_ = 0;
+    asideGroups_.clear();
     stopRequested_ = false;
     doomed_ = false;
     registryA_->Reset();
@@ -143,7 +145,15 @@ std::string Transaction::AsidePathFor(const std::string& path, bool named) {
         }
         folder = candidate;
     }
-    std::string place = folder + "\\" + std::to_string(++asideCount_);
+    // A few hundred places to a folder: Wine looks every new name up in the
+    // whole folder it goes to, and an upgrade sets aside thousands of files.
+    const int number = ++asideCount_;
+    const std::string group = folder + "\\" + std::to_string((number - 1) / kPlacesPerAsideFolder + 1);
+    if (!asideGroups_.count(PathKey(group))) {
+        if (!MakeAsideFolder(group)) return {};
+        asideGroups_.insert(PathKey(group));
+    }
+    std::string place = group + "\\" + std::to_string(number);
     if (!named) return place;
     return MakeAsideFolder(place) ? place + "\\" + ExtractFileName(path) : std::string();
 }
