@@ -239,13 +239,13 @@ void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::
         const bool placed = !files.FileExists(temporary);
         const std::string copy = placed ? logged.path : temporary;
         // The entry is written before the copy, and before a file in the way is
-        // set aside: a file at the place without the copy's size and time is
-        // that file (its set-aside failed, or the run ended first), not the run's.
-        if (placed && logged.stamp) {
-            if (!CarriesStamp(files, copy, *logged.stamp)) continue;
-        } else if (!files.FileExists(copy)) {
-            continue;
-        }
+        // set aside: at a place this run has not taken (its set-aside failed, or
+        // after a kill, when that cannot be told) the file is the run's copy only
+        // when it has the copy's size and time; else it is that file.
+        if (placed && !Made(copy) && logged.stamp && !CarriesStamp(files, copy, *logged.stamp)) continue;
+        // The run's copies are writable: attributes are cleared only for a delete refused.
+        const long rc = files.DeleteFile(copy);
+        if (rc == kErrorSuccess || !files.FileExists(copy)) continue;
         files.SetAttributes(copy, platform::kAttrNormal);
         if (files.DeleteFile(copy) != kErrorSuccess && files.FileExists(copy)) notUndone.push_back("file " + copy);
     }
