@@ -165,7 +165,8 @@ TEST(Transaction, CommitDeletesRecyclesAndKeepsWhatWasSetAside) {
 
 // An upgrade sets aside every file of the previous version: the places are
 // spread over folders of a few hundred (Wine looks each new name up in its
-// whole folder), and commit and rollback alike leave none of them behind.
+// whole folder), and commit and rollback alike leave none of them behind,
+// read-only or not.
 TEST(Transaction, ManyFilesSetAsideAreSpreadOverFoldersAndLeaveNoTrace) {
     constexpr int kFiles = 450;
     for (const bool commit : {true, false}) {
@@ -173,7 +174,8 @@ TEST(Transaction, ManyFilesSetAsideAreSpreadOverFoldersAndLeaveNoTrace) {
         std::vector<std::string> paths;
         for (int i = 0; i < kFiles; ++i) {
             paths.push_back("C:\\Lib\\F" + std::to_string(i / 25) + "\\f" + std::to_string(i) + ".dcu");
-            fake.Files().AddFile(paths.back(), "old");
+            // Some read-only: the commit must clear that before it deletes them.
+            fake.Files().AddFile(paths.back(), "old", i % 7 ? platform::kAttrArchive : platform::kAttrReadOnly);
         }
         const std::string before = fake.Files().Export();
         Transaction tx(fake.Platform());
