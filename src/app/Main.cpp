@@ -22,6 +22,7 @@
 namespace {
 
 namespace pw = orvik::platform::win32;
+using orvik::RunOutcome;
 using orvik::TExitCode;
 
 // DLLs are loaded from the system folder only, never from the folder the
@@ -47,11 +48,12 @@ void StartCommonControls() {
 }
 
 int Code(TExitCode code) { return static_cast<int>(code); }
+int Code(RunOutcome outcome) { return Code(orvik::ExitCodeFor(outcome)); }
 
 // A start-up or run that raised an error: reported, and the program ends.
 int Fail(orvik::platform::UserInterface& ui, const std::string& text) {
     ui.ShowMessage(text, "Setup", orvik::platform::MessageIcon::Error, orvik::platform::MessageButtons::Ok);
-    return Code(TExitCode::Failed);
+    return Code(RunOutcome::Failed);
 }
 
 // "/?", "/HELP" or a word not understood: the usage, to the console Setup was
@@ -67,7 +69,7 @@ int ShowUsage(pw::Win32Platform& real, const orvik::SetupCommandLine& commandLin
         real.Ui().ShowMessage(text, "Setup",
                               refused ? orvik::platform::MessageIcon::Error : orvik::platform::MessageIcon::Information,
                               orvik::platform::MessageButtons::Ok);
-    return refused ? Code(TExitCode::UnknownSwitch) : Code(TExitCode::Success);
+    return Code(refused ? RunOutcome::UnknownSwitch : RunOutcome::Done);
 }
 
 // "/SILENT": no window, no licence, every question takes its default answer;

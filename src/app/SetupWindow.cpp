@@ -739,7 +739,7 @@ int RunSetupMessageLoop(HWND window) {
     for (;;) {
         const BOOL result = ::GetMessageW(&message, nullptr, 0, 0);
         if (result == 0) return static_cast<int>(message.wParam);
-        if (result == -1) return static_cast<int>(TExitCode::Failed);
+        if (result == -1) return static_cast<int>(ExitCodeFor(RunOutcome::Failed));
         // Tab, arrows, Enter and Esc between the window's controls.
         if (window != nullptr && ::IsWindow(window) && ::IsDialogMessageW(window, &message)) continue;
         ::TranslateMessage(&message);

@@ -6,10 +6,12 @@
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "config/Config.h"
+#include "setup/OneRun.h"
 #include "ide/LibraryInstall.h"
 #include "platform/WindowsKeys.h"
 #include "settings/EasyRegistry.h"
 #include "setup/MissingIde.h"
+#include "steps/RunObjects.h"
 
 namespace orvik {
 
@@ -53,11 +55,10 @@ PartInfo ReadPart(platform::Platform& platform, const IdePart& part) {
     SetupState state;
     if (const std::string vendor = config.Value("Registry"); !vendor.empty()) state.RegistryVendor = vendor;
     const IdeSelection selection = ReadIdeSelection(config);
-    const TComponentInstall ide(platform, state, selection.LanguageName, selection.VersionCode, selection.LanguageText,
-                                selection.VersionGiven, &platform.shell);
-    info.IsBDS = ide.IsBDS;
-    info.Version = ide.Version;
-    info.IdeInstalled = !IdeMissing(ide, !ide.RootDir.empty() && platform.files.FolderExists(ide.RootDir));
+    const std::unique_ptr<TComponentInstall> ide = MakeIdeModel(platform, state, selection);
+    info.IsBDS = ide->IsBDS;
+    info.Version = ide->Version;
+    info.IdeInstalled = !IdeMissing(*ide, !ide->RootDir.empty() && platform.files.FolderExists(ide->RootDir));
     ReadLibraryEntry(platform, info);
     return info;
 }
@@ -87,16 +88,10 @@ std::string ResultText(const PartInfo& info, TExitCode code) {
     return info.Title() + ": exit code " + std::to_string(static_cast<int>(code)) + " (" + ExitCodeMeaning(code) + ")";
 }
 
-bool OfferAddOnOnce(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
-                    const IdePart& part, TExitCode& code) {
+addon::OfferResult OfferAddOnOnce(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
+                                  const IdePart& part) {
     addon::TesselSetup tessel(platform, state);
-    switch (tessel.OfferAddOn(ExtractFilePath(PartItemPath(platform.files, layout, part, kAddOnFolder)))) {
-        case addon::OfferResult::Failed:
-            if (code == TExitCode::Success) code = TExitCode::AddOnFailed;
-            return false;
-        case addon::OfferResult::EndProgram: return true;
-        default: return false;
-    }
+    return tessel.OfferAddOn(ExtractFilePath(PartItemPath(platform.files, layout, part, kAddOnFolder)));
 }
 
 std::vector<PartInfo> ReadParts(platform::Platform& platform, const DistributionLayout& layout) {
@@ -164,6 +159,13 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
                         const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
                         const std::vector<size_t>& chosen) {
     SeveralOutcome outcome;
+    if (chosen.empty()) return outcome;
+    // One run over all of them: no other Setup gets in between two IDEs.
+    const auto claim = ClaimRunOrSaySo(platform);
+    if (!claim) {
+        outcome.Outcome = RunOutcome::AlreadyRunning;
+        return outcome;
+    }
     bool removal = false;
     const IdePart* firstInstalled = nullptr;
     for (const size_t index : chosen) {
@@ -177,22 +179,24 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
         {
             TSetupForm form(platform, state, commandLine);
             form.UsePart(layout, info.Part);
+            form.UseHeldRun(claim.get());
             form.FormCreate();
             removal = removal || form.RemoveMode;
             if (!form.Terminated && !form.RemoveMode) form.RunInstall();
             if (form.Page == TSetupPage::Finish && !firstInstalled) firstInstalled = &info.Part;
             result.Code = form.ExitCode;
             result.FinishText = form.FinishText;
+            outcome.Outcome = Combined(outcome.Outcome, form.Outcome());
         }
         parent.SendTrace("result", ResultText(info, result.Code));
-        if (outcome.Code == TExitCode::Success) outcome.Code = result.Code;
         outcome.Results.push_back(std::move(result));
     }
     if (!removal && firstInstalled) {
         if (commandLine.NoAddOn)
             parent.SendTrace("add-on", "not offered: /NOADDON");
         else
-            OfferAddOnOnce(platform, parent, layout, *firstInstalled, outcome.Code);
+            outcome.Outcome = AfterAddOn(outcome.Outcome, OfferAddOnOnce(platform, parent, layout, *firstInstalled) ==
+                                                              addon::OfferResult::Failed);
     }
     return outcome;
 }
@@ -204,10 +208,10 @@ TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const Dist
     const PartChoice choice = ChooseParts(parts, commandLine.Ides, commandLine.Remove);
     if (!choice.Error.empty()) {
         platform.ui.ShowMessage(choice.Error, "Setup", MessageIcon::Error, MessageButtons::Ok);
-        return TExitCode::IdeNotInstalled;
+        return ExitCodeFor(RunOutcome::IdeMissing);
     }
     for (const std::string& skipped : choice.Skipped) state.SendTrace("skipped", skipped);
-    return RunParts(platform, state, layout, commandLine, parts, choice.Chosen).Code;
+    return ExitCodeFor(RunParts(platform, state, layout, commandLine, parts, choice.Chosen).Outcome);
 }
 
 }  // namespace orvik

@@ -11,7 +11,9 @@
 #include "common/SetupState.h"
 #include "config/MultiDistribution.h"
 #include "platform/Platform.h"
+#include "addon/TesselSetup.h"
 #include "setup/ExitCodes.h"
+#include "setup/RunOutcome.h"
 #include "setup/SetupForm.h"
 
 namespace orvik {
@@ -51,12 +53,14 @@ struct PartResult {
 };
 
 struct SeveralOutcome {
-    TExitCode Code = TExitCode::Success;  // the first result that is not success, else success
+    RunOutcome Outcome = RunOutcome::Done;  // the first IDE's that is not done, then the add-on's
     std::vector<PartResult> Results;
 };
 
 // Every chosen IDE in turn, each with its own state (counters, log, entry), all
-// tracing into parent's Trace; the result of each goes to the run log. An
+// tracing into parent's Trace, under one claim of the run taken before the first
+// and given up after the last (AlreadyRunning, nothing done, when another Setup
+// holds it); the result of each goes to the run log. An
 // install run ends with the add-on offer, once (not with "/NOADDON"). Removal
 // when the command line says "/REMOVE".
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
@@ -72,9 +76,8 @@ TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const Dist
 std::string ResultText(const PartInfo& info, TExitCode code);
 
 // The add-on offer after the last IDE, from the add-on folder that IDE takes
-// (its own or the top folder's); a failed add-on makes a success code 6.
-// True when the add-on asks to end the program.
-bool OfferAddOnOnce(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
-                    const IdePart& part, TExitCode& code);
+// (its own or the top folder's).
+addon::OfferResult OfferAddOnOnce(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
+                                  const IdePart& part);
 
 }  // namespace orvik

@@ -18,6 +18,7 @@
 #include "setup/LocalUninstaller.h"
 #include "setup/UninstallEntry.h"
 #include "setup/MissingIde.h"
+#include "setup/PlanRunner.h"
 #include "steps/FileCopy.h"
 #include "steps/InstallLog.h"
 #include "steps/InstallRecord.h"
@@ -25,7 +26,9 @@
 #include "steps/Registration.h"
 #include "steps/Removal.h"
 #include "steps/SameFolder.h"
+#include "steps/SourceTree.h"
 #include "steps/SetupSession.h"
+#include "steps/SharedRecords.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -101,9 +104,7 @@ TSetupForm::TSetupForm(platform::Platform& platform, SetupState& state, SetupCom
       state_(state),
       hooks_(std::move(hooks)),
       progress_(platform_.shell) {
-    // Design-time settings of the settings store.
-    ComponentRegistry.SetCompanyName("Marrowind");
-    ComponentRegistry.SetProductName("Orvik\\Install");
+    DesignSettingsStore(ComponentRegistry);
     // The browse button's tag is the group's place in the table + 1.
     for (size_t i = 0; i < Groups.size(); ++i) {
         Groups[i].Tag = static_cast<int>(i) + 1;
@@ -144,19 +145,22 @@ void TSetupForm::SetStatus(const std::string& text) {
     if (hooks_.Changed) hooks_.Changed();
 }
 
-void TSetupForm::Terminate(TExitCode code) {
-    Terminated = true;
-    ExitCode = code;
+void TSetupForm::Settle(RunOutcome outcome) {
+    outcome_ = outcome;
+    exitCode_ = ExitCodeFor(outcome);
 }
 
-std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() {
-    auto claim = platform_.shell.ClaimForSession(kRunClaimName);
-    if (!claim) {
-        ShowError("Setup is already running.");
-        Terminate(TExitCode::AlreadyRunning);
-    }
-    return claim;
+void TSetupForm::Terminate(RunOutcome outcome) {
+    Terminated = true;
+    Settle(outcome);
 }
+
+std::unique_ptr<platform::SessionClaim> TSetupForm::TakeRun(bool sayWhenRefused) {
+    if (heldRun_) return std::make_unique<platform::SessionClaim>();
+    return sayWhenRefused ? ClaimRunOrSaySo(platform_) : platform_.shell.ClaimForSession(kRunClaimName);
+}
+
+std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() { return TakeRun(true); }
 
 void TSetupForm::ShowError(const std::string& text) {
     platform_.ui.ShowMessage(text, "Setup", MessageIcon::Error, MessageButtons::Ok);
@@ -170,12 +174,25 @@ void TSetupForm::AddFinishText(const std::string& text) {
 }
 
 void TSetupForm::FormCreate() {
+    const std::optional<RunOutcome> ended = StartUp();
+    // Its last step, once there is a window to show.
+    if (created_ && hooks_.FitSideImage) {
+        try {
+            hooks_.FitSideImage();
+        } catch (const std::exception&) {
+            // The side image is decoration: a failure leaves the panel as designed.
+        }
+    }
+    if (ended) Terminate(*ended);
+}
+
+std::optional<RunOutcome> TSetupForm::StartUp() {
     state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
     state_.RecycledCount = 0;
     state_.KeptFiles.clear();
     Page = TSetupPage::Main;
     // The journal of a run that is going on (another Setup holds the run) is that run's own.
-    if (const auto claim = platform_.shell.ClaimForSession(kRunClaimName)) RecoverInterruptedRun();
+    if (const auto claim = TakeRun(false)) RecoverInterruptedRun();
     const SetupCommandLine& commandLine = CommandLine;
     Elevated = platform_.shell.IsElevated();
     // A standard user's entry is his own: Windows lists it beside the machine's.
@@ -187,8 +204,7 @@ void TSetupForm::FormCreate() {
     if (!loaded.ok) {
         // Without a configuration there is no IDE to install into: say why and end.
         ShowError(loaded.message);
-        Terminate(TExitCode::ConfigNotLoadable);
-        return;
+        return RunOutcome::ConfigUnreadable;
     }
 
     Caption = ComponentName() + " " + Config.Value("ComponentVersion") + " - Setup";
@@ -200,13 +216,11 @@ void TSetupForm::FormCreate() {
     if (const std::string docType = Config.Value("DocType"); !docType.empty())
         DocGroup().Check.Caption += " (" + docType + ")";
 
-    Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
-                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    Install = MakeIdeModel(platform_, state_, ide);
     if (!commandLine.Profile.empty()) {
         // All the IDE's settings then come from and go to that profile.
-        if (!ChooseProfile(commandLine.Profile)) return;
-        Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
-                                                      ide.LanguageText, ide.VersionGiven, &platform_.shell);
+        if (!ChooseProfile(commandLine.Profile)) return RunOutcome::IdeMissing;
+        Install = MakeIdeModel(platform_, state_, ide);
     }
     // Installing into an IDE that is not there would copy into folders relative
     // to the current one and report success. A removal still runs: it replays
@@ -215,8 +229,7 @@ void TSetupForm::FormCreate() {
         IdeMissing(*Install, !Install->RootDir.empty() && platform_.files.FolderExists(Install->RootDir))) {
         ShowError(MissingIdeMessage(Language(), Config.Value("LanguageVersion"), *Install,
                                     FindInstalledIdes(platform_.registryA, state_.RegistryVendor)));
-        Terminate(TExitCode::IdeNotInstalled);
-        return;
+        return RunOutcome::IdeMissing;
     }
     ComponentRegistry.SetProductName(Config.Value("RegistrySection"));
     // A file in the way of the copy is recorded before it is set aside, so that
@@ -246,29 +259,22 @@ void TSetupForm::FormCreate() {
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
         if (!HasInstallRecord(*log_)) {
             // Another Setup at work may be the one removing it: that is said first (exit code 10).
-            if (ClaimTheRun()) {
-                // Nothing to remove, and nothing would remove it any more without the entry.
-                platform_.ui.ShowMessage(NoInstallRecordText(InstallName, LogKeyPath()), "Info", MessageIcon::Warning,
-                                         MessageButtons::Ok);
-                Terminate(TExitCode::NoInstallRecord);
-            }
-        } else if (commandLine.Silent) {
+            if (!ClaimTheRun()) return RunOutcome::AlreadyRunning;
+            // Nothing to remove, and nothing would remove it any more without the entry.
+            platform_.ui.ShowMessage(NoInstallRecordText(InstallName, LogKeyPath()), "Info", MessageIcon::Warning,
+                                     MessageButtons::Ok);
+            return RunOutcome::NoRecord;
+        }
+        if (commandLine.Silent) {
+            const auto claim = ClaimTheRun();
+            if (!claim) return RunOutcome::AlreadyRunning;
             GoOnWhileIdeRuns();  // asked for the log; unattended, the answer is to go on
-            RemoveNow();
-            Terminate(ExitCode);  // Success, Failed or AlreadyRunning
-        } else {
-            StartRemoveMode();
+            return RemoveNow();
         }
-    } else if (!commandLine.Silent && !part_) {
-        LicenseStep();
+        return StartRemoveMode();
     }
-    if (hooks_.FitSideImage) {
-        try {
-            hooks_.FitSideImage();
-        } catch (const std::exception&) {
-            // The side image is decoration: a failure leaves the panel as designed.
-        }
-    }
+    if (!commandLine.Silent && !part_) return LicenseStep();
+    return std::nullopt;
 }
 
 void TSetupForm::ReadPackageOutputDirs() {
@@ -387,30 +393,27 @@ void TSetupForm::InitChoice(TTargetGroup& group) {
     }
 }
 
-void TSetupForm::LicenseStep() {
+std::optional<RunOutcome> TSetupForm::LicenseStep() {
     const LicenseOutcome outcome = ShowLicense(platform_, hooks_.ShowLicenseDialog);
-    if (outcome == LicenseOutcome::Declined)
-        Terminate(TExitCode::Cancelled);
-    else if (outcome == LicenseOutcome::Unreadable)
-        Terminate(TExitCode::LicenseNotReadable);
+    if (outcome == LicenseOutcome::Declined) return RunOutcome::Cancelled;
+    if (outcome == LicenseOutcome::Unreadable) return RunOutcome::LicenceUnreadable;
+    return std::nullopt;
 }
 
-void TSetupForm::StartRemoveMode() {
+RunOutcome TSetupForm::StartRemoveMode() {
+    // Refused before the question: a removal that could not start would ask in vain.
+    const auto claim = ClaimTheRun();
+    if (!claim) return RunOutcome::AlreadyRunning;
     const std::string question =
         "Remove all " + Language() + " " + ComponentName() + " components \r\nand delete all files?";
     if (platform_.ui.ShowMessage(question, "Confirm", MessageIcon::Warning, MessageButtons::YesNo) ==
             MessageAnswer::Yes &&
-        GoOnWhileIdeRuns()) {
-        RemoveNow();
-        Terminate(ExitCode);  // Success, Failed or AlreadyRunning
-    } else {
-        Terminate(TExitCode::Cancelled);
-    }
+        GoOnWhileIdeRuns())
+        return RemoveNow();
+    return RunOutcome::Cancelled;
 }
 
-void TSetupForm::RemoveNow() {
-    const auto claim = ClaimTheRun();
-    if (!claim) return;
+RunOutcome TSetupForm::RemoveNow() {
     // An upgrade that never ended gives the old version back first; this removes it then.
     RecoverInterruptedRun();
     bool complete = true;
@@ -423,8 +426,7 @@ void TSetupForm::RemoveNow() {
     } catch (const std::exception& error) {
         progress_.Finish();
         ShowError(error.what());
-        ExitCode = TExitCode::Failed;
-        return;
+        return RunOutcome::Failed;
     }
     const std::string kept = KeptFilesNote(state_.KeptFiles);
     if (!kept.empty()) state_.SendParagraph(kept);
@@ -432,9 +434,9 @@ void TSetupForm::RemoveNow() {
                                 : ComponentName() +
                                       " is not removed completely: what could not be undone stays recorded, "
                                       "and is kept, so that running the removal again finishes it.";
-    if (!complete) ExitCode = TExitCode::Failed;
     platform_.ui.ShowMessage(text + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info", MessageIcon::Information,
                              MessageButtons::Ok);
+    return complete ? RunOutcome::Done : RunOutcome::Failed;
 }
 
 SetupSession TSetupForm::Session() {
@@ -488,19 +490,25 @@ void TSetupForm::OKBtnClick() {
             form.progress_.Finish();
         }
     } runEnds{*this};
+    const RunOutcome outcome = InstallNow();
+    // Another Setup at work: this one has changed nothing and ends.
+    if (outcome == RunOutcome::AlreadyRunning)
+        Terminate(outcome);
+    else
+        Settle(outcome);
+}
+
+RunOutcome TSetupForm::InstallNow() {
     const auto claim = ClaimTheRun();
-    if (!claim) return;
+    if (!claim) return RunOutcome::AlreadyRunning;
     RecoverInterruptedRun();  // one that ended while this window stood open
-    if (!GoOnWhileIdeRuns()) {
-        ExitCode = TExitCode::Cancelled;
-        return;
-    }
+    if (!GoOnWhileIdeRuns()) return RunOutcome::Cancelled;
     try {
-        InstallRun();
+        return InstallRun();
     } catch (const std::exception& error) {
         // An error outside the journaled work: nothing of it is to undo.
         ShowError(error.what());
-        ExitCode = TExitCode::Failed;
+        return RunOutcome::Failed;
     }
 }
 
@@ -575,73 +583,48 @@ bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::str
     return false;
 }
 
-void TSetupForm::InstallRun() {
+RunOutcome TSetupForm::InstallRun() {
     // Checked before the previous installation is removed: nothing changes then.
-    if (!TargetsAreComplete()) {
-        ExitCode = TExitCode::Failed;
-        return;
-    }
-    const CopyPlan plan = PlanGroups();
-    if (!EnoughFreeSpace(plan)) {
-        ExitCode = TExitCode::NotEnoughSpace;
-        return;
-    }
+    if (!TargetsAreComplete()) return RunOutcome::Failed;
+    const std::vector<WorkItem> plan = PlanInstall();
+    const CopyPlan needs = CopyNeeds(plan);
+    if (!EnoughFreeSpace(needs)) return RunOutcome::NotEnoughSpace;
     if (!transaction_->Begin()) {
         ShowError("Setup could not begin the installation: its journal (HKEY_CURRENT_USER\\" +
                   std::string(kJournalKey) + ") could not be written, or holds a run that is not undone yet." +
                   "\r\n\r\nNothing has been changed.");
-        ExitCode = TExitCode::Failed;
-        return;
+        return RunOutcome::Failed;
     }
     // From here to the commit every change is journaled: whatever ends the
     // run early is undone, and the previous version comes back as it was.
     std::string failure;
-    TExitCode failed = TExitCode::Failed;
+    RunOutcome failed = RunOutcome::Failed;
     bool registered = true;
     try {
-        if (!RemovePreviousVersion()) {
-            // Its files would be replaced by the new ones: those are what could not be copied.
-            failure = "The previous version of " + InstallName +
-                      " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!";
-            failed = TExitCode::FilesNotCopied;
-        } else {
-            // The entry the user removes the installation with is there before
-            // the first file: a run that is not undone leaves a log, and this removes it.
-            WriteUninstallEntry();
-            SetupSession session = Session();
-            if (!CopyGroups(session, plan.total)) {
-                failure = state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!";
-                failed = TExitCode::FilesNotCopied;
-            } else {
-                ReportCopy(true);
-                InstallLocalUninstaller();
-                registered = RegisterPackages(session);
-                WriteRecord();
-                WriteFinalUninstallEntry();
-            }
-        }
+        SetupSession session = Session();
+        PlanRunner runner(*this, session, needs.total);
+        const PlanRunner::Result result = runner.Run(plan);
+        failure = result.failure;
+        failed = result.code;
+        registered = result.registered;
     } catch (const std::exception& error) {
         failure = error.what();
-        failed = TExitCode::Failed;
+        failed = RunOutcome::Failed;
     }
     if (failure.empty() && transaction_->Doomed()) {
         failure = "A change of the installation could not be completed.";
-        failed = TExitCode::Failed;
+        failed = RunOutcome::Failed;
     }
     if (transaction_->StopRequested()) {
         failure = "The installation was cancelled.";
-        failed = TExitCode::Cancelled;
+        failed = RunOutcome::Cancelled;
     }
-    if (!failure.empty()) {
-        RollBackRun(failure, failed);
-        return;
-    }
+    if (!failure.empty()) return RollBackRun(failure, failed);
     CommitRun();
-    FinishRun(true, registered);
-    OfferAddOn();
+    return OfferAddOn(FinishRun(true, registered));
 }
 
-void TSetupForm::RollBackRun(const std::string& failure, TExitCode code) {
+RunOutcome TSetupForm::RollBackRun(const std::string& failure, RunOutcome outcome) {
     progress_.Finish();
     state_.SendTrace("failed", failure);
     SetStatus("Undoing the changes...");
@@ -653,8 +636,8 @@ void TSetupForm::RollBackRun(const std::string& failure, TExitCode code) {
     AddFinishText(UndoneText(undone));
     SetStatus("Done");
     Page = TSetupPage::Finish;
-    ExitCode = code;
     if (hooks_.Changed) hooks_.Changed();
+    return outcome;
 }
 
 void TSetupForm::CommitRun() {
@@ -704,13 +687,12 @@ void TSetupForm::LoadIdeSettings() {
     ReadPackageOutputDirs();
     FillPalette();
     ProposeFolders();
-    // The log and the choices of each profile are its own.
-    std::string choicesSection = Install->LanguageName + Install->VersionName + ProfileSuffix(state_.Profile);
+    std::string choicesSection = ChoicesSection(*Install, state_.Profile);
     if (namedLog_) {
         ComponentRegistry.SetProductName(namedLog_->RegistrySection);
         choicesSection = namedLog_->ChoicesSection;
     }
-    log_ = std::make_unique<InstallLog>(ComponentRegistry, state_, platform_.files, choicesSection);
+    log_ = MakeInstallLog(ComponentRegistry, state_, platform_.files, choicesSection);
     RestoreChoices();
     if (Install->IsBDS) {
         PaletteEdit.Text = "Data Access";
@@ -752,8 +734,7 @@ void TSetupForm::ProfileBoxChange() {
     InstallName = ComponentName() + " for " + Language() + ProfileSuffix(profile);
     const IdeSelection ide = ReadIdeSelection(Config);
     log_.reset();
-    Install = std::make_unique<TComponentInstall>(platform_, state_, ide.LanguageName, ide.VersionCode,
-                                                  ide.LanguageText, ide.VersionGiven, &platform_.shell);
+    Install = MakeIdeModel(platform_, state_, ide);
     PaletteEdit = TComboBox();
     for (TTargetGroup& group : Groups) {
         const bool enabled = group.Edit.Enabled;
@@ -778,7 +759,6 @@ bool TSetupForm::ChooseProfile(const std::string& name) {
                   (found.empty() ? std::string("It has none besides the default one, BDS.")
                                  : "Its profiles: BDS (the default), " + found + ".") +
                   "\r\n\r\nNothing has been changed.");
-        Terminate(TExitCode::IdeNotInstalled);
         return false;
     }
     state_.Profile = profile == "BDS" ? std::string() : profile;
@@ -798,26 +778,25 @@ void TSetupForm::WriteUninstallEntry() {
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), "");
 }
 
-bool TSetupForm::RemovePreviousVersion() {
-    SetStatus("Removing previous version...");
-    SetupSession session = Session();
-    progress_.Start(StatusText);
-    DeleteListed(session);
-    const bool removed = RemoveInstalled(session);
-    progress_.Finish();
-    return removed;
-}
-
-CopyPlan TSetupForm::PlanGroups() {
-    SetupSession session = Session();
-    CopyPlan plan;
+std::vector<WorkItem> TSetupForm::PlanInstall() {
+    PlanInputs inputs;
+    inputs.DeleteLines = SectionLines(Config, kDeleteSection);
+    inputs.RegisterLines = SectionLines(Config, kRegisterSection);
+    const LogContents previous = log_->ReadLog();
+    inputs.Previous = &previous;
+    inputs.Packages = {DplOutputDir, DcpOutputDir, DplOutput64Dir, DcpOutput64Dir, DplOutput64xDir, DcpOutput64xDir};
+    inputs.PackageTarget = Install->ExpandPath(PackageGroup().Edit.Text);
     for (size_t i = 0; i < Groups.size(); ++i) {
         if (!Groups[i].TakesPart()) continue;
-        std::optional<PackageModeScope> packageMode;
-        if (kTargetGroups[i].PackageMode) packageMode.emplace(state_);
-        PlanCopy(session, GroupSource(Groups[i]), Install->ExpandPath(Groups[i].Edit.Text), plan);
+        PlannedGroup group;
+        group.Index = i;
+        group.Text = Groups[i].Edit.Text;
+        group.Target = Install->ExpandPath(group.Text);
+        group.Source = GroupSource(Groups[i]);
+        group.Files = ListSourceTree(platform_.files, group.Source, group.Target);
+        inputs.Groups.push_back(std::move(group));
     }
-    return plan;
+    return BuildInstallPlan(inputs);
 }
 
 bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
@@ -842,46 +821,6 @@ bool TSetupForm::EnoughFreeSpace(const CopyPlan& plan) {
     return false;
 }
 
-bool TSetupForm::CopyGroups(SetupSession& session, ProgressCounts total) {
-    log_->ContinueCounters();
-    // Each file is logged before its copy: the log is the journal's record of the copies.
-    if (!transaction_->LoggedFilesFrom(log_->LogKeyPath(), "File", state_.FileCount)) return false;
-    struct LoggedFilesEnd {
-        Transaction& transaction;
-        ~LoggedFilesEnd() { transaction.LoggedFilesEnd(); }
-    } loggedFilesEnd{*transaction_};
-    state_.CopiedBytes = 0;
-    AddFinishText("Installing " + InstallName);
-    SetStatus("Copying files...");
-    progress_.Start(StatusText, total);
-    bool copied = true;
-    for (size_t i = 0; i < Groups.size(); ++i) {
-        const TTargetGroup& group = Groups[i];
-        const TargetGroupDesign& design = kTargetGroups[i];
-        if (!group.TakesPart()) continue;
-        const std::string text = group.Edit.Text;
-        const std::string target = Install->ExpandPath(text);
-        std::optional<PackageModeScope> packageMode;
-        if (design.PackageMode) packageMode.emplace(state_);
-        // Recorded first: the removal removes only files below the recorded targets.
-        if (!log_->LogTarget(target)) {
-            copied = false;
-            continue;
-        }
-        log_->LogDir(target);
-        if (design.Path == GroupPath::LibrarySearch)
-            AddSearchPath(session, text);
-        else if (design.Path == GroupPath::Browsing)
-            AddBrowsingPath(session, text);
-        if (design.InstalledValue) log_->WriteSetting(design.InstalledValue, target);
-        // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
-        progress_.SetPart(group.Check.Caption.substr(0, group.Check.Caption.find(" (")));
-        if (copied) copied = CopyFiles(session, GroupSource(group), target);
-    }
-    progress_.Finish();
-    return copied;
-}
-
 void TSetupForm::ReportCopy(bool copied) {
     if (copied)
         AddFinishText(state_.FileCount > 0 ? "All files copied successfully" : "No files copied");
@@ -889,20 +828,15 @@ void TSetupForm::ReportCopy(bool copied) {
         AddFinishText(state_.FileCount > 0 ? "Not all files copied !!" : "No files copied !!");
 }
 
-bool TSetupForm::RegisterPackages(SetupSession& session) {
-    SetStatus("Registering packages and components...");
-    return RegisterListed(session);
-}
-
-void TSetupForm::FinishRun(bool copied, bool registered) {
+RunOutcome TSetupForm::FinishRun(bool copied, bool registered) {
     for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
     AddFinishText(kUninstallNote);
     if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
     AddFinishText(KeptFilesNote(state_.KeptFiles));
     SetStatus("Done");
     Page = TSetupPage::Finish;
-    ExitCode = !copied ? TExitCode::FilesNotCopied : registered ? TExitCode::Success : TExitCode::RegistrationFailed;
     if (hooks_.Changed) hooks_.Changed();
+    return !copied ? RunOutcome::FilesNotCopied : registered ? RunOutcome::Done : RunOutcome::RegistrationFailed;
 }
 
 void TSetupForm::WriteFinalUninstallEntry() {
@@ -913,29 +847,28 @@ void TSetupForm::WriteFinalUninstallEntry() {
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), Config.Value("ComponentVersion"), details);
 }
 
-void TSetupForm::OfferAddOn() {
-    if (part_) return;  // offered once, after every IDE of the distribution
+RunOutcome TSetupForm::OfferAddOn(RunOutcome run) {
+    if (part_) return run;  // offered once, after every IDE of the distribution
     if (CommandLine.NoAddOn) {
         state_.SendTrace("add-on", "not offered: /NOADDON");
-        return;
+        return run;
     }
     addon::TesselSetup tessel(platform_, state_);
     if (!Elevated) {
         // It installs into Program Files and the Windows folder: a standard user could not finish it.
         if (tessel.ShipsNewer(SetupDir)) AddFinishText(kAddOnNeedsAdministrator);
-        return;
+        return run;
     }
-    switch (tessel.OfferAddOn(SetupDir)) {
-        case addon::OfferResult::Failed:
-            if (ExitCode == TExitCode::Success) ExitCode = TExitCode::AddOnFailed;
-            break;
-        case addon::OfferResult::EndProgram: Terminate(ExitCode); break;
-        default: break;
-    }
+    const addon::OfferResult offer = tessel.OfferAddOn(SetupDir);
+    if (offer == addon::OfferResult::EndProgram) Terminated = true;
+    return AfterAddOn(run, offer == addon::OfferResult::Failed);
 }
 
 void TSetupForm::WriteRecord() {
     log_->WriteCounts(SetupDir);
+    // For the other installations of the program, which share with this one.
+    SetupSession session = Session();
+    RecordInstallation(session);
     RememberedChoices choices;
     choices.palette = PaletteEdit.Text;
     for (size_t i = 0; i < Groups.size(); ++i) {
@@ -953,10 +886,10 @@ void TSetupForm::CancelBtnClick() {
             transaction_->RequestStop();
         return;
     }
-    Terminate(ExitCode == TExitCode::Failed ? TExitCode::Failed : TExitCode::Cancelled);
+    Terminate(LeftByCancel(outcome_));
 }
 
-void TSetupForm::CloseBtnClick() { Terminate(ExitCode); }
+void TSetupForm::CloseBtnClick() { Terminated = true; }
 
 void TSetupForm::InfoBtnClick() {
     // Notepad by its full path: a notepad.exe planted beside the program must not answer.

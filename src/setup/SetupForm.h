@@ -20,9 +20,13 @@
 #include "settings/EasyRegistry.h"
 #include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
+#include "setup/OneRun.h"
+#include "setup/RunOutcome.h"
 #include "steps/FileCopy.h"
+#include "steps/InstallPlan.h"
 #include "steps/InstallRecord.h"
 #include "steps/Progress.h"
+#include "steps/RunObjects.h"
 #include "steps/TargetGroups.h"
 
 namespace orvik {
@@ -80,17 +84,6 @@ struct SetupFormHooks {
     std::function<void()> KeepAlive;
 };
 
-// What names an installation into the IDE's -r profile apart from the default
-// one's: " (profile Name)" after its log section and Programs and Features
-// entry; empty for the default profile.
-inline std::string ProfileSuffix(const std::string& profile) {
-    return profile.empty() ? std::string() : " (profile " + profile + ")";
-}
-
-// The name every Setup of this program claims for the user's session while it installs or removes,
-// whatever its distribution: one run at a time.
-inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
-
 class TSetupForm {
     // Built first: everything below works through its view of the platform,
     // which journals the install run's changes so that they can be undone.
@@ -112,6 +105,9 @@ public:
     // SetupDir), and a removal command that names it. The licence and the
     // add-on offer are then the caller's, once for all the IDEs.
     void UsePart(DistributionLayout layout, IdePart part);
+    // The run is held by the caller, which runs several IDEs in turn and holds it
+    // across them all (nullptr: this form claims it for its own work again).
+    void UseHeldRun(const platform::SessionClaim* held) { heldRun_ = held; }
 
     // Handlers.
     void FormCreate();
@@ -157,9 +153,11 @@ public:
     TTargetGroup& DocGroup() { return Groups[kDocGroup]; }
 
     // The program is to end (Cancel, Close, licence declined, remove mode done,
-    // configuration missing), with this exit code.
+    // configuration missing), with this exit code: the last run's outcome's
+    // (Settle is the one place that sets it).
     bool Terminated = false;
-    TExitCode ExitCode = TExitCode::Success;
+    const TExitCode& ExitCode = exitCode_;
+    RunOutcome Outcome() const { return outcome_; }
     bool RemoveMode = false;
     const SetupCommandLine CommandLine;
 
@@ -186,23 +184,36 @@ public:
     InstallLog* Log() { return log_.get(); }
     // The install run without the window's button (unattended mode).
     void RunInstall() { OKBtnClick(); }
+    // What the install run carries out, in order, for the window as it stands:
+    // read from the distribution, Setup.ini and the log; nothing is changed.
+    std::vector<WorkItem> PlanInstall();
     // Remove mode's work after the question: [DELETE], the recorded installation,
-    // the closing message. Used by the question and by unattended removal.
-    void RemoveNow();
+    // the closing message. Used by the question and by unattended removal, each
+    // holding the run (ClaimTheRun).
+    RunOutcome RemoveNow();
 
 private:
+    // Carries out the install run's plan with the run's steps below.
+    friend class PlanRunner;
+
     void SetStatus(const std::string& text);
-    void Terminate(TExitCode code);
+    // The outcome of a run, and with it the exit code.
+    void Settle(RunOutcome outcome);
+    void Terminate(RunOutcome outcome);
+    // Start-up: the outcome that ends the program there; none when the window goes on.
+    std::optional<RunOutcome> StartUp();
     bool CreateFromConfig();
     void ReadPackageOutputDirs();
     void FillPalette();
     void ProposeFolders();
     void RestoreChoices();
-    void StartRemoveMode();
-    void LicenseStep();
+    RunOutcome StartRemoveMode();
+    std::optional<RunOutcome> LicenseStep();
     SetupSession Session();
-    // The install run and its steps, in order.
-    void InstallRun();
+    // The claim, the IDE question and the install run.
+    RunOutcome InstallNow();
+    // The install run: its plan, carried out in order inside a transaction.
+    RunOutcome InstallRun();
     // The IDE runs: a window titled with "Language", or its program started
     // from RootDir. GoOnWhileIdeRuns asks the "Note" question then.
     bool IdeIsRunning();
@@ -216,36 +227,33 @@ private:
     bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
     // A standard user can make the folder and files in it; else the message names it.
     bool TargetWritable(const TTargetGroup& group, const std::string& target);
-    // What the taking part groups will copy, read from the distribution.
-    CopyPlan PlanGroups();
     // Every volume has room for what it receives; else the message names each
     // short drive and by how much.
     bool EnoughFreeSpace(const CopyPlan& plan);
     void WatchProgress();
     // The meter's state onto the window's bar and counts.
     void ShowProgress(const ProgressMeter& meter);
-    // False when the previous version could not be taken away whole.
-    bool RemovePreviousVersion();
     // A run that ended without finishing (killed, power lost) is undone first.
     void RecoverInterruptedRun();
     // The run's changes undone after Failure; the finish page says what failed
     // and what could not be undone.
-    void RollBackRun(const std::string& failure, TExitCode code);
+    RunOutcome RollBackRun(const std::string& failure, RunOutcome outcome);
     // What the commit settled of the files set aside, onto the finish page's counts.
     void CommitRun();
-    bool CopyGroups(SetupSession& session, ProgressCounts total);
     void ReportCopy(bool copied);
-    bool RegisterPackages(SetupSession& session);  // false when a PACKAGE or HELP line failed
     void WriteRecord();
     // The Programs and Features entry with its version, size and details: the
     // run's last change before its commit.
     void WriteFinalUninstallEntry();
-    void FinishRun(bool copied, bool registered);
-    void OfferAddOn();
+    RunOutcome FinishRun(bool copied, bool registered);
+    // The add-on offer after a run that ended with Run.
+    RunOutcome OfferAddOn(RunOutcome run);
     void ShowError(const std::string& text);
     // One Setup works for the user at a time (any mode, any distribution): the claim lasts as long as
-    // the work. Empty when another holds it; the run then says so and ends with AlreadyRunning.
+    // the work. Empty when another holds it; the message says so, and the run ends AlreadyRunning.
     std::unique_ptr<platform::SessionClaim> ClaimTheRun();
+    // The claim alone: the caller's held run (a claim that releases nothing), else this form's own.
+    std::unique_ptr<platform::SessionClaim> TakeRun(bool sayWhenRefused);
     // The folder a group's files come from.
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
@@ -267,6 +275,8 @@ private:
 
     SetupState& state_;
     SetupFormHooks hooks_;
+    RunOutcome outcome_ = RunOutcome::Done;
+    TExitCode exitCode_ = TExitCode::Success;
     std::unique_ptr<InstallLog> log_;
     std::optional<NamedSection> namedLog_;  // the log the uninstall command names (/SECTION=)
     struct PartOfMany {
@@ -274,6 +284,7 @@ private:
         IdePart part;
     };
     std::optional<PartOfMany> part_;
+    const platform::SessionClaim* heldRun_ = nullptr;
     ProgressMeter progress_;
     bool created_ = false;
     bool running_ = false;  // an install run is going: a click that gets in meanwhile starts none

@@ -2,8 +2,10 @@
 
 #include <exception>
 
+#include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "setup/LicenseUnit.h"
+#include "setup/OneRun.h"
 
 namespace orvik {
 
@@ -39,6 +41,11 @@ TSeveralForm::TSeveralForm(platform::Platform& platform, SetupState& state, Dist
 }
 
 TSeveralForm::~TSeveralForm() = default;
+
+void TSeveralForm::Settle(RunOutcome outcome) {
+    outcome_ = outcome;
+    exitCode_ = ExitCodeFor(outcome);
+}
 
 void TSeveralForm::Changed() {
     if (hooks_.Changed) hooks_.Changed();
@@ -91,7 +98,7 @@ void TSeveralForm::FormCreate() {
             none.Error.empty() ? std::string("No IDE of this distribution can be installed into.") : none.Error,
             "Setup", MessageIcon::Error, MessageButtons::Ok);
         Terminated = true;
-        ExitCode = TExitCode::IdeNotInstalled;
+        Settle(RunOutcome::IdeMissing);
         return;
     }
     // One licence for all: the first IDE's own, else the top folder's.
@@ -100,7 +107,7 @@ void TSeveralForm::FormCreate() {
     const LicenseOutcome outcome = ShowLicenseFile(platform_, licence, hooks_.ShowLicenseDialog);
     if (outcome == LicenseOutcome::Declined || outcome == LicenseOutcome::Unreadable) {
         Terminated = true;
-        ExitCode = outcome == LicenseOutcome::Declined ? TExitCode::Cancelled : TExitCode::LicenseNotReadable;
+        Settle(outcome == LicenseOutcome::Declined ? RunOutcome::Cancelled : RunOutcome::LicenceUnreadable);
     }
 }
 
@@ -125,8 +132,24 @@ void TSeveralForm::OKBtnClick() {
                                  MessageButtons::Ok);
         return;
     }
+    // One run over all of them: no other Setup gets in between two IDEs.
+    const auto claim = ClaimRunOrSaySo(platform_);
+    if (!claim) {
+        Terminated = true;
+        Settle(RunOutcome::AlreadyRunning);
+        return;
+    }
+    struct HeldRun {
+        const std::vector<std::unique_ptr<TSetupForm>>& forms;
+        ~HeldRun() {
+            for (const auto& form : forms)
+                if (form) form->UseHeldRun(nullptr);
+        }
+    } heldRun{forms_};
+    for (const size_t i : chosen) forms_[i]->UseHeldRun(claim.get());
     running_ = true;
     results_.clear();
+    RunOutcome all = RunOutcome::Done;
     const int previous = Selected;
     const IdePart* firstInstalled = nullptr;
     for (size_t n = 0; n < chosen.size(); ++n) {
@@ -137,19 +160,21 @@ void TSeveralForm::OKBtnClick() {
         progress_ = "(" + std::to_string(n + 1) + " of " + std::to_string(chosen.size()) + ") " + info.Language + ": ";
         Changed();
         state_.SendTrace("ide", "begin " + info.Title());
+        RunOutcome outcome = RunOutcome::Failed;
         try {
             form.OKBtnClick();
+            outcome = form.Outcome();
         } catch (const std::exception& error) {
             // The form reports its own errors; one that got out ends this IDE only.
             platform_.ui.ShowMessage(error.what(), "Setup", MessageIcon::Error, MessageButtons::Ok);
-            form.ExitCode = TExitCode::Failed;
         }
         const bool finished = form.Page == TSetupPage::Finish;
         if (finished && !firstInstalled) firstInstalled = &info.Part;
-        PartResult result{i, finished || form.ExitCode != TExitCode::Success ? form.ExitCode : TExitCode::Failed,
-                          form.FinishText};
+        // A run that neither finished nor said why did not install.
+        if (!finished && outcome == RunOutcome::Done) outcome = RunOutcome::Failed;
+        PartResult result{i, ExitCodeFor(outcome), form.FinishText};
         state_.SendTrace("result", ResultText(info, result.Code));
-        if (ExitCode == TExitCode::Success) ExitCode = result.Code;
+        all = Combined(all, outcome);
         results_.push_back(std::move(result));
     }
     // One part per IDE on the finish page.
@@ -168,15 +193,18 @@ void TSeveralForm::OKBtnClick() {
     if (firstInstalled && commandLine_.NoAddOn) state_.SendTrace("add-on", "not offered: /NOADDON");
     if (firstInstalled && !commandLine_.NoAddOn) {
         state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
-        if (OfferAddOnOnce(platform_, state_, layout_, *firstInstalled, ExitCode)) Terminated = true;
+        const addon::OfferResult offer = OfferAddOnOnce(platform_, state_, layout_, *firstInstalled);
+        if (offer == addon::OfferResult::EndProgram) Terminated = true;
+        all = AfterAddOn(all, offer == addon::OfferResult::Failed);
     }
+    Settle(all);
     Page = TSetupPage::Finish;
     Changed();
 }
 
 void TSeveralForm::CancelBtnClick() {
     Terminated = true;
-    ExitCode = TExitCode::Cancelled;
+    Settle(RunOutcome::Cancelled);
 }
 
 void TSeveralForm::CloseBtnClick() { Terminated = true; }

@@ -56,14 +56,17 @@ public:
     TSetupPage Page = TSetupPage::Main;
     bool Running() const { return running_; }
 
+    // The program is to end, with this exit code: the IDEs' outcomes combined
+    // (the first that is not done), then the add-on's.
     bool Terminated = false;
-    TExitCode ExitCode = TExitCode::Success;
+    const TExitCode& ExitCode = exitCode_;
 
     const std::vector<PartInfo>& Parts() const { return parts_; }
     // The forms' results after "Install", in the order they ran.
     const std::vector<PartResult>& Results() const { return results_; }
 
 private:
+    void Settle(RunOutcome outcome);
     void AddFinishText(const std::string& text);
     void Changed();
 
@@ -77,6 +80,8 @@ private:
     std::vector<std::unique_ptr<SetupState>> states_;
     std::vector<std::unique_ptr<TSetupForm>> forms_;
     std::vector<PartResult> results_;
+    RunOutcome outcome_ = RunOutcome::Done;
+    TExitCode exitCode_ = TExitCode::Success;
     bool running_ = false;
     std::string progress_;  // "(1 of 2) Delphi 11 Alexandria: "
 };

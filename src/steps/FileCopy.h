@@ -20,7 +20,8 @@ namespace orvik {
 // Each copied file is counted on the session's progress meter.
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target);
 
-// What a copy will bring: files and bytes in all, and the bytes each volume receives.
+// What a copy will bring: files and bytes in all, and the bytes each volume
+// receives (CopyNeeds of the install plan).
 struct CopyPlan {
     struct VolumeNeed {
         std::string root;  // "C:\" or "\\server\share\" as first met; empty for a path of neither form
@@ -39,9 +40,22 @@ struct CopyPlan {
     void Add(const std::string& destination, std::uint64_t bytes);
 };
 
-// Adds to Plan what CopyFiles(Source, Target) would copy now, with the same
-// session (package folders, PackageMode), reading the source only.
-void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan);
+// The target and the folders above it that are there and that another
+// installation of the program made: this one records them too, outermost
+// first, so that the last removal of the two takes them. False when a record
+// was given up.
+bool RecordSharedFolders(SetupSession& session, const std::string& target);
+
+// One step of a copy: the folder made below the target unless it is there
+// (logged first as a Dir entry; false when that could not be logged, and the
+// folder is not made).
+bool MakeCopiedFolder(SetupSession& session, const std::string& folder);
+// One file copied from Source to Destination as listed (Found: its
+// attributes, size and time): logged first as a File entry with the stamp
+// the copy gives it, after PackageFolder (when not empty) is recorded as a
+// target. False when a record or the copy failed.
+bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, const std::string& source,
+                    const std::string& destination, const std::string& packageFolder);
 
 // Win64 package binaries ship in this subfolder of the distribution's package
 // folder; those of C++Builder's Modern 64-bit platform (12 and later) in Win64x.
@@ -50,6 +64,24 @@ inline constexpr const char* kWin64xPackageFolder = "Win64x";
 
 // The platform a package binary is built for, by the folder it ships in.
 enum class PackageBuild { Win32, Win64, Win64x };
+
+// The IDE's package output folders, expanded; empty when unknown.
+struct PackageFolders {
+    std::string Dpl, Dcp;        // Win32
+    std::string Dpl64, Dcp64;    // Win64 (version 9 on)
+    std::string Dpl64x, Dcp64x;  // Win64x (C++Builder 12 on, where the IDE keeps them)
+};
+PackageFolders PackageFoldersOf(const SetupSession& session);
+
+// The folder a package build's file of this name goes to: .bpl/.dpl files to
+// the build's Dpl folder, .dcp/.bpi/.lib files (and .a for a 64-bit build) to
+// its Dcp folder, when known; anything else to DefaultDir.
+std::string PackageTargetDir(const PackageFolders& folders, const std::string& defaultDir, const std::string& fileName,
+                             PackageBuild build);
+// The IDE's package folder that a file copied to Destination lands in (its
+// own folder, as Destination spells it), which is recorded as a target before
+// the file; empty when it lands in none of them.
+std::string PackageFolderOf(const PackageFolders& folders, const std::string& destination);
 
 // The folder a file of this name goes to: with PackageMode set, .bpl/.dpl files
 // go to DplOutputDir and .dcp/.bpi/.lib files to DcpOutputDir (when known).

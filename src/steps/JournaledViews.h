@@ -4,6 +4,7 @@
 // Only Transaction.cpp builds these.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "steps/Transaction.h"
@@ -93,6 +94,12 @@ public:
     using String = std::basic_string<Char>;
     JournaledRegistry(Transaction& transaction, platform::BasicRegistry<Char>& inner)
         : tx_(transaction), inner_(inner) {}
+    // The 8-bit view records the changes made through it in the UTF-16 view (Wide records), with its
+    // names converted by the system code page: an old text or name outside the code page would not
+    // survive the 8-bit view's conversion, and its undo would write back "?" in its place.
+    JournaledRegistry(Transaction& transaction, platform::BasicRegistry<Char>& inner, JournaledRegistry<wchar_t>& wide,
+                      platform::Shell& shell)
+        : tx_(transaction), inner_(inner), wide_(&wide), shell_(&shell) {}
 
     long OpenKey(platform::RootKey root, const String& path, platform::KeyAccess access,
                  platform::RegKey& out) override;
@@ -120,6 +127,11 @@ public:
     }
 
 private:
+    template <class>
+    friend class JournaledRegistry;
+    // Text in UTF-16 as the code page converts it (remembered: the code page stays); false when it
+    // cannot be converted.
+    bool Widen(const String& text, std::wstring& out);
     // Records every missing key of Path before it is made.
     long RecordKeysMade(platform::RootKey root, const String& path);
     // Records the value as it is before it changes (once per transaction).
@@ -133,10 +145,13 @@ private:
 
     Transaction& tx_;
     platform::BasicRegistry<Char>& inner_;
-    std::set<std::string> knownKeys_;  // keys seen to exist in this transaction
-    std::set<std::string> imaged_;     // values already recorded in this transaction
-    std::set<std::string> madeKeys_;   // keys this transaction made: their undo takes every value with them
-    std::set<std::string> ordered_;    // keys whose value order is recorded in this transaction
+    std::set<std::string> knownKeys_;             // keys seen to exist in this transaction
+    std::set<std::string> imaged_;                // values already recorded in this transaction
+    std::set<std::string> madeKeys_;              // keys this transaction made: their undo takes every value with them
+    std::set<std::string> ordered_;               // keys whose value order is recorded in this transaction
+    JournaledRegistry<wchar_t>* wide_ = nullptr;  // where the 8-bit view records
+    platform::Shell* shell_ = nullptr;
+    std::map<String, std::wstring> widened_;
 };
 
 }  // namespace orvik

@@ -14,9 +14,17 @@
 #include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
+#include "steps/SharedRecords.h"
 #include "steps/WasThere.h"
 
 namespace orvik {
+
+// A PACKAGE or HELP line's paragraph, and whether the line did what it says.
+struct RegisterLineResult {
+    std::string Text;
+    bool Done = false;
+    std::string Folder;  // where a package was registered from; empty when none was
+};
 
 namespace {
 
@@ -45,15 +53,8 @@ bool LinkFileNames(SetupSession& session, const std::string& linkFile, const std
     return false;
 }
 
-// A PACKAGE or HELP line's paragraph, and whether the line did what it says.
-struct LineResult {
-    std::string Text;
-    bool Done = false;
-    std::string Folder;  // where a package was registered from; empty when none was
-};
-
-LineResult Failed(std::string text) { return {std::move(text), false, {}}; }
-LineResult Done(std::string text) { return {std::move(text), true, {}}; }
+RegisterLineResult Failed(std::string text) { return {std::move(text), false, {}}; }
+RegisterLineResult Done(std::string text) { return {std::move(text), true, {}}; }
 
 // The package list of one IDE: the 32-bit IDE's Known Packages, or the 64-bit
 // IDE's Known Packages x64.
@@ -75,8 +76,8 @@ constexpr PackageList kPackages64{kKnownPackages64Key,
                                   true};
 
 // Registers the package file found in folder; the finish paragraph.
-LineResult RegisterPackageIn(SetupSession& session, const std::string& value, const std::string& folder,
-                             const PackageList& list) {
+RegisterLineResult RegisterPackageIn(SetupSession& session, const std::string& value, const std::string& folder,
+                                     const PackageList& list) {
     TComponentInstall& ide = session.Install;
     const std::string fileName = TextBefore(value, " ");
     const std::string description = TextAfter(value, " ");
@@ -92,12 +93,15 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
     if (registeredText && descriptionText) {
         // A value that was there is not this installation's to remove: it is
         // recorded with its earlier description, which the removal gives back.
-        const std::optional<std::string> there = PackageThere(session, list.key, *registeredText);
+        // One another installation of the program registered is shared: this
+        // one's as well, and the last removal of them takes it.
+        std::optional<std::string> there = PackageThere(session, list.key, *registeredText);
+        if (there && SharedWith(session).Registration({list.logged, 0, "", registered, ""})) there.reset();
         const LogEntry logged = there ? list.wasThere : list.logged;
         const std::string earlier = there ? Utf8ToCodePage(session.Platform.shell, *there).value_or("") : "";
         if (!session.Log.LogItem(logged, registered, earlier)) return Failed(PackageFailedText(value));
         if ((ide.*list.add)(*registeredText, *descriptionText)) {
-            LineResult done = Done(PackageInstalledText(fileName));
+            RegisterLineResult done = Done(PackageInstalledText(fileName));
             done.Folder = folder;
             // Registered but left switched off, the package would load nowhere.
             if (EnableDisabledPackage(session, fileName, list.x64))
@@ -113,33 +117,13 @@ LineResult RegisterPackageIn(SetupSession& session, const std::string& value, co
     return Failed(PackageFailedText(value) + "\r\n" + "The IDE's package settings could not be written.");
 }
 
-LineResult RegisterPackageLine(SetupSession& session, const std::string& value) {
-    PackageModeScope packageMode(session.State);
-    const std::string folder =
-        TargetDirFor(session, session.Install.ExpandPath(session.PackageFolder), TextBefore(value, " "));
-    return RegisterPackageIn(session, value, folder, kPackages32);
-}
-
 // The 64-bit IDE is there when its program is.
 bool Has64BitIde(SetupSession& session) {
     const std::vector<std::string> programs = session.Install.ProgramPaths();
     return session.Install.IsBDS && programs.size() > 1 && session.Platform.files.FileExists(programs[1]);
 }
 
-// A Win64 design package for the 64-bit IDE, looked for where the copy put it:
-// the IDE's Win64 package folder, else the package folder's Win64 subfolder.
-LineResult RegisterPackage64Line(SetupSession& session, const std::string& value) {
-    // Not a failure: there is no 64-bit IDE to register it with.
-    if (!Has64BitIde(session))
-        return Done("Package " + TextBefore(value, " ") + " not registered: the 64-bit IDE is not installed");
-    const std::string folder =
-        session.DplOutput64Dir.empty()
-            ? AddBackslash(session.Install.ExpandPath(session.PackageFolder)) + kWin64PackageFolder
-            : session.DplOutput64Dir;
-    return RegisterPackageIn(session, value, folder, kPackages64);
-}
-
-LineResult RegisterHelpLine(SetupSession& session, const std::string& helpFile) {
+RegisterLineResult RegisterHelpLine(SetupSession& session, const std::string& helpFile) {
     TComponentInstall& ide = session.Install;
     const std::string folder = ide.ExpandPath(AddBackslash(session.HelpFolder));
     std::string dir = UpperAscii(folder);
@@ -154,11 +138,28 @@ LineResult RegisterHelpLine(SetupSession& session, const std::string& helpFile) 
     }
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
-    if (!session.Log.LogItem(LogEntry::Help, helpFile)) return Failed(HelpFailedText(helpFile));
+    // Lines naming the file already are the user's or another program's: each
+    // is recorded before anything changes, and the removal leaves it.
+    int linesThere = 0;
+    const auto takeBack = [&] {
+        for (; linesThere > 0; --linesThere) session.Log.TakeBack(LogEntry::HelpWas);
+    };
+    for (const OpenHelpLine& line : HelpLinesNaming(session, helpFile)) {
+        ++linesThere;
+        if (!session.Log.LogItem(LogEntry::HelpWas, helpFile, HelpLineRecord(line))) {
+            takeBack();
+            return Failed(HelpFailedText(helpFile));
+        }
+    }
+    if (!session.Log.LogItem(LogEntry::Help, helpFile)) {
+        takeBack();
+        return Failed(HelpFailedText(helpFile));
+    }
     if (ide.RegisterHelp(session.Platform, dir + helpFile, session.Config.Value("Component")) ||
         LinkFileNames(session, openHelp.LinkFile, dir + helpFile))
         return Done(HelpRegisteredText(helpFile));
     session.Log.TakeBack(LogEntry::Help);
+    takeBack();
     if (!session.Platform.files.FileExists(openHelp.LinkFile))
         return Failed(HelpFailedText(helpFile) + "\r\n" + "The IDE's help index " + openHelp.LinkFile +
                       " was not found.");
@@ -181,66 +182,101 @@ std::string RegisterPage(const SetupSession& session) {
     return page;
 }
 
-bool RegisterListed(SetupSession& session) {
-    TComponentInstall& ide = session.Install;
-    const std::string page = RegisterPage(session);
-    // The IDE's palette takes UTF-8 (LibraryInstall.h); the log the code page.
-    const std::optional<std::string> pageText = CodePageToUtf8(session.Platform.shell, page);
-    bool anyPackage = false;
-    bool anyHelp = false;
-    bool allDone = true;
+std::string PackageLineFolder(const PackageFolders& folders, const std::string& packageTarget, const std::string& value,
+                              bool x64) {
+    // A Win64 design package is looked for where the copy put it: the IDE's
+    // Win64 package folder, else the package folder's Win64 subfolder.
+    if (x64) return folders.Dpl64.empty() ? AddBackslash(packageTarget) + kWin64PackageFolder : folders.Dpl64;
+    return PackageTargetDir(folders, packageTarget, TextBefore(value, " "), PackageBuild::Win32);
+}
+
+RegisterRun::RegisterRun(SetupSession& session)
+    : session_(session),
+      page_(RegisterPage(session)),
+      // The IDE's palette takes UTF-8 (LibraryInstall.h); the log the code page.
+      pageText_(CodePageToUtf8(session.Platform.shell, page_)) {}
+
+void RegisterRun::Report(const RegisterLineResult& result, std::vector<std::string>& folders) {
+    allDone_ = allDone_ && result.Done;
+    session_.AddFinishText(result.Text);
+    if (result.Folder.empty()) return;
+    for (const std::string& folder : folders)
+        if (SamePath(folder, result.Folder)) return;
+    folders.push_back(result.Folder);
+}
+
+void RegisterRun::Component(const std::string& className) {
+    const std::optional<std::string> classText = CodePageToUtf8(session_.Platform.shell, className);
+    if (!pageText_ || !classText) return;
+    // A class on the page already was there before: not this installation's,
+    // unless another installation of the program put it there.
+    if (PaletteHolds(session_, *pageText_, *classText) &&
+        !SharedWith(session_).Registration({LogEntry::Component, 0, "", className, page_}))
+        return;
+    // A page this run makes is recorded first, so that its removal deletes it once empty.
+    // Not knowing whether the page is there, the class is not put on it.
+    if (!pageRecorded_) {
+        const std::optional<bool> missing = PalettePageMissing(session_, *pageText_);
+        if (!missing) return;
+        // A page another installation of the program made is this one's as well.
+        const bool made = *missing || SharedWith(session_).CreatedPage(page_).has_value();
+        if (made && !session_.Log.WriteLogText(kCreatedPageValue, page_)) return;
+        pageRecorded_ = made;
+    }
+    // Logged first with its page, taken back when the class is not on
+    // the page (the IDE's "Palette" key may not exist yet).
+    if (session_.Log.LogItem(LogEntry::Component, className, page_) &&
+        !session_.Install.AddToPalette(*pageText_, *classText))
+        session_.Log.TakeBack(LogEntry::Component);
+}
+
+void RegisterRun::Package(const std::string& value, const std::string& folder, bool x64) {
+    anyPackage_ = true;
+    if (!x64) {
+        Report(RegisterPackageIn(session_, value, folder, kPackages32), folders32_);
+        return;
+    }
+    // Not a failure: there is no 64-bit IDE to register it with.
+    if (!Has64BitIde(session_)) {
+        Report(Done("Package " + TextBefore(value, " ") + " not registered: the 64-bit IDE is not installed"),
+               folders64_);
+        return;
+    }
+    Report(RegisterPackageIn(session_, value, folder, kPackages64), folders64_);
+}
+
+void RegisterRun::Help(const std::string& helpFile) {
+    anyHelp_ = true;
+    Report(RegisterHelpLine(session_, helpFile), folders32_);
+}
+
+bool RegisterRun::Finish() {
     // The folders packages were registered from, for each IDE: its runtime
     // packages are loaded from there.
-    std::vector<std::string> folders32, folders64;
-    const auto report = [&](const LineResult& result, std::vector<std::string>& folders) {
-        allDone = allDone && result.Done;
-        session.AddFinishText(result.Text);
-        if (result.Folder.empty()) return;
-        for (const std::string& folder : folders)
-            if (SamePath(folder, result.Folder)) return;
-        folders.push_back(result.Folder);
-    };
+    for (const std::string& folder : folders32_)
+        if (AddToIdePath(session_, folder, false)) session_.AddFinishText(IdePathAddedText(folder, false));
+    for (const std::string& folder : folders64_)
+        if (AddToIdePath(session_, folder, true)) session_.AddFinishText(IdePathAddedText(folder, true));
+    if (pageText_) session_.Install.PlacePalettePage(*pageText_);
+    if (!anyPackage_) session_.AddFinishText(kNoPackagesText);
+    if (!anyHelp_) session_.AddFinishText(kNoHelpText);
+    return allDone_;
+}
 
-    bool pageRecorded = false;
+bool RegisterListed(SetupSession& session) {
+    RegisterRun run(session);
+    const PackageFolders folders = PackageFoldersOf(session);
+    const std::string packageTarget = session.Install.ExpandPath(session.PackageFolder);
     ForEachSectionLine(session.Config, kRegisterSection, [&](const SectionLine& line) {
-        if (line.Key == "COMPONENT") {
-            const std::optional<std::string> classText = CodePageToUtf8(session.Platform.shell, line.Value);
-            if (!pageText || !classText) return;
-            // A class on the page already was there before: not this installation's.
-            if (PaletteHolds(session, *pageText, *classText)) return;
-            // A page this run makes is recorded first, so that its removal deletes it once empty.
-            // Not knowing whether the page is there, the class is not put on it.
-            if (!pageRecorded) {
-                const std::optional<bool> missing = PalettePageMissing(session, *pageText);
-                if (!missing) return;
-                if (*missing && !session.Log.WriteLogText(kCreatedPageValue, page)) return;
-                pageRecorded = *missing;
-            }
-            // Logged first with its page, taken back when the class is not on
-            // the page (the IDE's "Palette" key may not exist yet).
-            if (session.Log.LogItem(LogEntry::Component, line.Value, page) && !ide.AddToPalette(*pageText, *classText))
-                session.Log.TakeBack(LogEntry::Component);
-        } else if (line.Key == "PACKAGE") {
-            anyPackage = true;
-            report(RegisterPackageLine(session, line.Value), folders32);
-        } else if (line.Key == "PACKAGE64") {
-            anyPackage = true;
-            report(RegisterPackage64Line(session, line.Value), folders64);
-        } else if (line.Key == "HELP") {
-            anyHelp = true;
-            report(RegisterHelpLine(session, line.Value), folders32);
-        }
+        if (line.Key == "COMPONENT")
+            run.Component(line.Value);
+        else if (line.Key == "PACKAGE" || line.Key == "PACKAGE64")
+            run.Package(line.Value, PackageLineFolder(folders, packageTarget, line.Value, line.Key == "PACKAGE64"),
+                        line.Key == "PACKAGE64");
+        else if (line.Key == "HELP")
+            run.Help(line.Value);
     });
-
-    for (const std::string& folder : folders32)
-        if (AddToIdePath(session, folder, false)) session.AddFinishText(IdePathAddedText(folder, false));
-    for (const std::string& folder : folders64)
-        if (AddToIdePath(session, folder, true)) session.AddFinishText(IdePathAddedText(folder, true));
-
-    if (pageText) ide.PlacePalettePage(*pageText);
-    if (!anyPackage) session.AddFinishText(kNoPackagesText);
-    if (!anyHelp) session.AddFinishText(kNoHelpText);
-    return allDone;
+    return run.Finish();
 }
 
 }  // namespace orvik

@@ -50,13 +50,22 @@ bool EmptyKey(platform::RegistryA& registry, const std::string& path) {
 Transaction::Transaction(platform::Platform& system)
     : system_(system),
       files_(std::make_unique<JournaledFiles>(*this, system.files)),
-      registryA_(std::make_unique<JournaledRegistry<char>>(*this, system.registryA)),
       registryW_(std::make_unique<JournaledRegistry<wchar_t>>(*this, system.registryW)),
+      registryA_(std::make_unique<JournaledRegistry<char>>(*this, system.registryA, *registryW_, system.shell)),
       shell_(std::make_unique<JournaledShell>(*this, system.shell, *files_)),
       view_(std::make_unique<platform::Platform>(
           platform::Platform{*registryA_, *registryW_, *files_, *shell_, system.ui})) {}
 
 Transaction::~Transaction() = default;
+
+std::string Transaction::Described(JournalRecord record) const {
+    // A registry record of the UTF-16 view keeps its names in UTF-8.
+    if (record.Wide) {
+        record.Path = system_.shell.ToAnsi(Utf8ToUtf16(record.Path));
+        record.Other = system_.shell.ToAnsi(Utf8ToUtf16(record.Other));
+    }
+    return DescribeRecord(record);
+}
 
 bool Transaction::Begin() {
     if (active_) return true;
@@ -229,7 +238,7 @@ void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::
         copies.push_back({data.substr(0, end), ParseStamp(after.substr(0, after.find('\0')))});
     }
     if (!listed) {
-        notUndone.push_back(DescribeRecord(record));
+        notUndone.push_back(Described(record));
         return;
     }
     for (const LoggedCopy& logged : copies) {
@@ -303,7 +312,7 @@ Transaction::Outcome Transaction::Commit() {
             settled.push_back(entry.first);
         } else {
             outcome.complete = false;
-            outcome.notUndone.push_back(DescribeRecord(entry.second));
+            outcome.notUndone.push_back(Described(entry.second));
         }
     };
     for (const auto& entry : records_)
@@ -339,7 +348,7 @@ Transaction::Outcome Transaction::Rollback() {
             system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(it->first));
         } else {
             outcome.complete = false;
-            outcome.notUndone.push_back(DescribeRecord(it->second));
+            outcome.notUndone.push_back(Described(it->second));
         }
     }
     Close(outcome.complete);

@@ -20,6 +20,14 @@ bool FaultPlan::Tick(const char* operation) {
         log_.emplace_back(operation);
         subjects_.push_back(subject);
     }
+    if (beforeEach_ && !inAction_) {
+        inAction_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{inAction_};
+        beforeEach_(calls_);
+    }
     if (stopAt_ != 0 && calls_ == stopAt_) throw SimulatedStop();
     if (failAt_ != 0 && calls_ == failAt_) return true;
     return failWhen_ && failWhen_(operation, subject);
@@ -30,6 +38,7 @@ void FaultPlan::Clear() {
     failAt_ = 0;
     stopAt_ = 0;
     failWhen_ = nullptr;
+    beforeEach_ = nullptr;
     subject_.clear();
     log_.clear();
     subjects_.clear();

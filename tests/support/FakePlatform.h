@@ -96,6 +96,10 @@ public:
         failWhen_ = std::move(predicate);
     }
     void SetSubject(const std::string& subject) { subject_ = subject; }
+    // Runs before every call (after it is counted), with its number: another program of the same
+    // Windows may act at that moment. The calls it makes itself are counted too, but start no
+    // action of their own.
+    void BeforeEachCall(std::function<void(std::uint64_t call)> action) { beforeEach_ = std::move(action); }
     // The error code that failing calls returning a Win32 error give (kErrorAccessDenied).
     void SetFailureError(long error) { failureError_ = error; }
     long FailureError() const { return failureError_; }
@@ -110,6 +114,8 @@ private:
     std::uint64_t failAt_ = 0;
     std::uint64_t stopAt_ = 0;
     std::function<bool(const std::string&, const std::string&)> failWhen_;
+    std::function<void(std::uint64_t)> beforeEach_;
+    bool inAction_ = false;
     std::string subject_;
     std::vector<std::string> log_;
     std::vector<std::string> subjects_;

@@ -4,7 +4,9 @@
 // do next must give back the world as it was before the installation (every
 // key and value, file and folder, EnvOptions.proj among them): the removal alone (remove mode, silent), or
 // the next version's installation, whose package is renamed, and its removal.
-// Only the program's own remembered choices may stay.
+// Only the program's own remembered choices may stay. And two runs at once: a
+// second Setup started at each call of the first's run is refused and changes
+// nothing, and the first ends exactly as it ends alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,12 +22,20 @@ namespace {
 
 using namespace formtest;
 
-void StartProgram(SetupFormWorld& world, std::vector<std::string> arguments, bool install) {
+// How a program ended: what its caller and its user see.
+struct Ended {
+    TExitCode code = TExitCode::Success;
+    std::string finishText;
+    bool operator==(const Ended& other) const { return code == other.code && finishText == other.finishText; }
+};
+
+Ended StartProgram(SetupFormWorld& world, std::vector<std::string> arguments, bool install) {
     world.fake.Shell().arguments = std::move(arguments);
     SetupState state;
     TSetupForm form(world.fake.Platform(), state);
     form.FormCreate();
     if (install && !form.Terminated) form.RunInstall();
+    return {form.ExitCode, form.FinishText};
 }
 
 void InstallAndRemove(SetupFormWorld& world) {
@@ -256,6 +266,130 @@ void ExpectUpgradeWhole(Fault fault, const char* label) {
     EXPECT_GT(result.calls, 100u);
     EXPECT_GT(result.givenBack, 0);
     EXPECT_EQ(result.leftSomething, 0) << "first calls: " << ::testing::PrintToString(result.examples);
+}
+
+// Two runs at once: the first Setup installs unattended, then removes; at call k
+// of either, while it holds the run, a second Setup starts in each mode (a
+// program of its own: its own state and command line, the same Windows). Each
+// second one must end with AlreadyRunning, say "Setup is already running." and
+// change nothing; the first must end as it ends alone: the same exit codes,
+// finish texts, messages and world after each of its programs.
+const struct SecondMode {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool clickInstall;  // the window's Install button (unattended, it clicks itself)
+} kSecondModes[] = {
+    {"install in the window", {}, true},
+    {"unattended install", {"/SILENT"}, true},
+    {"removal in the window", {"/REMOVE"}, false},  // its question answered Yes
+    {"unattended removal", {"/REMOVE", "/SILENT"}, false},
+};
+
+std::string WholeWorld(const SetupFormWorld& world) {
+    return world.fake.Registry().Export(RootKey::CurrentUser, "") +
+           world.fake.Registry().Export(RootKey::LocalMachine, "") + world.fake.Files().Export();
+}
+
+// What one second Setup did wrong, empty when it was refused and changed nothing.
+std::string StartSecond(SetupFormWorld& world, const SecondMode& mode) {
+    const std::string before = WholeWorld(world);
+    const std::vector<std::string> firstsArguments = world.fake.Shell().arguments;
+    const size_t shown = world.fake.Ui().messages.size();
+    TExitCode code = TExitCode::Success;
+    {
+        world.fake.Shell().arguments = mode.arguments;
+        SetupState state;
+        TSetupForm second(world.fake.Platform(), state);
+        second.FormCreate();
+        if (mode.clickInstall && !second.Terminated) second.OKBtnClick();
+        code = second.ExitCode;
+    }
+    world.fake.Shell().arguments = firstsArguments;
+    // Its messages are its own: the first's list goes on as if it had run alone.
+    std::vector<std::string> said;
+    for (size_t i = shown; i < world.fake.Ui().messages.size(); ++i) said.push_back(world.fake.Ui().messages[i].text);
+    world.fake.Ui().messages.resize(shown);
+    std::string fault;
+    if (code != TExitCode::AlreadyRunning) fault += " exit code " + std::to_string(static_cast<int>(code));
+    if (said != std::vector<std::string>{"Setup is already running."})
+        fault += " said " + ::testing::PrintToString(said);
+    if (WholeWorld(world) != before) fault += " changed the world";
+    return fault.empty() ? fault : std::string(mode.name) + ":" + fault;
+}
+
+struct TwoRunsResult {
+    std::uint64_t calls = 0;  // of the first's two programs
+    std::uint64_t swept = 0;  // of them while it held the run
+    int secondsWrong = 0;     // second Setups not refused, or that changed something
+    int firstsDifferent = 0;  // first runs that ended otherwise than alone
+    std::vector<std::string> examples;
+};
+
+TwoRunsResult TwoRunsSweep() {
+    struct Alone {
+        Ended ended;
+        std::string world;
+        std::vector<std::string> messages;
+    };
+    const auto runFirst = [](SweepWorld& world) {
+        std::vector<Alone> alone;
+        for (const bool install : {true, false}) {
+            Alone program;
+            program.ended = StartProgram(
+                world, install ? std::vector<std::string>{"/SILENT"} : std::vector<std::string>{"/REMOVE", "/SILENT"},
+                install);
+            program.world = WholeWorld(world);
+            for (const testing::ShownMessage& message : world.fake.Ui().messages)
+                program.messages.push_back(message.text);
+            alone.push_back(std::move(program));
+        }
+        return alone;
+    };
+    TwoRunsResult result;
+    std::vector<bool> held;  // by call of the first, whether it held the run
+    std::vector<Alone> clean;
+    {
+        SweepWorld world;
+        world.fake.Faults().BeforeEachCall(
+            [&](std::uint64_t) { held.push_back(world.fake.Shell().sessionClaims.count(kRunClaimName) != 0); });
+        clean = runFirst(world);
+        result.calls = world.fake.Faults().Calls();
+    }
+    EXPECT_EQ(clean[0].ended.code, TExitCode::Success);
+    EXPECT_EQ(clean[1].ended.code, TExitCode::Success);
+    for (std::uint64_t k = 1; k <= result.calls; ++k) {
+        if (!held[static_cast<size_t>(k - 1)]) continue;
+        ++result.swept;
+        SweepWorld world;
+        std::string wrong;
+        world.fake.Faults().BeforeEachCall([&](std::uint64_t call) {
+            if (call != k) return;
+            for (const SecondMode& mode : kSecondModes)
+                if (const std::string fault = StartSecond(world, mode); !fault.empty()) wrong += " " + fault;
+        });
+        const std::vector<Alone> first = runFirst(world);
+        bool same = true;
+        for (size_t p = 0; p < clean.size(); ++p)
+            same = same && first[p].ended == clean[p].ended && first[p].world == clean[p].world &&
+                   first[p].messages == clean[p].messages;
+        if (!wrong.empty()) ++result.secondsWrong;
+        if (!same) ++result.firstsDifferent;
+        if ((!wrong.empty() || !same) && result.examples.size() < 8)
+            result.examples.push_back(std::to_string(k) + wrong + (same ? "" : " the first ended otherwise"));
+    }
+    return result;
+}
+
+TEST(FaultSweep, ASecondSetupStartedAtAnyCallOfARunIsRefusedAndTheFirstEndsAsAlone) {
+    const TwoRunsResult result = TwoRunsSweep();
+    std::cout << "fault sweep (two runs at once, " << std::size(kSecondModes)
+              << " modes of the second): " << result.calls << " calls, " << result.swept
+              << " swept while the first held the run, " << result.secondsWrong
+              << " with a second Setup not refused or changing something, " << result.firstsDifferent
+              << " with the first ending otherwise than alone\n";
+    EXPECT_GT(result.swept, 100u);
+    EXPECT_EQ(result.secondsWrong, 0) << "first calls: " << ::testing::PrintToString(result.examples);
+    EXPECT_EQ(result.firstsDifferent, 0) << "first calls: " << ::testing::PrintToString(result.examples);
 }
 
 TEST(FaultSweep, EveryFailedCallOfAnUpgradeGivesThePreviousVersionBackOrCompletes) {

@@ -14,17 +14,9 @@ TEST(SetupFormWin64, Win64PackagesGoToTheIdesWin64FoldersAndAreRemovedAgain) {
     const std::string docs = "C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\";
     auto& reg = world.fake.Registry();
     auto& files = world.fake.Files();
-    reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win64", "Package DPL Output",
-                  "$(BDSCOMMONDIR)\\Bpl\\Win64");
-    reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win64", "Package DCP Output",
-                  "$(BDSCOMMONDIR)\\Dcp\\Win64");
+    SeedWin64Ide(world);
     reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd.bpl",
                   "Std");
-    files.AddFolder(docs + "Bpl\\Win64");
-    files.AddFolder(docs + "Dcp\\Win64");
-    files.AddFile("C:\\IDE\\bin64\\bds.exe", "MZ");
-    files.AddFile("C:\\Dist\\Package\\Win64\\OrvikD.bpl", "bpl64");
-    files.AddFile("C:\\Dist\\Package\\Win64\\OrvikD.dcp", "dcp64");
     // The IDE's own Win64 folder holds its own packages.
     files.AddFile(docs + "Bpl\\Win64\\dclOther.bpl", "other");
     world.config.insert(std::find(world.config.begin(), world.config.end(), "[REGISTER]") + 1,

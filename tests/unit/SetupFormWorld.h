@@ -131,4 +131,21 @@ public:
     std::unique_ptr<TSetupForm> form;
 };
 
+// The XE7 world's IDE with its 64-bit IDE installed and Win64 package output
+// folders, and the distribution with Win64 package binaries.
+inline void SeedWin64Ide(SetupFormWorld& world) {
+    const std::string docs = "C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\";
+    auto& reg = world.fake.Registry();
+    auto& files = world.fake.Files();
+    reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win64", "Package DPL Output",
+                  "$(BDSCOMMONDIR)\\Bpl\\Win64");
+    reg.SetString(RootKey::CurrentUser, std::string(kXe7Key) + "\\Library\\Win64", "Package DCP Output",
+                  "$(BDSCOMMONDIR)\\Dcp\\Win64");
+    files.AddFolder(docs + "Bpl\\Win64");
+    files.AddFolder(docs + "Dcp\\Win64");
+    files.AddFile("C:\\IDE\\bin64\\bds.exe", "MZ");
+    files.AddFile("C:\\Dist\\Package\\Win64\\OrvikD.bpl", "bpl64");
+    files.AddFile("C:\\Dist\\Package\\Win64\\OrvikD.dcp", "dcp64");
+}
+
 }  // namespace orvik::formtest

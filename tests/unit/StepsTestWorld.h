@@ -14,6 +14,7 @@
 #include "ide/LibraryInstall.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
+#include "steps/RunObjects.h"
 #include "steps/SetupSession.h"
 #include "support/FakePlatform.h"
 #include "unit/SeededIde.h"
@@ -42,17 +43,16 @@ class StepsWorld {
 public:
     explicit StepsWorld(Ide ide = Ide::DelphiXE7) : facts(FactsOf(ide)), kind(ide) {
         Seed();
-        install = std::make_unique<TComponentInstall>(fake.Platform(), state, facts.firstWord, facts.versionCode,
-                                                      facts.language, facts.versionGiven);
-        registry = std::make_unique<TRegistry>(fake.Platform());
-        registry->SetCompanyName("Marrowind");
-        registry->SetProductName("Orvik\\Install");
-        log = std::make_unique<InstallLog>(*registry, state, fake.Platform().files,
-                                           install->LanguageName + install->VersionName);
+        objects = std::make_unique<RunObjects>(
+            fake.Platform(), state,
+            IdeSelection{facts.firstWord, facts.versionCode, facts.language, facts.versionGiven}, config);
+        install = objects->Install.get();
+        registry = &objects->ComponentRegistry;
+        log = objects->Log.get();
+        session = &objects->Session;
         config.Add("[SETUP]");
         config.Add(std::string("Language=") + facts.language);
         config.Add("Component=Orvik Library");
-        session = std::make_unique<SetupSession>(fake.Platform(), state, *install, *registry, *log, config);
         session->SetupDir = "D:\\Dist\\";
         session->InstallName = std::string("Orvik Library for ") + facts.language;
         state.MessageHook = [this](const std::string& text) { paragraphs.push_back(text); };
@@ -97,11 +97,13 @@ public:
     Ide kind;
     testing::FakePlatform fake;
     SetupState state;
-    std::unique_ptr<TComponentInstall> install;
-    std::unique_ptr<TRegistry> registry;
-    std::unique_ptr<InstallLog> log;
     StringList config;
-    std::unique_ptr<SetupSession> session;
+    // Built the way the program builds them; the names below are views of them.
+    std::unique_ptr<RunObjects> objects;
+    TComponentInstall* install = nullptr;
+    TRegistry* registry = nullptr;
+    InstallLog* log = nullptr;
+    SetupSession* session = nullptr;
     Strings paragraphs;
 
 private:

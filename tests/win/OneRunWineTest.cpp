@@ -71,6 +71,18 @@ TEST_F(OneRunWineTest, ASecondSetupInAnyModeIsRefusedWhileTheFirstWorks) {
         EXPECT_FALSE(Exists(TargetOf(1) + "\\Orvik.Grid.dcu")) << "the refused run installed";
     }
 
+    {
+        // A removal in the window is refused before its question (a question first would leave
+        // this box unseen until it was answered).
+        SetupProcess second(SetupExe(), "/REMOVE", dist_);
+        ASSERT_TRUE(second.Started());
+        HWND refusal = second.WaitForWindow("Setup", "#32770");
+        ASSERT_NE(refusal, nullptr) << "no refusal box";
+        EXPECT_NE(ChildTexts(refusal).find(kRefusal), std::string::npos) << ChildTexts(refusal);
+        Answer(refusal, IDOK);
+        EXPECT_EQ(second.WaitForExit(), kAlreadyRunning);
+    }
+
     Answer(done, IDOK);
     EXPECT_EQ(first.WaitForExit(), 0);
     const auto [code, log] = Unattended("/SILENT", "after.txt");

@@ -13,23 +13,24 @@
 #include "platform/win32/Win32Platform.h"
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
+#include "steps/RunObjects.h"
 #include "steps/SetupSession.h"
 #include "win/Sandbox.h"
 
 namespace orvik::wintest {
 
 struct StepsSession {
-    // The IDE model of Language / Version (BDS registry version) / VersionName,
-    // and a session installing InstallName from SetupDir.
+    // The IDE model of Language / Version (BDS registry version, or with
+    // versionGiven false the version as the configuration names it: 7 for
+    // Delphi 7) / VersionName, and a session installing InstallName from SetupDir.
     void OpenSession(const char* language, int version, const char* versionName, const std::string& installName,
-                     const std::string& setupDir) {
-        install = std::make_unique<TComponentInstall>(platform.Get(), state, language, version, versionName, true);
-        registry = std::make_unique<TRegistry>(platform.Get());
-        registry->SetCompanyName("Marrowind");
-        registry->SetProductName("Orvik\\Install");
-        log = std::make_unique<InstallLog>(*registry, state, platform.Get().files,
-                                           install->LanguageName + install->VersionName);
-        session = std::make_unique<SetupSession>(platform.Get(), state, *install, *registry, *log, config);
+                     const std::string& setupDir, bool versionGiven = true) {
+        objects = std::make_unique<RunObjects>(platform.Get(), state,
+                                               IdeSelection{language, version, versionName, versionGiven}, config);
+        install = objects->Install.get();
+        registry = &objects->ComponentRegistry;
+        log = objects->Log.get();
+        session = &objects->Session;
         session->SetupDir = setupDir;
         session->InstallName = installName;
     }
@@ -38,10 +39,12 @@ struct StepsSession {
     platform::win32::Win32Platform platform;
     SetupState state;
     StringList config;
-    std::unique_ptr<TComponentInstall> install;
-    std::unique_ptr<TRegistry> registry;
-    std::unique_ptr<InstallLog> log;
-    std::unique_ptr<SetupSession> session;
+    // Built the way the program builds them; the names below are views of them.
+    std::unique_ptr<RunObjects> objects;
+    TComponentInstall* install = nullptr;
+    TRegistry* registry = nullptr;
+    InstallLog* log = nullptr;
+    SetupSession* session = nullptr;
 };
 
 }  // namespace orvik::wintest

@@ -1,0 +1,13 @@
+#include "setup/OneRun.h"
+
+namespace orvik {
+
+std::unique_ptr<platform::SessionClaim> ClaimRunOrSaySo(platform::Platform& platform) {
+    auto claim = platform.shell.ClaimForSession(kRunClaimName);
+    if (!claim)
+        platform.ui.ShowMessage("Setup is already running.", "Setup", platform::MessageIcon::Error,
+                                platform::MessageButtons::Ok);
+    return claim;
+}
+
+}  // namespace orvik
