@@ -269,8 +269,8 @@ bool Transaction::Settle(const JournalRecord& record, Outcome& outcome) {
     if (record.Kind != JournalKind::Aside) return true;
     switch (record.Action()) {
         case AsideAction::Delete:
-            // Cleared only for a delete refused: an attribute write costs more
-            // than the delete (Wine keeps attributes in an extended attribute).
+            // Cleared only for a delete refused: under Wine an attribute write
+            // costs more than the delete itself.
             if (gone(files.DeleteFile(record.Other))) return true;
             files.SetAttributes(record.Other, platform::kAttrNormal);
             return gone(files.DeleteFile(record.Other));
