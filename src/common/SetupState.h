@@ -27,6 +27,8 @@ struct SetupState {
     // Known Packages values (32- and 64-bit) that were there before this run registered them.
     int PackageWasCount = 0;
     int Win64PackageWasCount = 0;
+    // Lines of the IDE's OpenHelp files that named a help file before this run registered it.
+    int HelpWasCount = 0;
     // Files sent to the recycle bin by the current removal.
     int RecycledCount = 0;
     // Bytes of the files the current install run has copied (the size its

@@ -10,6 +10,12 @@ const char kThirdPartyHeading[] = "THIRD-PARTY HELP";
 
 namespace {
 
+void AddUniquePath(std::vector<std::string>& paths, const std::string& path) {
+    for (const std::string& known : paths)
+        if (SameTextAscii(known, path)) return;
+    paths.push_back(path);
+}
+
 bool IsBlankLine(const std::string& line) { return Trim(line).empty(); }
 
 void DropTrailingBlankLines(TextFileLines& lines) {
@@ -77,6 +83,19 @@ LegacyHelpFiles LegacyHelpFilesFor(bool isBDS, bool isDelphi, int version, const
     }
     help.Used = true;
     return help;
+}
+
+std::vector<std::string> OpenHelpFilesOf(const TComponentInstall& ide) {
+    std::vector<std::string> files;
+    if (ide.RootDir.empty()) return files;
+    const LegacyHelpFiles registered = LegacyHelpFilesFor(ide.IsBDS, ide.IsDelphi, ide.Version, ide.RootDir);
+    if (registered.Used) {
+        AddUniquePath(files, registered.LinkFile);
+        AddUniquePath(files, registered.IndexFile);
+    }
+    const std::string stem = AddBackslash(ide.RootDir) + "Help\\" + ide.HelpDirName();
+    for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) AddUniquePath(files, stem + extension);
+    return files;
 }
 
 std::string HelpLinkLine(const std::string& helpFile) { return ":LINK " + helpFile; }

@@ -12,6 +12,8 @@
 
 namespace orvik {
 
+class TComponentInstall;
+
 // The OpenHelp files of one IDE.
 struct LegacyHelpFiles {
     bool Used = false;          // false: nothing to edit (BDS, Delphi 1, C++Builder 2, no root folder)
@@ -23,6 +25,19 @@ struct LegacyHelpFiles {
 };
 
 LegacyHelpFiles LegacyHelpFilesFor(bool isBDS, bool isDelphi, int version, const std::string& rootDir);
+
+// Every OpenHelp file of the IDE a help registration may have edited: the
+// registration's link and index files, then those named by the IDE's help
+// stem (HelpDirName) with ".cfg", ".cnt", ".ohi" and ".ohl", each once. None
+// without the IDE's root folder: every name would be relative.
+std::vector<std::string> OpenHelpFilesOf(const TComponentInstall& ide);
+
+// One line of an OpenHelp file, as the file holds it.
+struct OpenHelpLine {
+    std::string File;
+    std::string Line;
+    bool operator==(const OpenHelpLine&) const = default;
+};
 
 extern const char kThirdPartyHeading[];  // "THIRD-PARTY HELP"
 

@@ -7,6 +7,7 @@
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
 #include "steps/Removal.h"
+#include "steps/SharedRecords.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -195,7 +196,12 @@ bool PlanRunner::Target(const WorkItem& item) {
         return true;
     }
     form_.log_->LogDir(item.Path);
-    if (!RecordSharedFolders(session_, item.Path)) copied_ = false;
+    // The folders of it another installation of the program made are shared.
+    if (!RecordSharedFolders(session_, item.Path)) {
+        copied_ = false;
+        leftOutGroup_ = item.Group;
+        return true;
+    }
     // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
     const std::string& caption = form_.Groups[static_cast<size_t>(item.Group)].Check.Caption;
     form_.progress_.SetPart(caption.substr(0, caption.find(" (")));

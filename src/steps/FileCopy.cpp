@@ -7,7 +7,6 @@
 #include "steps/FileOwnership.h"
 #include "steps/InstallLog.h"
 #include "steps/InstallPlan.h"
-#include "steps/SameFolder.h"
 #include "steps/SharedRecords.h"
 
 namespace orvik {
@@ -73,35 +72,6 @@ std::string TargetDirFor(const SetupSession& session, const std::string& default
     return PackageTargetDir(PackageFoldersOf(session), defaultDir, fileName, build);
 }
 
-namespace {
-
-// A file or folder that another installation of the program records.
-bool SharedPath(SetupSession& session, const std::string& path, bool folder) {
-    const SharedRecords& shared = SharedWith(session);
-    if (shared.Empty() || !IsAbsolutePath(path)) return false;
-    const std::string key = FolderKey(session.Platform.files, path);
-    return folder ? shared.MadeFolder(key).has_value() : shared.File(key).has_value();
-}
-
-}  // namespace
-
-bool RecordSharedFolders(SetupSession& session, const std::string& target) {
-    const SharedRecords& shared = SharedWith(session);
-    if (shared.Empty()) return true;
-    platform::FileSystem& files = session.Platform.files;
-    std::vector<std::string> made;
-    for (std::string folder = RemoveBackslash(target); folder.size() >= 3;) {
-        if (IsAbsolutePath(folder) && shared.MadeFolder(FolderKey(files, folder)) && files.FolderExists(folder))
-            made.push_back(folder);
-        const std::string parent = RemoveBackslash(ExtractFilePath(folder));
-        if (parent.size() >= folder.size()) break;
-        folder = parent;
-    }
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        if (!session.Log.LogItem(LogEntry::Dir, *it)) return false;
-    return true;
-}
-
 bool MakeCopiedFolder(SetupSession& session, const std::string& folder) {
     platform::FileSystem& files = session.Platform.files;
     // A folder that is there already is not this installation's to remove
@@ -109,7 +79,7 @@ bool MakeCopiedFolder(SetupSession& session, const std::string& folder) {
     // removes it); one that could not be recorded is not made: nothing would
     // remove it.
     if (files.FolderExists(folder))
-        return !SharedPath(session, folder, true) || session.Log.LogItem(LogEntry::Dir, folder);
+        return !SharedMadeFolder(session, folder) || session.Log.LogItem(LogEntry::Dir, folder);
     if (!session.Log.LogItem(LogEntry::Dir, folder)) return false;
     files.CreateFolder(folder);
     return true;
@@ -134,7 +104,7 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     // Another installation's copy of the file is the one both share: replaced,
     // not kept aside for a removal to put back.
     platform::FileSystem& files = session.Platform.files;
-    if (SharedPath(session, destination, false) && files.FileExists(destination)) files.DeleteFile(destination);
+    if (SharedFile(session, destination) && files.FileExists(destination)) files.DeleteFile(destination);
     const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
     if (session.Platform.files.CopyFileAs(source, destination, attributes, mark, copied) != platform::kErrorSuccess)
         return false;

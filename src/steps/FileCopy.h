@@ -40,12 +40,6 @@ struct CopyPlan {
     void Add(const std::string& destination, std::uint64_t bytes);
 };
 
-// The target and the folders above it that are there and that another
-// installation of the program made: this one records them too, outermost
-// first, so that the last removal of the two takes them. False when a record
-// was given up.
-bool RecordSharedFolders(SetupSession& session, const std::string& target);
-
 // One step of a copy: the folder made below the target unless it is there
 // (logged first as a Dir entry; false when that could not be logged, and the
 // folder is not made).

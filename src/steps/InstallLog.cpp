@@ -27,7 +27,7 @@ struct EntryLayout {
 // "Win64Package" does not begin with another kind's prefix: Package641 would be
 // read as the 641st Package entry.
 // The X of the 64-bit kinds keeps them apart the same way: IdePathX641 is no IdePath entry.
-constexpr std::array<EntryLayout, 13> kEntryLayout = {{
+constexpr std::array<EntryLayout, 14> kEntryLayout = {{
     {LogEntry::Dir, "Dir", "DirCount", &SetupState::DirCount},
     {LogEntry::File, "File", "FileCount", &SetupState::FileCount},
     {LogEntry::Package, "Package", "PackageCount", &SetupState::PackageCount},
@@ -42,6 +42,7 @@ constexpr std::array<EntryLayout, 13> kEntryLayout = {{
     {LogEntry::Replaced, "Replaced", "ReplacedCount", &SetupState::ReplacedCount, false},
     {LogEntry::PackageWas, "PackageWas", "PackageWasCount", &SetupState::PackageWasCount, false},
     {LogEntry::Win64PackageWas, "Win64PackageWas", "Win64PackageWasCount", &SetupState::Win64PackageWasCount, false},
+    {LogEntry::HelpWas, "HelpWas", "HelpWasCount", &SetupState::HelpWasCount, false},
 }};
 
 const EntryLayout& LayoutOf(LogEntry kind) {

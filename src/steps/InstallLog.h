@@ -32,6 +32,11 @@ namespace orvik {
 // value was there before the installation registered it: not undone by the
 // removal, which gives it back its earlier description (carried behind the
 // path's terminating zero). Readers that do not know them leave the value.
+// HelpWas<n> holds the help file of a Help<n> entry and, behind its zero,
+// "<OpenHelp file>|<line>": a line of the IDE's OpenHelp files that named the
+// help file before the installation registered it. The removal leaves such
+// lines (and the help file they name); readers that do not know the kind
+// ignore it.
 // DisabledPackage<n> and DisabledPackageX64<n> hold a value taken out of the
 // 32-bit or 64-bit IDE's Disabled Packages list (DisabledPackageRecord), and
 // IdePath<n> and IdePathX64<n> an entry put on the IDE's PATH override
@@ -52,7 +57,8 @@ enum class LogEntry {
     IdePath64,
     Replaced,
     PackageWas,
-    Win64PackageWas
+    Win64PackageWas,
+    HelpWas
 };
 inline constexpr char kReplacedSeparator = '|';  // no file name holds it
 

@@ -138,11 +138,28 @@ RegisterLineResult RegisterHelpLine(SetupSession& session, const std::string& he
     }
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
-    if (!session.Log.LogItem(LogEntry::Help, helpFile)) return Failed(HelpFailedText(helpFile));
+    // Lines naming the file already are the user's or another program's: each
+    // is recorded before anything changes, and the removal leaves it.
+    int linesThere = 0;
+    const auto takeBack = [&] {
+        for (; linesThere > 0; --linesThere) session.Log.TakeBack(LogEntry::HelpWas);
+    };
+    for (const OpenHelpLine& line : HelpLinesNaming(session, helpFile)) {
+        ++linesThere;
+        if (!session.Log.LogItem(LogEntry::HelpWas, helpFile, HelpLineRecord(line))) {
+            takeBack();
+            return Failed(HelpFailedText(helpFile));
+        }
+    }
+    if (!session.Log.LogItem(LogEntry::Help, helpFile)) {
+        takeBack();
+        return Failed(HelpFailedText(helpFile));
+    }
     if (ide.RegisterHelp(session.Platform, dir + helpFile, session.Config.Value("Component")) ||
         LinkFileNames(session, openHelp.LinkFile, dir + helpFile))
         return Done(HelpRegisteredText(helpFile));
     session.Log.TakeBack(LogEntry::Help);
+    takeBack();
     if (!session.Platform.files.FileExists(openHelp.LinkFile))
         return Failed(HelpFailedText(helpFile) + "\r\n" + "The IDE's help index " + openHelp.LinkFile +
                       " was not found.");

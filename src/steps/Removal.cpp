@@ -329,7 +329,8 @@ bool RemoveInstalled(SetupSession& session) {
         }
         settle(entry, done);
     }
-    undo(LogEntry::Help, [&](const LoggedEntry& entry) { return RemoveHelp(session, entry.Value); });
+    const auto helpShared = [&](const LoggedEntry& entry) { return keptFor(&entry, shared.Registration(entry)); };
+    for (const auto& [entry, done] : RemoveLoggedHelp(session, contents, helpShared)) settle(entry, done);
     // A component logged with its page comes off that page only: the same
     // class on a page of the user's stays.
     undo(LogEntry::Component,
@@ -564,7 +565,7 @@ void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
     }
 }
 
-bool RemoveHelp(SetupSession& session, const std::string& helpFile) {
+bool RemoveHelp(SetupSession& session, const std::string& helpFile, const std::vector<OpenHelpLine>& linesThere) {
     const TComponentInstall& ide = session.Install;
     // Without the IDE's root folder every name below would be relative.
     if (ide.RootDir.empty() || Trim(helpFile).empty()) return true;
@@ -572,21 +573,25 @@ bool RemoveHelp(SetupSession& session, const std::string& helpFile) {
     const std::string stem = ide.HelpDirName();
     const LegacyHelpFiles registered = LegacyHelpFilesFor(ide.IsBDS, ide.IsDelphi, ide.Version, ide.RootDir);
 
-    // The files the registration edits (d7.ohl, bcbhelp.cfg, ...) and those of the help stem.
-    std::vector<std::string> openHelp;
-    if (registered.Used) {
-        AddUnique(openHelp, registered.LinkFile);
-        AddUnique(openHelp, registered.IndexFile);
+    // The files the registration edits (d7.ohl, bcbhelp.cfg, ...) and those of
+    // the help stem; lines that were there before the installation stay.
+    for (const std::string& path : OpenHelpFilesOf(ide)) {
+        std::vector<std::string> keep;
+        for (const OpenHelpLine& line : linesThere)
+            if (SameTextAscii(line.File, path)) keep.push_back(line.Line);
+        RemoveHelpLines(session.Platform.files, path, helpFile, keep);
     }
-    for (const char* extension : {".cfg", ".cnt", ".ohi", ".ohl"}) AddUnique(openHelp, base + stem + extension);
-    for (const std::string& path : openHelp) RemoveHelpLines(session.Platform.files, path, helpFile);
 
     // The help file and its contents file were installed; the caches are made
-    // by the help viewer, carry its times, and are simply deleted.
+    // by the help viewer, carry its times, and are simply deleted. A help file
+    // the IDE knew before the installation is not this one's to delete by its
+    // name: what the copy put there goes with the copy's own record.
     bool gone = true;
     const SparedFolders spared(session);
-    for (const std::string& path : {base + helpFile, ChangeFileExt(base + helpFile, ".cnt")})
-        if (!RemoveFileUnlessSpared(session, spared, path) && session.Platform.files.FileExists(path)) gone = false;
+    if (linesThere.empty()) {
+        for (const std::string& path : {base + helpFile, ChangeFileExt(base + helpFile, ".cnt")})
+            if (!RemoveFileUnlessSpared(session, spared, path) && session.Platform.files.FileExists(path)) gone = false;
+    }
     std::vector<std::string> caches;
     for (const char* extension : {".gid", ".fts"}) AddUnique(caches, ChangeFileExt(base + helpFile, extension));
     AddUnique(caches, base + stem + ".gid");
@@ -611,16 +616,23 @@ bool LineNamesHelpFile(const std::string& line, const std::string& helpFile) {
     return false;
 }
 
-bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const std::string& helpFile) {
+bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const std::string& helpFile,
+                     std::vector<std::string> keep) {
     if (helpFile.empty() || !files.FileExists(path)) return false;
     TextFileLines lines;
     if (!LoadTextFile(files, path, lines)) return false;
     bool changed = false;
     for (int index = lines.Count() - 1; index >= 0; --index) {
-        if (LineNamesHelpFile(lines.Get(index), helpFile)) {
-            lines.Delete(index);
-            changed = true;
+        if (!LineNamesHelpFile(lines.Get(index), helpFile)) continue;
+        // Each line kept stands for one line of the file: a copy the
+        // installation added beside it still goes.
+        const auto kept = std::find(keep.begin(), keep.end(), lines.Get(index));
+        if (kept != keep.end()) {
+            keep.erase(kept);
+            continue;
         }
+        lines.Delete(index);
+        changed = true;
     }
     return changed && SaveTextFile(files, path, lines);
 }

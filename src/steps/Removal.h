@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/LegacyHelp.h"
 #include "ide/LibraryInstall.h"
 #include "steps/SetupSession.h"
 
@@ -88,14 +89,18 @@ bool IsPlainFileMask(const std::string& mask);
 // Unregisters a help file from the IDE's OpenHelp files (the link and index
 // files the registration edits, and the files named by the IDE's help stem)
 // and removes its files and the help caches from the IDE's help folder. False
-// when the help file or its contents file is still there.
-bool RemoveHelp(SetupSession& session, const std::string& helpFile);
+// when the help file or its contents file is still there. LinesThere are lines
+// that named the help file before the installation: they stay, and so do the
+// help file and its contents file, which the IDE knew before.
+bool RemoveHelp(SetupSession& session, const std::string& helpFile, const std::vector<OpenHelpLine>& linesThere = {});
 
 // Deletes from one OpenHelp text file every line that names the file as a whole
 // name: preceded by the line start, a blank, "=", "\" or ":", followed by the
 // line end or a blank, in any letter case. The file is saved (safely) only when
-// a line went. True when it was changed.
-bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const std::string& helpFile);
+// a line went. True when it was changed. Each line of Keep (as the file holds
+// it) spares one such line.
+bool RemoveHelpLines(platform::FileSystem& files, const std::string& path, const std::string& helpFile,
+                     std::vector<std::string> keep = {});
 // Whether one line names the file as a whole name (the test RemoveHelpLines uses).
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile);
 

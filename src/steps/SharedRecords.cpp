@@ -248,6 +248,40 @@ const SharedRecords& SharedWith(SetupSession& session) {
     return *session.Shared;
 }
 
+namespace {
+
+// The key of a full path for the shared records; empty when nothing is shared
+// or the path is not a full one.
+std::string SharedKey(SetupSession& session, const std::string& path) {
+    if (SharedWith(session).Empty() || !IsAbsolutePath(path)) return {};
+    return FolderKey(session.Platform.files, path);
+}
+
+}  // namespace
+
+bool SharedFile(SetupSession& session, const std::string& path) {
+    const std::string key = SharedKey(session, path);
+    return !key.empty() && SharedWith(session).File(key);
+}
+
+bool SharedMadeFolder(SetupSession& session, const std::string& folder) {
+    const std::string key = SharedKey(session, folder);
+    return !key.empty() && SharedWith(session).MadeFolder(key);
+}
+
+bool RecordSharedFolders(SetupSession& session, const std::string& target) {
+    std::vector<std::string> made;
+    for (std::string folder = RemoveBackslash(target); folder.size() >= 3;) {
+        if (SharedMadeFolder(session, folder) && session.Platform.files.FolderExists(folder)) made.push_back(folder);
+        const std::string parent = RemoveBackslash(ExtractFilePath(folder));
+        if (parent.size() >= folder.size()) break;
+        folder = parent;
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (!session.Log.LogItem(LogEntry::Dir, *it)) return false;
+    return true;
+}
+
 std::string AlsoInstalledText(const std::string& name, const std::string& what) {
     return "also installed by " + name + ": " + what;
 }

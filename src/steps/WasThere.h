@@ -1,13 +1,18 @@
 // What was there before the installation registered it. A registration that
-// was already there (the same Known Packages value, the class on the page) is
+// was already there (the same Known Packages value, the class on the page, a
+// line of the IDE's OpenHelp files naming the help file) is
 // the user's or another program's: the installation records it as such and
 // its removal does not undo it; a text this installation changed gets its
 // earlier text back.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ide/LegacyHelp.h"
 #include "steps/InstallLog.h"
 #include "steps/SetupSession.h"
 
@@ -35,5 +40,25 @@ bool RestorePackageText(SetupSession& session, const LoggedEntry& entry, const c
 // Deletes the page the log records as created by the installation when it
 // holds no entry any more. False when it could not be read or deleted.
 bool RemoveCreatedPage(SetupSession& session, const LogContents& log);
+// The lines of the IDE's OpenHelp files (OpenHelpFilesOf) that name the help
+// file (LineNamesHelpFile), as the files hold them; read before a
+// registration, the lines that were there. Files that cannot be read hold none.
+std::vector<OpenHelpLine> HelpLinesNaming(const SetupSession& session, const std::string& helpFile);
+
+// A HelpWas entry's text behind its zero: "<OpenHelp file>|<line>" (no file
+// name holds "|"). Nothing when a text is no such record.
+std::string HelpLineRecord(const OpenHelpLine& line);
+std::optional<OpenHelpLine> ParseHelpLineRecord(const std::string& record);
+
+// Undoes the log's help registrations: each Help entry by RemoveHelp, sparing
+// the lines its help file's HelpWas entries record. A HelpWas entry is settled
+// once no Help entry of its help file stays recorded. From a log listed only
+// in part nothing is undone: a line that was there might not have been
+// listed. A Help entry for which KeptElsewhere says true (another installation
+// still needs it) is neither undone nor returned: that caller settles it.
+// Every other Help and HelpWas entry with whether it is settled.
+std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(
+    SetupSession& session, const LogContents& log,
+    const std::function<bool(const LoggedEntry&)>& keptElsewhere = nullptr);
 
 }  // namespace orvik

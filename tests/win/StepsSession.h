@@ -20,12 +20,13 @@
 namespace orvik::wintest {
 
 struct StepsSession {
-    // The IDE model of Language / Version (BDS registry version) / VersionName,
-    // and a session installing InstallName from SetupDir.
+    // The IDE model of Language / Version (BDS registry version, or with
+    // versionGiven false the version as the configuration names it: 7 for
+    // Delphi 7) / VersionName, and a session installing InstallName from SetupDir.
     void OpenSession(const char* language, int version, const char* versionName, const std::string& installName,
-                     const std::string& setupDir) {
+                     const std::string& setupDir, bool versionGiven = true) {
         objects = std::make_unique<RunObjects>(platform.Get(), state,
-                                               IdeSelection{language, version, versionName, true}, config);
+                                               IdeSelection{language, version, versionName, versionGiven}, config);
         install = objects->Install.get();
         registry = &objects->ComponentRegistry;
         log = objects->Log.get();
