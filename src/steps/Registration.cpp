@@ -206,13 +206,13 @@ void RegisterRun::Component(const std::string& className) {
     if (!pageText_ || !classText) return;
     // A class on the page already was there before: not this installation's.
     if (PaletteHolds(session_, *pageText_, *classText)) return;
-    // A page this run makes is recorded first, so that its removal deletes it once empty.
-    // Not knowing whether the page is there, the class is not put on it.
+    // A page this run makes is recorded first, so that its removal deletes it once empty,
+    // and so is a page whose text the class's ";" changes. Not knowing whether the page is
+    // there, the class is not put on it.
     if (!pageRecorded_) {
-        const std::optional<bool> missing = PalettePageMissing(session_, *pageText_);
-        if (!missing) return;
-        if (*missing && !session_.Log.WriteLogText(kCreatedPageValue, page_)) return;
-        pageRecorded_ = *missing;
+        const std::optional<bool> created = RecordPageBefore(session_, *pageText_, page_);
+        if (!created) return;
+        pageRecorded_ = *created;
     }
     // Logged first with its page, taken back when the class is not on
     // the page (the IDE's "Palette" key may not exist yet).

@@ -36,11 +36,23 @@ bool PaletteHolds(const SetupSession& session, const std::string& page, const st
     return PaletteListHolds(list, PaletteEntryFor(session.Install.Version, className));
 }
 
-std::optional<bool> PalettePageMissing(const SetupSession& session, const std::string& page) {
+std::optional<bool> RecordPageBefore(SetupSession& session, const std::string& pageText, const std::string& page) {
     std::string list;
-    const ReadOutcome read = session.Install.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
+    const ReadOutcome read = session.Install.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, pageText, list);
     if (read == ReadOutcome::Failed) return std::nullopt;
-    return read == ReadOutcome::ValueMissing;
+    // Without the "Palette" key no page is made: the IDE has not been started yet.
+    if (read == ReadOutcome::KeyMissing) return false;
+    if (read == ReadOutcome::ValueMissing) {
+        if (!session.Log.WriteLogText(kCreatedPageValue, page)) return std::nullopt;
+        return true;
+    }
+    // The class goes after a ";" of its own then (AddToPalette). Its length
+    // is what tells that ";" later: the earlier text itself might not fit
+    // the log's code page.
+    if (list.empty() || list.back() == ';') return false;
+    if (!session.Log.WriteLogText(kUnendedPageValue, page + std::string(1, '\0') + std::to_string(list.size())))
+        return std::nullopt;
+    return false;
 }
 
 bool RestorePackageText(SetupSession& session, const LoggedEntry& entry, const char* listKey) {
@@ -106,6 +118,25 @@ std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(SetupSession& 
         settled.emplace_back(there, !helpKept);
     }
     return settled;
+}
+
+bool RestorePageEnd(SetupSession& session, const LogContents& log) {
+    const auto recorded = std::find_if(log.Values.begin(), log.Values.end(), [](const TListedValue& value) {
+        return SameTextAscii(value.Name, kUnendedPageValue);
+    });
+    if (recorded == log.Values.end() || !recorded->Text || Trim(*recorded->Text).empty()) return true;
+    int written = 0;
+    if (!TryStrToInt(recorded->After, written) || written <= 0) return true;  // not a record this program wrote
+    const std::size_t length = static_cast<std::size_t>(written);
+    const std::optional<std::string> page = CodePageToUtf8(session.Platform.shell, *recorded->Text);
+    if (!page) return false;
+    std::string now;
+    const ReadOutcome read = session.Install.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, *page, now);
+    if (read == ReadOutcome::KeyMissing || read == ReadOutcome::ValueMissing) return true;
+    if (read == ReadOutcome::Failed) return false;
+    // Only that ";" goes: a page of another length or end is as the user left it.
+    if (now.size() != length + 1 || now.back() != ';' || now[length - 1] == ';') return true;
+    return session.Install.WriteUtf8(RootKey::CurrentUser, kPaletteKey, *page, now.substr(0, length));
 }
 
 }  // namespace orvik

@@ -23,13 +23,22 @@ std::optional<std::string> PackageThere(const SetupSession& session, const char*
 
 // Whether the palette page (UTF-8) holds the class's entry (UTF-8) already.
 bool PaletteHolds(const SetupSession& session, const std::string& page, const std::string& className);
-// Whether the palette has no page of this name (UTF-8) yet; nothing when that
-// cannot be told (the page could not be read).
-std::optional<bool> PalettePageMissing(const SetupSession& session, const std::string& page);
-
 // The log's value naming the palette page (code page) the installation
 // created; the removal deletes that page once it has emptied it.
 inline constexpr const char* kCreatedPageValue = "CreatedPage";
+// The log's value naming a page (code page) whose last entry had no ";" of its
+// own, with the length of its text before the installation (UTF-8 bytes, in
+// decimal) behind the name's zero: the run's first class puts a ";" after
+// that entry, which the removal takes back.
+inline constexpr const char* kUnendedPageValue = "UnendedPage";
+
+// Records what the palette page (UTF-8; Page is the same in the code page) is
+// before a class of the run goes on it: a page the run makes (CreatedPage), or
+// a page whose last entry the class's ";" will end (UnendedPage). True when the
+// page is made by the run (nothing more to record for it), false when it is
+// there; nothing when it could not be read or the record not written: the
+// class is not put on the page then.
+std::optional<bool> RecordPageBefore(SetupSession& session, const std::string& pageText, const std::string& page);
 
 // Gives a package that was there before its earlier description back (the
 // value stays registered). True when done, or nothing is left to do: the
@@ -39,6 +48,12 @@ bool RestorePackageText(SetupSession& session, const LoggedEntry& entry, const c
 // Deletes the page the log records as created by the installation when it
 // holds no entry any more. False when it could not be read or deleted.
 bool RemoveCreatedPage(SetupSession& session, const LogContents& log);
+// Takes the ";" the installation put after the last entry of the page the
+// log records (UnendedPage) back: when the page is its earlier length and
+// that ";" alone, as the removal of the installation's classes leaves it.
+// False when the page could not be read or written.
+bool RestorePageEnd(SetupSession& session, const LogContents& log);
+
 // The lines of the IDE's OpenHelp files (OpenHelpFilesOf) that name the help
 // file (LineNamesHelpFile), as the files hold them; read before a
 // registration, the lines that were there. Files that cannot be read hold none.
