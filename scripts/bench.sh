@@ -11,9 +11,16 @@
 #      files of 30,000 bytes (25 to a folder; the largest 1.5 GB), to show that the cost per file stays
 #      flat; the curve goes to build/bench-results/scale.tsv (one row per size, kept across runs, so
 #      the sizes can be measured one at a time), scale.md (a table) and scale.svg (a plot, by gnuplot).
+#   7. transaction (--only transaction): what the install's transaction costs, each against its
+#      baseline, in one run: a first install against xcopy at each of --sizes (default 10,000; the
+#      scale run's rounds); an upgrade of a --library-file library (default 10,000) to its next
+#      version against xcopy of the new files + rmdir of the old ones; and an install that fails at
+#      90 % of its copy (a target file held open) against rmdir of what it had copied by then;
+#      --library 0 leaves out the last two.
 #
 # Usage: scripts/bench.sh [--quick] [--rounds N] [--files N --folders N --bytes N] [--only install|startup|resample]
 #        scripts/bench.sh --only scale [--sizes 1000,10000,50000] [--rounds N] [--large-rounds N]
+#        scripts/bench.sh --only transaction [--sizes 10000,50000] [--library N] [--rounds N] [--large-rounds N]
 #   the scale run: --rounds for the sizes below 50,000 files (default 3), --large-rounds from 50,000 on
 #   (default 2).
 #   default distribution: 10,000 bulk files in 400 folders of 15,000 bytes each (150 MB) besides the
@@ -28,11 +35,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 files=10000 folders=400 bytes=15000 rounds=5 startup_rounds=15 only=all
-sizes=1000,10000,50000 large_rounds=2 rounds_given=no
+sizes=1000,10000,50000 sizes_given=no large_rounds=2 rounds_given=no library=10000
 given=("$@")  # the parsing below shifts them away; a run under xvfb-run gets them again
 while [ $# -gt 0 ]; do
     case $1 in
-        --sizes) sizes=$2; shift ;;
+        --sizes) sizes=$2; sizes_given=yes; shift ;;
+        --library) library=$2; shift ;;
         --large-rounds) large_rounds=$2; shift ;;
         --quick) files=1000 folders=40 rounds=3 startup_rounds=9 ;;
         --rounds) rounds=$2; rounds_given=yes; shift ;;
@@ -50,10 +58,13 @@ done
 if [ -z "${DISPLAY:-}" ] && [ "$only" != resample ] && [ "$only" != scale-report ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "${given[@]}"
 fi
-[ "$only" = scale ] && [ "$rounds_given" = no ] && rounds=3
-# The bounds: 1.3 for the 10,000-file run, tighter along the cost curve.
+case $only in scale | transaction) [ "$rounds_given" = no ] && rounds=3 ;; esac
+[ "$only" = transaction ] && [ "$sizes_given" = no ] && sizes=10000
+# The bounds: 1.3 for the 10,000-file run, tighter along the cost curve, and tighter again for
+# the transaction's own figures.
 install_bound=1.3 removal_bound=1.3
 [ "$only" = scale ] && install_bound=1.1 removal_bound=1.2
+[ "$only" = transaction ] && install_bound=1.0 removal_bound=1.2
 
 bash scripts/bootstrap.sh >/dev/null
 export ORVIK_BUILD_ROOT="$root/build"
@@ -237,6 +248,8 @@ run_install() {
     say "memory: peak working set of the install run median $(awk '{ print $3 }' "$raw" | median) KB" \
         "(range $(awk '{ print $3 }' "$raw" | range)); of the removal $(awk '{ print $9 }' "$raw" | median) KB"
 
+    # The transaction's run is long enough without the traced runs.
+    [ "$only" = transaction ] && return
     echo "== registry calls per logged file (WINEDEBUG=+reg: every registry call reaching Wine's ntdll)"
     WINEDEBUG=+reg wine "$setup" /SILENT 2> "$results/reg-install.trace" >/dev/null || true
     WINEDEBUG=+reg wine "$setup" /REMOVE /SILENT 2> "$results/reg-remove.trace" >/dev/null || true
@@ -369,6 +382,9 @@ PLOT
     cat "$results/scale.md" | tee -a "$summary"
 }
 
+# shellcheck source=scripts/bench-transaction.sh
+source scripts/bench-transaction.sh
+
 rm -f "$results/rounds.raw"
 case $only in
     scale) prepare_wine; run_scale ;;
@@ -376,6 +392,7 @@ case $only in
     resample) run_resample ;;
     startup) prepare_wine; run_startup ;;
     install) prepare_wine; run_install ;;
+    transaction) prepare_wine; run_transaction ;;
     scale-report) scale_report "$results/scale.tsv" ;;
     *) echo "unknown part $only" >&2; exit 2 ;;
 esac

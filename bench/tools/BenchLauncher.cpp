@@ -3,8 +3,13 @@
 // the peak working set it reached (polled through GetProcessMemoryInfo, since
 // the numbers of a process that has ended may no longer be readable).
 //
-//   BenchLauncher run <program> [arguments...]
+//   BenchLauncher run [--hold <file>] [--mark <HKCU key> <value>] <program> [arguments...]
 //       one run; prints "wall_ms=... exit=... peak_ws_kb=... peak_private_kb=..."
+//       --hold: <file> is kept open for the run without FILE_SHARE_DELETE, as a
+//       running program holds its file: it cannot be renamed or deleted meanwhile.
+//       --mark: the registry value is watched (every 10 ms) and the time it first
+//       appears is printed too: "mark_ms=... after_mark_ms=..." (from the start,
+//       and from the mark to the end; -1 when it never appeared).
 //   BenchLauncher alternate <rounds> <program A> [arguments...] -- <program B> [arguments...]
 //       A and B in turn, <rounds> times each; prints every run and the medians
 //
@@ -23,6 +28,7 @@ namespace {
 
 struct RunResult {
     double wallMs = 0;
+    double markMs = -1;
     DWORD exitCode = 0;
     SIZE_T peakWorkingSet = 0;
     SIZE_T peakPrivate = 0;
@@ -69,7 +75,29 @@ void Sample(HANDLE process, RunResult& result) {
     }
 }
 
-RunResult RunOnce(const std::vector<std::wstring>& arguments) {
+// A registry value under HKEY_CURRENT_USER whose first appearance marks a moment of the run.
+struct Mark {
+    std::wstring key;
+    std::wstring value;
+    bool Wanted() const { return !key.empty(); }
+    bool Present() const {
+        HKEY handle = nullptr;
+        // The 32-bit view: the one the product writes (HKCU\Software is shared by both anyway).
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &handle) !=
+            ERROR_SUCCESS)
+            return false;
+        const bool present =
+            ::RegQueryValueExW(handle, value.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        ::RegCloseKey(handle);
+        return present;
+    }
+};
+
+double MsBetween(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_INTEGER& frequency) {
+    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+RunResult RunOnce(const std::vector<std::wstring>& arguments, const Mark& mark = {}) {
     RunResult result;
     std::wstring line = JoinCommand(arguments);
     STARTUPINFOW startup{};
@@ -85,23 +113,47 @@ RunResult RunOnce(const std::vector<std::wstring>& arguments) {
         return result;
     }
     result.started = true;
-    // Sampling every 50 ms costs the measured program next to nothing.
-    while (::WaitForSingleObject(info.hProcess, 50) == WAIT_TIMEOUT) Sample(info.hProcess, result);
+    // Sampling every 50 ms costs the measured program next to nothing; a mark
+    // is looked for every 10 ms until it is seen.
+    LARGE_INTEGER lastSample = begin;
+    const double waitMs = mark.Wanted() ? 10 : 50;
+    while (::WaitForSingleObject(info.hProcess, static_cast<DWORD>(waitMs)) == WAIT_TIMEOUT) {
+        LARGE_INTEGER now{};
+        ::QueryPerformanceCounter(&now);
+        if (result.markMs < 0 && mark.Wanted() && mark.Present()) result.markMs = MsBetween(begin, now, frequency);
+        if (MsBetween(lastSample, now, frequency) >= 50) {
+            Sample(info.hProcess, result);
+            lastSample = now;
+        }
+    }
     ::QueryPerformanceCounter(&end);
     Sample(info.hProcess, result);
     ::GetExitCodeProcess(info.hProcess, &result.exitCode);
     ::CloseHandle(info.hThread);
     ::CloseHandle(info.hProcess);
-    result.wallMs =
-        1000.0 * static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart);
+    result.wallMs = MsBetween(begin, end, frequency);
     return result;
 }
 
-void Print(const wchar_t* label, const RunResult& run) {
-    std::wprintf(L"%lswall_ms=%.1f exit=%lu peak_ws_kb=%zu peak_private_kb=%zu\n", label, run.wallMs, run.exitCode,
+void Print(const wchar_t* label, const RunResult& run, bool withMark = false) {
+    std::wprintf(L"%lswall_ms=%.1f exit=%lu peak_ws_kb=%zu peak_private_kb=%zu", label, run.wallMs, run.exitCode,
                  static_cast<size_t>(run.peakWorkingSet / 1024), static_cast<size_t>(run.peakPrivate / 1024));
+    if (withMark)
+        std::wprintf(L" mark_ms=%.1f after_mark_ms=%.1f", run.markMs, run.markMs < 0 ? -1.0 : run.wallMs - run.markMs);
+    std::wprintf(L"\n");
     std::fflush(stdout);
 }
+
+// Closes the held file when the run is over.
+struct HeldFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    HeldFile() = default;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile() {
+        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    }
+};
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -113,7 +165,7 @@ double Median(std::vector<double> values) {
 int Usage() {
     std::fwprintf(
         stderr,
-        L"usage: BenchLauncher run <program> [arguments...]\n"
+        L"usage: BenchLauncher run [--hold <file>] [--mark <HKCU key> <value>] <program> [arguments...]\n"
         L"       BenchLauncher alternate <rounds> <program A> [arguments...] -- <program B> [arguments...]\n");
     return 2;
 }
@@ -124,9 +176,30 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return Usage();
     const std::wstring mode = argv[1];
     if (mode == L"run") {
-        const RunResult run = RunOnce(std::vector<std::wstring>(argv + 2, argv + argc));
+        int first = 2;
+        HeldFile held;
+        Mark mark;
+        while (first < argc) {
+            if (std::wcscmp(argv[first], L"--hold") == 0 && first + 1 < argc) {
+                held.handle = ::CreateFileW(argv[first + 1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (held.handle == INVALID_HANDLE_VALUE) {
+                    std::fwprintf(stderr, L"cannot hold %ls (error %lu)\n", argv[first + 1], ::GetLastError());
+                    return 1;
+                }
+                first += 2;
+            } else if (std::wcscmp(argv[first], L"--mark") == 0 && first + 2 < argc) {
+                mark.key = argv[first + 1];
+                mark.value = argv[first + 2];
+                first += 3;
+            } else {
+                break;
+            }
+        }
+        if (first >= argc) return Usage();
+        const RunResult run = RunOnce(std::vector<std::wstring>(argv + first, argv + argc), mark);
         if (!run.started) return 1;
-        Print(L"", run);
+        Print(L"", run, mark.Wanted());
         return 0;
     }
     if (mode != L"alternate" || argc < 6) return Usage();

@@ -194,7 +194,7 @@ bool TRegistry::ListSection(std::vector<TListedValue>& values) {
             if (raw.value.data.size() > second) {
                 const std::wstring after = FromRegSzBytes(raw.value.data.substr(second));
                 entry.After = shell_.ToAnsi(after);
-                // What the value carries there (a stamp, a record of what was there) is lost else.
+                // Read as empty, a part that is there would change what the value says.
                 if (entry.After.empty() && !after.empty()) complete = false;
             }
         }

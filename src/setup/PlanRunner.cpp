@@ -7,6 +7,7 @@
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
 #include "steps/Removal.h"
+#include "steps/SharedRecords.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -44,9 +45,9 @@ const PlanRunner::KindDesign& PlanRunner::DesignOf(WorkKind kind) {
          "the log's Targets value, then a Dir entry for each folder made (Value, FolderMade)",
          "the journal's Value and FolderMade records; the removal by the log's Dir entries"},
         {WorkKind::PathEntry, "PathEntry", S::Copy, &P::PathEntry,
-         "the log's SearchPath, SearchPath64, IncludePath64 or BrowsePath value, then the IDE's path value "
-         "(Value, ValueOrder)",
-         "the journal's Value records: the IDE's path and the log's record as they were"},
+         "the log's SearchPath, SearchPath64, IncludePath64 or BrowsePath value, then the IDE's path value and "
+         "EnvOptions.proj's copy of a library path (Value, ValueOrder; Aside, FileMade, Moved)",
+         "the journal's records of those kinds: the IDE's paths, EnvOptions.proj and the log as they were"},
         {WorkKind::InstalledPath, "InstalledPath", S::Copy, &P::InstalledPath, "the choices section's value (Value)",
          "the journal's Value record"},
         {WorkKind::Folder, "Folder", S::Copy, &P::Folder, "the log's Dir entry (Value), then FolderMade",
@@ -58,8 +59,9 @@ const PlanRunner::KindDesign& PlanRunner::DesignOf(WorkKind kind) {
         {WorkKind::CopyRefused, "CopyRefused", S::Copy, &P::CopyRefused, "nothing", "nothing: it changes nothing"},
         {WorkKind::CopyEnd, "CopyEnd", S::Copy, &P::CopyEnd, "nothing", "nothing: it changes nothing"},
         {WorkKind::Uninstaller, "Uninstaller", S::Copy, &P::Uninstaller,
-         "the log's File and Dir entries for the copy and its folder (Value, FolderMade, FileMade)",
-         "the journal's FileMade and FolderMade records"},
+         "the log's Targets value, Dir entries and File entries for the copy and its folder (Value, FolderMade, "
+         "FileMade)",
+         "the journal's Value, FolderMade and FileMade records; the removal by the log's entries"},
         {WorkKind::Component, "Component", S::Registration, &P::Component,
          "the log's Component entry and a page the run makes (CreatedPage), then the palette value (Value, "
          "ValueOrder)",
@@ -194,6 +196,12 @@ bool PlanRunner::Target(const WorkItem& item) {
         return true;
     }
     form_.log_->LogDir(item.Path);
+    // The folders of it another installation of the program made are shared.
+    if (!RecordSharedFolders(session_, item.Path)) {
+        copied_ = false;
+        leftOutGroup_ = item.Group;
+        return true;
+    }
     // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
     const std::string& caption = form_.Groups[static_cast<size_t>(item.Group)].Check.Caption;
     form_.progress_.SetPart(caption.substr(0, caption.find(" (")));

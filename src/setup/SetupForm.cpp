@@ -28,6 +28,7 @@
 #include "steps/SameFolder.h"
 #include "steps/SourceTree.h"
 #include "steps/SetupSession.h"
+#include "steps/SharedRecords.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -865,6 +866,9 @@ RunOutcome TSetupForm::OfferAddOn(RunOutcome run) {
 
 void TSetupForm::WriteRecord() {
     log_->WriteCounts(SetupDir);
+    // For the other installations of the program, which share with this one.
+    SetupSession session = Session();
+    RecordInstallation(session);
     RememberedChoices choices;
     choices.palette = PaletteEdit.Text;
     for (size_t i = 0; i < Groups.size(); ++i) {

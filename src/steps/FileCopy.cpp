@@ -7,6 +7,7 @@
 #include "steps/FileOwnership.h"
 #include "steps/InstallLog.h"
 #include "steps/InstallPlan.h"
+#include "steps/SharedRecords.h"
 
 namespace orvik {
 
@@ -58,7 +59,7 @@ std::string PackageFolderOf(const PackageFolders& folders, const std::string& de
     // A package binary goes to one of the IDE's package folders, outside the
     // group's target: the removal may not know the IDE's folders by then (its
     // settings changed, or could not be read), so the folder is recorded too.
-    const std::string folder = RemoveBackslash(ExtractFilePath(destination));
+    std::string folder = RemoveBackslash(ExtractFilePath(destination));
     for (const std::string* output :
          {&folders.Dpl, &folders.Dcp, &folders.Dpl64, &folders.Dcp64, &folders.Dpl64x, &folders.Dcp64x})
         if (!output->empty() && SameTextAscii(RemoveBackslash(*output), folder)) return folder;
@@ -73,9 +74,12 @@ std::string TargetDirFor(const SetupSession& session, const std::string& default
 
 bool MakeCopiedFolder(SetupSession& session, const std::string& folder) {
     platform::FileSystem& files = session.Platform.files;
-    // A folder that is there already is not this installation's to remove;
-    // one that could not be recorded is not made: nothing would remove it.
-    if (files.FolderExists(folder)) return true;
+    // A folder that is there already is not this installation's to remove
+    // (unless another installation of the program made it: the last of them
+    // removes it); one that could not be recorded is not made: nothing would
+    // remove it.
+    if (files.FolderExists(folder))
+        return !SharedMadeFolder(session, folder) || session.Log.LogItem(LogEntry::Dir, folder);
     if (!session.Log.LogItem(LogEntry::Dir, folder)) return false;
     files.CreateFolder(folder);
     return true;
@@ -97,6 +101,10 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     // The copy is writable; hidden, system and archive stay as the source has them.
     std::uint32_t attributes = found.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
     if (attributes == 0) attributes = platform::kAttrNormal;
+    // Another installation's copy of the file is the one both share: replaced,
+    // not kept aside for a removal to put back.
+    platform::FileSystem& files = session.Platform.files;
+    if (SharedFile(session, destination) && files.FileExists(destination)) files.DeleteFile(destination);
     const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
     if (session.Platform.files.CopyFileAs(source, destination, attributes, mark, copied) != platform::kErrorSuccess)
         return false;
@@ -105,19 +113,11 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     return true;
 }
 
-namespace {
-
-// The copy of one tree as the plan lays it out, with the session's package mode.
-std::vector<WorkItem> SessionCopyItems(SetupSession& session, const std::string& source, const std::string& target) {
+bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
     const SourceTree tree = ListSourceTree(session.Platform.files, source, target);
     const PackageFolders folders = PackageFoldersOf(session);
-    return CopyItems(tree, source, target, session.State.PackageMode ? &folders : nullptr);
-}
-
-}  // namespace
-
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
-    for (const WorkItem& item : SessionCopyItems(session, source, target)) {
+    if (!RecordSharedFolders(session, target)) return false;
+    for (const WorkItem& item : CopyItems(tree, source, target, session.State.PackageMode ? &folders : nullptr)) {
         const bool done = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
                           : item.Kind == WorkKind::FileCopy
                               ? CopyListedFile(session, item.Found, item.Source, item.Path, item.Key)
@@ -125,11 +125,6 @@ bool CopyFiles(SetupSession& session, const std::string& source, const std::stri
         if (!done) return false;
     }
     return true;
-}
-
-void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan) {
-    for (const WorkItem& item : SessionCopyItems(session, source, target))
-        if (item.Kind == WorkKind::FileCopy) plan.Add(item.Path, item.Found.size);
 }
 
 void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {

@@ -20,7 +20,8 @@ namespace orvik {
 // Each copied file is counted on the session's progress meter.
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target);
 
-// What a copy will bring: files and bytes in all, and the bytes each volume receives.
+// What a copy will bring: files and bytes in all, and the bytes each volume
+// receives (CopyNeeds of the install plan).
 struct CopyPlan {
     struct VolumeNeed {
         std::string root;  // "C:\" or "\\server\share\" as first met; empty for a path of neither form
@@ -38,10 +39,6 @@ struct CopyPlan {
 
     void Add(const std::string& destination, std::uint64_t bytes);
 };
-
-// Adds to Plan what CopyFiles(Source, Target) would copy now, with the same
-// session (package folders, PackageMode), reading the source only.
-void PlanCopy(SetupSession& session, const std::string& source, const std::string& target, CopyPlan& plan);
 
 // One step of a copy: the folder made below the target unless it is there
 // (logged first as a Dir entry; false when that could not be logged, and the

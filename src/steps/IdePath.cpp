@@ -9,6 +9,7 @@
 #include "ide/LibraryInstall.h"
 #include "ide/MacroText.h"
 #include "steps/InstallLog.h"
+#include "steps/SharedRecords.h"
 
 namespace orvik {
 
@@ -208,7 +209,15 @@ bool AddToIdePath(SetupSession& session, const std::string& folder, bool x64) {
         entry ? Utf8ToCodePage(session.Platform.shell, *entry) : std::optional<std::string>();
     // A ";" would make two entries of it, one perhaps the user's own.
     if (!entry || !logged || entry->empty() || entry->find(';') != std::string::npos) return false;
-    if (OnIdePath(ide, session.Platform.shell, folder, x64)) return false;
+    if (OnIdePath(ide, session.Platform.shell, folder, x64)) {
+        // Another installation of the program put it there: recorded as this
+        // one's too, as the other recorded it (how the override stood before),
+        // so that the last removal of them puts the override back.
+        const LoggedEntry probe{LogKind(x64), 0, "", FormatIdePathRecord({IdePathBefore::Value, *logged}), ""};
+        if (const std::optional<std::string> theirs = SharedWith(session).RecordedText(probe))
+            session.Log.LogItem(LogKind(x64), *theirs);
+        return false;
+    }
 
     const OverrideValue override = ReadOverride(ide, x64);
     IdePathRecord record{IdePathBefore::Value, *logged};

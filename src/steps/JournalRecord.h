@@ -53,7 +53,10 @@ struct JournalRecord {
     std::uint32_t Number = 0;
     platform::RootKey Root = platform::RootKey::CurrentUser;
     bool Existed = false;
-    bool Wide = false;  // a registry record of the UTF-16 view (Path and Other in UTF-8), else of the 8-bit one
+    // A registry record of the UTF-16 view (Path and Other in UTF-8), as every registry record is
+    // written now, the 8-bit view's changes among them; else of the 8-bit view, names and data as
+    // that view gave them (journals of earlier versions).
+    bool Wide = false;
 
     AsideAction Action() const { return static_cast<AsideAction>(Number); }
 };

@@ -78,6 +78,9 @@ JournalRecord RegistryRecord(JournalKind kind, RootKey root, const std::basic_st
 
 bool Gone(long rc) { return rc == platform::kErrorFileNotFound || rc == platform::kErrorPathNotFound; }
 
+// A name the code page could not convert cannot be recorded: the change is not made.
+constexpr long kUnconvertible = platform::kErrorInvalidParameter;
+
 }  // namespace
 
 template <class Char>
@@ -160,7 +163,28 @@ long JournaledRegistry<Char>::DeleteSubKey(RegKeyHandle& parent, const String& n
 }
 
 template <class Char>
+bool JournaledRegistry<Char>::Widen(const String& text, std::wstring& out) {
+    if constexpr (sizeof(Char) == 1) {
+        if (const auto known = widened_.find(text); known != widened_.end()) {
+            out = known->second;
+            return true;
+        }
+        out = shell_->ToWide(text);
+        if (out.empty() && !text.empty()) return false;
+        widened_.emplace(text, out);
+        return true;
+    } else {
+        out = text;
+        return true;
+    }
+}
+
+template <class Char>
 long JournaledRegistry<Char>::RecordKeysMade(RootKey root, const String& path) {
+    if constexpr (sizeof(Char) == 1) {
+        std::wstring widePath;
+        if (wide_) return Widen(path, widePath) ? wide_->RecordKeysMade(root, widePath) : kUnconvertible;
+    }
     if (tx_.StopRequested()) return platform::kErrorCancelled;
     if (knownKeys_.count(CacheKey(root, path))) return platform::kErrorSuccess;
     // Outermost first: the undo, newest first, deletes the innermost first.
@@ -195,6 +219,12 @@ long JournaledRegistry<Char>::RecordKeysMade(RootKey root, const String& path) {
 
 template <class Char>
 long JournaledRegistry<Char>::RecordValue(RootKey root, const String& path, const String& name) {
+    if constexpr (sizeof(Char) == 1) {
+        std::wstring widePath, wideName;
+        if (wide_)
+            return Widen(path, widePath) && Widen(name, wideName) ? wide_->RecordValue(root, widePath, wideName)
+                                                                  : kUnconvertible;
+    }
     if (tx_.StopRequested()) return platform::kErrorCancelled;
     const std::string cached = CacheKey(root, path, &name);
     // The oldest picture of a value is the one its undo restores; a key the
@@ -296,6 +326,10 @@ bool JournaledRegistry<Char>::RestoreValueOrder(const JournalRecord& record) {
 
 template <class Char>
 long JournaledRegistry<Char>::RecordKeyDeleted(RootKey root, const String& path) {
+    if constexpr (sizeof(Char) == 1) {
+        std::wstring widePath;
+        if (wide_) return Widen(path, widePath) ? wide_->RecordKeyDeleted(root, widePath) : kUnconvertible;
+    }
     if (tx_.StopRequested()) return platform::kErrorCancelled;
     RegKey reader;
     long rc = inner_.OpenKey(root, path, KeyAccess::Read, reader);

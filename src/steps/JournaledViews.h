@@ -4,8 +4,10 @@
 // Only Transaction.cpp builds these.
 #pragma once
 
+#include <map>
 #include <string>
 
+#include "platform/ForwardingShell.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -54,36 +56,16 @@ private:
     platform::FileSystem& inner_;
 };
 
-class JournaledShell : public platform::Shell {
+class JournaledShell : public platform::ForwardingShell {
 public:
     JournaledShell(Transaction& transaction, platform::Shell& inner, JournaledFiles& files)
-        : tx_(transaction), inner_(inner), files_(files) {}
+        : ForwardingShell(inner), tx_(transaction), files_(files) {}
 
     // In a transaction the file is set aside, and goes to the bin on commit.
     bool RecycleFile(const std::string& path) override;
-    bool FindTopWindow(const std::string& title) override { return inner_.FindTopWindow(title); }
-    std::vector<std::string> RunningProgramPaths() override { return inner_.RunningProgramPaths(); }
-    bool StartProgram(const std::string& commandLine) override { return inner_.StartProgram(commandLine); }
-    bool CreateShortcut(const platform::ShortcutSpec& spec) override { return inner_.CreateShortcut(spec); }
-    std::string WindowsDir() override { return inner_.WindowsDir(); }
-    std::string SystemDir() override { return inner_.SystemDir(); }
-    std::string GetEnv(const std::string& name) override { return inner_.GetEnv(name); }
-    bool IsElevated() override { return inner_.IsElevated(); }
-    std::string ProgramPath() override { return inner_.ProgramPath(); }
-    std::vector<std::string> Arguments() override { return inner_.Arguments(); }
-    std::wstring ToWide(const std::string& text) override { return inner_.ToWide(text); }
-    std::string ToAnsi(const std::wstring& text) override { return inner_.ToAnsi(text); }
-    std::string ErrorText(long error) override { return inner_.ErrorText(error); }
-    std::uint64_t TickCount() override { return inner_.TickCount(); }
-    platform::LocalTime Now() override { return inner_.Now(); }
-    std::string UserName() override { return inner_.UserName(); }
-    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
-        return inner_.ClaimForSession(name);
-    }
 
 private:
     Transaction& tx_;
-    platform::Shell& inner_;
     JournaledFiles& files_;
 };
 
@@ -93,6 +75,12 @@ public:
     using String = std::basic_string<Char>;
     JournaledRegistry(Transaction& transaction, platform::BasicRegistry<Char>& inner)
         : tx_(transaction), inner_(inner) {}
+    // The 8-bit view records the changes made through it in the UTF-16 view (Wide records), with its
+    // names converted by the system code page: an old text or name outside the code page would not
+    // survive the 8-bit view's conversion, and its undo would write back "?" in its place.
+    JournaledRegistry(Transaction& transaction, platform::BasicRegistry<Char>& inner, JournaledRegistry<wchar_t>& wide,
+                      platform::Shell& shell)
+        : tx_(transaction), inner_(inner), wide_(&wide), shell_(&shell) {}
 
     long OpenKey(platform::RootKey root, const String& path, platform::KeyAccess access,
                  platform::RegKey& out) override;
@@ -120,6 +108,11 @@ public:
     }
 
 private:
+    template <class>
+    friend class JournaledRegistry;
+    // Text in UTF-16 as the code page converts it (remembered: the code page stays); false when it
+    // cannot be converted.
+    bool Widen(const String& text, std::wstring& out);
     // Records every missing key of Path before it is made.
     long RecordKeysMade(platform::RootKey root, const String& path);
     // Records the value as it is before it changes (once per transaction).
@@ -133,10 +126,13 @@ private:
 
     Transaction& tx_;
     platform::BasicRegistry<Char>& inner_;
-    std::set<std::string> knownKeys_;  // keys seen to exist in this transaction
-    std::set<std::string> imaged_;     // values already recorded in this transaction
-    std::set<std::string> madeKeys_;   // keys this transaction made: their undo takes every value with them
-    std::set<std::string> ordered_;    // keys whose value order is recorded in this transaction
+    std::set<std::string> knownKeys_;             // keys seen to exist in this transaction
+    std::set<std::string> imaged_;                // values already recorded in this transaction
+    std::set<std::string> madeKeys_;              // keys this transaction made: their undo takes every value with them
+    std::set<std::string> ordered_;               // keys whose value order is recorded in this transaction
+    JournaledRegistry<wchar_t>* wide_ = nullptr;  // where the 8-bit view records
+    platform::Shell* shell_ = nullptr;
+    std::map<String, std::wstring> widened_;
 };
 
 }  // namespace orvik

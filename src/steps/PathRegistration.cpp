@@ -6,6 +6,7 @@
 #include "settings/EasyRegistry.h"
 #include "steps/InstallLog.h"
 #include "steps/PathValues.h"
+#include "steps/SharedRecords.h"
 
 namespace orvik {
 
@@ -62,7 +63,12 @@ void AddChecked(SetupSession& session, TComponentInstall::IdePath which, bool cr
     if (read == ReadOutcome::Failed) session.AddFinishText(PathNotTextNote(session, which, record, false));
     if (read == ReadOutcome::Failed || (read == ReadOutcome::KeyMissing && !createKey)) return;
     StringList list = SplitList(text);
-    if (Holds(list, entry)) return;
+    if (Holds(list, entry)) {
+        // Another installation of the program put it there: shared, and recorded
+        // as this one's too, so that the last removal of them takes it.
+        if (SharedWith(session).PathEntry(name, record)) Record(session, name, record);
+        return;
+    }
     list.Add(entry);
     if (read == ReadOutcome::ValueMissing && !RecordCreatedPath(session, which)) return;
     if (!Record(session, name, record)) return;
@@ -129,6 +135,8 @@ bool AddSearchPath(SetupSession& session, const std::string& folderText) {
         session.AddFinishText(PathNotTextNote(session, IdePath::Library64, Win64FolderFor(folder), false));
     StringList win32 = SplitList(win32Text);
     const bool found = Holds(win32, *entry);
+    if (found && SharedWith(session).PathEntry(kSearchPathValue, folder) && Record(session, kSearchPathValue, folder))
+        session.Log.WriteLogText(kSearchPath64Value, JoinList(Recorded(session, kSearchPath64Value)));
     if (!found && readable && (read32 != ReadOutcome::ValueMissing || RecordCreatedPath(session, IdePath::Library)) &&
         Record(session, kSearchPathValue, folder)) {
         win32.Add(*entry);
@@ -177,6 +185,7 @@ bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
     if (read == ReadOutcome::Failed) session.AddFinishText(PathNotTextNote(session, IdePath::Browsing, folder, false));
     StringList browsing = SplitList(browsingText);
     const bool found = Holds(browsing, *entry);
+    if (found && SharedWith(session).PathEntry(kBrowsePathValue, folder)) Record(session, kBrowsePathValue, folder);
     if (!found && read != ReadOutcome::Failed &&
         (read != ReadOutcome::ValueMissing || RecordCreatedPath(session, IdePath::Browsing)) &&
         Record(session, kBrowsePathValue, folder)) {
@@ -184,6 +193,26 @@ bool AddBrowsingPath(SetupSession& session, const std::string& folderText) {
         ide.SetBrowsingPath(JoinList(browsing));
     }
     return found;
+}
+
+std::vector<PathRecord> ReadPathRecords(const LogContents& log) {
+    using IdePath = TComponentInstall::IdePath;
+    std::string win64;
+    if (const std::optional<std::string> recorded = log.Text(kSearchPath64Value)) {
+        win64 = *recorded;
+    } else {
+        StringList forms;
+        for (const std::string& folder : SplitList(log.Text(kSearchPathValue).value_or("")).Lines())
+            if (!folder.empty()) forms.Add(Win64FolderFor(folder));
+        win64 = JoinList(forms);
+    }
+    const auto text = [&](const char* name) { return log.Text(name).value_or(""); };
+    return {{kSearchPathValue, IdePath::Library, text(kSearchPathValue)},
+            {kSearchPath64Value, IdePath::Library64, win64},
+            {kIncludePath64Value, IdePath::Include64, text(kIncludePath64Value)},
+            {kBrowsePathValue, IdePath::Browsing, text(kBrowsePathValue)},
+            {kSearchPath64xValue, IdePath::Library64x, text(kSearchPath64xValue)},
+            {kIncludePath64xValue, IdePath::Include64x, text(kIncludePath64xValue)}};
 }
 
 }  // namespace orvik

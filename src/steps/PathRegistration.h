@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ide/LibraryInstall.h"
 #include "steps/InstallLog.h"
@@ -44,6 +45,19 @@ bool AddBrowsingPath(SetupSession& session, const std::string& folder);
 // stands (a missing one stays missing); nothing when the other cannot be read,
 // since it would be written back empty. False when nothing was written.
 bool WriteLibraryList(SetupSession& session, TComponentInstall::IdePath which, const std::string& list);
+
+// One of the log's path records: its name, the IDE path it was added to, and
+// the entries (code page, ";" between them).
+struct PathRecord {
+    const char* Name;
+    TComponentInstall::IdePath Which;
+    std::string Text;
+};
+// The six records of a log as read from its listing, Win32 library path first.
+// A log without the Win64 record (written before the Win64 library path was
+// checked on its own) stands for the Win64 form of every Win32 entry: the
+// earlier installation added both together.
+std::vector<PathRecord> ReadPathRecords(const LogContents& log);
 
 // The entry a folder text makes on an IDE path: trimmed once, one trailing "\"
 // dropped; empty when it cannot be an entry (nothing left, or a ";" in it).

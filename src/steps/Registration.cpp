@@ -14,6 +14,7 @@
 #include "steps/IdePath.h"
 #include "steps/InstallLog.h"
 #include "steps/Removal.h"
+#include "steps/SharedRecords.h"
 #include "steps/WasThere.h"
 
 namespace orvik {
@@ -92,7 +93,10 @@ RegisterLineResult RegisterPackageIn(SetupSession& session, const std::string& v
     if (registeredText && descriptionText) {
         // A value that was there is not this installation's to remove: it is
         // recorded with its earlier description, which the removal gives back.
-        const std::optional<std::string> there = PackageThere(session, list.key, *registeredText);
+        // One another installation of the program registered is shared: this
+        // one's as well, and the last removal of them takes it.
+        std::optional<std::string> there = PackageThere(session, list.key, *registeredText);
+        if (there && SharedWith(session).Registration({list.logged, 0, "", registered, ""})) there.reset();
         const LogEntry logged = there ? list.wasThere : list.logged;
         const std::string earlier = there ? Utf8ToCodePage(session.Platform.shell, *there).value_or("") : "";
         if (!session.Log.LogItem(logged, registered, earlier)) return Failed(PackageFailedText(value));
@@ -204,15 +208,22 @@ void RegisterRun::Report(const RegisterLineResult& result, std::vector<std::stri
 void RegisterRun::Component(const std::string& className) {
     const std::optional<std::string> classText = CodePageToUtf8(session_.Platform.shell, className);
     if (!pageText_ || !classText) return;
-    // A class on the page already was there before: not this installation's.
-    if (PaletteHolds(session_, *pageText_, *classText)) return;
+    // A class on the page already was there before: not this installation's,
+    // unless another installation of the program put it there.
+    if (PaletteHolds(session_, *pageText_, *classText) &&
+        !SharedWith(session_).Registration({LogEntry::Component, 0, "", className, page_}))
+        return;
     // A page this run makes is recorded first, so that its removal deletes it once empty,
-    // and so is a page whose text the class's ";" changes. Not knowing whether the page is
-    // there, the class is not put on it.
+    // and so is a page whose last entry the class's ";" ends. Not knowing whether the page
+    // is there, the class is not put on it.
     if (!pageRecorded_) {
-        const std::optional<bool> created = RecordPageBefore(session_, *pageText_, page_);
-        if (!created) return;
-        pageRecorded_ = *created;
+        const std::optional<bool> missing = PalettePageMissing(session_, *pageText_);
+        if (!missing) return;
+        // A page another installation of the program made is this one's as well.
+        const bool made = *missing || SharedWith(session_).CreatedPage(page_).has_value();
+        if (made && !session_.Log.WriteLogText(kCreatedPageValue, page_)) return;
+        if (!made && !RecordUnendedPage(session_, *pageText_, page_)) return;
+        pageRecorded_ = made;
     }
     // Logged first with its page, taken back when the class is not on
     // the page (the IDE's "Palette" key may not exist yet).

@@ -20,6 +20,7 @@
 #include "steps/PathRegistration.h"
 #include "steps/PathValues.h"
 #include "steps/SameFolder.h"
+#include "steps/SharedRecords.h"
 #include "steps/WasThere.h"
 
 namespace orvik {
@@ -189,30 +190,6 @@ bool LiesInside(const std::string& path, const std::string& folder) {
     return StartsWithText(path, AddBackslash(folder));
 }
 
-// The log's single path records, read from the listing. A log without the
-// Win64 record (written before the Win64 library path was checked on its own)
-// stands for the Win64 form of every Win32 entry: the earlier installation
-// added both together.
-struct PathRecords {
-    std::string SearchPath, SearchPath64, IncludePath64, BrowsePath, SearchPath64x, IncludePath64x;
-};
-PathRecords ReadPathRecords(const LogContents& log) {
-    PathRecords records;
-    records.SearchPath = log.Text(kSearchPathValue).value_or("");
-    records.IncludePath64 = log.Text(kIncludePath64Value).value_or("");
-    records.BrowsePath = log.Text(kBrowsePathValue).value_or("");
-    records.SearchPath64x = log.Text(kSearchPath64xValue).value_or("");
-    records.IncludePath64x = log.Text(kIncludePath64xValue).value_or("");
-    if (const std::optional<std::string> win64 = log.Text(kSearchPath64Value)) {
-        records.SearchPath64 = *win64;
-    } else {
-        StringList forms;
-        for (const std::string& folder : NonEmptyEntries(records.SearchPath)) forms.Add(Win64FolderFor(folder));
-        records.SearchPath64 = JoinList(forms);
-    }
-    return records;
-}
-
 // Deletes each value of the package list whose name (UTF-8) Matches.
 template <typename Matches>
 void RemoveKnownPackagesWhere(SetupSession& session, const char* listKey, const Matches& matches) {
@@ -292,26 +269,57 @@ bool RemoveInstalled(SetupSession& session) {
     // is gone; the rest stays for the next removal.
     std::vector<const LoggedEntry*> cleared, kept;
     const auto settle = [&](const LoggedEntry* entry, bool done) { (done ? cleared : kept).push_back(entry); };
+    // What another installation of the program records stays for it, and
+    // leaves this log: the last removal of them takes it. Not knowing what
+    // the others record, the removal changes nothing.
+    const SharedRecords none;
+    const SharedRecords& shared = contents.Entries.empty() && contents.Values.empty() ? none : SharedWith(session);
+    if (!shared.Complete) {
+        session.State.SendTrace("kept", "everything: the other installations' records could not be read whole");
+        return false;
+    }
+    const auto keptFor = [&](const LoggedEntry* entry, const std::optional<std::string>& owner) {
+        if (!owner) return false;
+        session.State.SendTrace("kept", AlsoInstalledText(*owner, entry->Value));
+        settle(entry, true);
+        return true;
+    };
+    const auto sharedPath = [&](const LoggedEntry* entry, bool folder) -> std::optional<std::string> {
+        if (shared.Empty() || !IsAbsolutePath(entry->Value)) return std::nullopt;
+        const std::string key = FolderKey(files, entry->Value);
+        return folder ? shared.Folder(key) : shared.File(key);
+    };
+    // Registrations of the same IDE another installation records stay.
+    const auto undo = [&](LogEntry kind, const auto& action) {
+        for (const LoggedEntry* entry : contents.Of(kind))
+            if (!keptFor(entry, shared.Registration(*entry))) settle(entry, action(*entry));
+    };
     const std::vector<const LoggedEntry*> loggedFiles = contents.Of(LogEntry::File);
     session.ExpectFiles(loggedFiles.size());
     const SparedFolders spared(session);
     const InstallationFolders folders(session, contents);
     for (const LoggedEntry* entry : loggedFiles) {
-        settle(entry, RemoveRecordedFile(session, spared, folders, *entry));
+        if (!keptFor(entry, sharedPath(entry, false)))
+            settle(entry, RemoveRecordedFile(session, spared, folders, *entry));
         session.FileDone();
     }
     // A file that was in the way of the installation goes back to its place.
     for (const LoggedEntry* entry : contents.Of(LogEntry::Replaced))
         settle(entry, PutBackReplaced(files, entry->Value));
-    // Every folder was logged before the folders below it: highest first removes
-    // inner folders first. A folder that still holds anything of the user's
-    // stays, and is no longer the installation's; one that holds a kept entry
-    // stays recorded with it.
-    for (const LoggedEntry* entry : contents.Of(LogEntry::Dir)) {
+    // Inner folders first: a folder's path is longer than its parent's. (Every
+    // folder the copy made was logged before the folders below it, but one
+    // shared with another installation is logged when the copy finds it.) A
+    // folder that still holds anything of the user's stays, and is no longer
+    // the installation's; one that holds a kept entry stays recorded with it.
+    std::vector<const LoggedEntry*> dirs = contents.Of(LogEntry::Dir);
+    std::stable_sort(dirs.begin(), dirs.end(),
+                     [](const LoggedEntry* a, const LoggedEntry* b) { return a->Value.size() > b->Value.size(); });
+    for (const LoggedEntry* entry : dirs) {
         if (spared.HoldsProgram(entry->Value)) {
             settle(entry, true);
             continue;
         }
+        if (keptFor(entry, sharedPath(entry, true))) continue;
         const long removed = files.RemoveFolder(entry->Value);
         bool done = removed == platform::kErrorSuccess || !files.FolderExists(entry->Value);
         // Only a log listed whole tells that nothing of the installation is left inside.
@@ -321,30 +329,29 @@ bool RemoveInstalled(SetupSession& session) {
         }
         settle(entry, done);
     }
-    for (const auto& [entry, done] : RemoveLoggedHelp(session, contents)) settle(entry, done);
+    const auto helpShared = [&](const LoggedEntry& entry) { return keptFor(&entry, shared.Registration(entry)); };
+    for (const auto& [entry, done] : RemoveLoggedHelp(session, contents, helpShared)) settle(entry, done);
     // A component logged with its page comes off that page only: the same
     // class on a page of the user's stays.
-    for (const LoggedEntry* entry : contents.Of(LogEntry::Component))
-        settle(entry, RemovePaletteEntries(session, entry->Value, entry->After));
+    undo(LogEntry::Component,
+         [&](const LoggedEntry& entry) { return RemovePaletteEntries(session, entry.Value, entry.After); });
     const bool pageDone = RemoveCreatedPage(session, contents) && RestorePageEnd(session, contents);
-    for (const LoggedEntry* entry : contents.Of(LogEntry::Package))
-        settle(entry, RemoveRegisteredPackage(session, entry->Value));
-    for (const LoggedEntry* entry : contents.Of(LogEntry::Win64Package))
-        settle(entry, RemoveRegisteredPackage(session, entry->Value, kKnownPackages64Key));
+    undo(LogEntry::Package, [&](const LoggedEntry& entry) { return RemoveRegisteredPackage(session, entry.Value); });
+    undo(LogEntry::Win64Package,
+         [&](const LoggedEntry& entry) { return RemoveRegisteredPackage(session, entry.Value, kKnownPackages64Key); });
     // Packages that were there before keep their value, with its earlier text.
     for (const LoggedEntry* entry : contents.Of(LogEntry::PackageWas))
         settle(entry, RestorePackageText(session, *entry, kKnownPackagesKey));
     for (const LoggedEntry* entry : contents.Of(LogEntry::Win64PackageWas))
         settle(entry, RestorePackageText(session, *entry, kKnownPackages64Key));
-    // Switched off again as the user had it, once the package is unregistered.
-    for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage))
-        settle(entry, RestoreDisabledPackage(session, entry->Value, false));
-    for (const LoggedEntry* entry : contents.Of(LogEntry::DisabledPackage64))
-        settle(entry, RestoreDisabledPackage(session, entry->Value, true));
-    for (const LoggedEntry* entry : contents.Of(LogEntry::IdePath))
-        settle(entry, RemoveFromIdePath(session, entry->Value, false));
-    for (const LoggedEntry* entry : contents.Of(LogEntry::IdePath64))
-        settle(entry, RemoveFromIdePath(session, entry->Value, true));
+    // Switched off again as the user had it, once the package is unregistered;
+    // not while another installation still registers it.
+    undo(LogEntry::DisabledPackage,
+         [&](const LoggedEntry& entry) { return RestoreDisabledPackage(session, entry.Value, false); });
+    undo(LogEntry::DisabledPackage64,
+         [&](const LoggedEntry& entry) { return RestoreDisabledPackage(session, entry.Value, true); });
+    undo(LogEntry::IdePath, [&](const LoggedEntry& entry) { return RemoveFromIdePath(session, entry.Value, false); });
+    undo(LogEntry::IdePath64, [&](const LoggedEntry& entry) { return RemoveFromIdePath(session, entry.Value, true); });
 
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
@@ -352,19 +359,22 @@ bool RemoveInstalled(SetupSession& session) {
     // listed only in part may hold records not seen: they are left as they are.
     std::vector<std::pair<const char*, std::string>> unfinished;
     if (contents.Complete) {
-        const PathRecords records = ReadPathRecords(contents);
-        const auto removeRecorded = [&](const char* name, const std::string& recorded, IdePath which) {
-            if (recorded.empty()) return;
+        for (const PathRecord& record : ReadPathRecords(contents)) {
+            // An entry another installation records stays on the path (and in EnvOptions.proj).
+            StringList own;
+            for (const std::string& entry : NonEmptyEntries(record.Text)) {
+                if (const std::optional<std::string> owner = shared.PathEntry(record.Name, entry))
+                    session.State.SendTrace("kept", AlsoInstalledText(*owner, entry));
+                else
+                    own.Add(entry);
+            }
+            const std::string recorded = JoinList(own);
+            if (recorded.empty()) continue;
             const auto entries = Utf8Entries(session.Platform.shell, recorded);
-            if (!entries || !RemovePathEntries(session, which, *entries, recorded, WasCreated(contents, which)))
-                unfinished.emplace_back(name, recorded);
-        };
-        removeRecorded(kSearchPathValue, records.SearchPath, IdePath::Library);
-        removeRecorded(kSearchPath64Value, records.SearchPath64, IdePath::Library64);
-        removeRecorded(kIncludePath64Value, records.IncludePath64, IdePath::Include64);
-        removeRecorded(kBrowsePathValue, records.BrowsePath, IdePath::Browsing);
-        removeRecorded(kSearchPath64xValue, records.SearchPath64x, IdePath::Library64x);
-        removeRecorded(kIncludePath64xValue, records.IncludePath64x, IdePath::Include64x);
+            if (!entries ||
+                !RemovePathEntries(session, record.Which, *entries, recorded, WasCreated(contents, record.Which)))
+                unfinished.emplace_back(record.Name, recorded);
+        }
     }
 
     bool whole = contents.Complete && kept.empty() && pageDone;

@@ -4,6 +4,7 @@
 // SetupSession, refreshing the window texts before a run.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "common/SetupState.h"
@@ -16,6 +17,7 @@ namespace orvik {
 class TComponentInstall;
 class TRegistry;
 class InstallLog;
+class SharedRecords;
 
 struct SetupSession {
     SetupSession(platform::Platform& platform, SetupState& state, TComponentInstall& install,
@@ -49,6 +51,10 @@ struct SetupSession {
     std::string PaletteText;    // palette page box
     std::string PackageFolder;  // Packages folder box
     std::string HelpFolder;     // Online Help folder box
+
+    // What the other installations of the program record (SharedRecords.h),
+    // read when first asked.
+    std::shared_ptr<const SharedRecords> Shared;
 
     // Told about every file long work handles; none when nobody watches.
     ProgressMeter* Progress = nullptr;

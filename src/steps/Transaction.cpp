@@ -3,12 +3,20 @@
 #include <algorithm>
 
 #include "common/Text.h"
+#include "steps/FileOwnership.h"
 #include "steps/JournaledViews.h"
 #include "steps/Removal.h"
 
 namespace orvik {
 
 namespace {
+
+// Whether the file at the path has the size and time its copy was given.
+bool CarriesStamp(platform::FileSystem& files, const std::string& path, const FileStamp& stamp) {
+    for (const platform::FindEntry& entry : files.Find(path))
+        return !entry.IsFolder() && entry.size == stamp.Size && entry.dosTime == stamp.DosTime;
+    return false;
+}
 
 using platform::kErrorSuccess;
 using platform::KeyAccess;
@@ -41,13 +49,22 @@ bool EmptyKey(platform::RegistryA& registry, const std::string& path) {
 Transaction::Transaction(platform::Platform& system)
     : system_(system),
       files_(std::make_unique<JournaledFiles>(*this, system.files)),
-      registryA_(std::make_unique<JournaledRegistry<char>>(*this, system.registryA)),
       registryW_(std::make_unique<JournaledRegistry<wchar_t>>(*this, system.registryW)),
+      registryA_(std::make_unique<JournaledRegistry<char>>(*this, system.registryA, *registryW_, system.shell)),
       shell_(std::make_unique<JournaledShell>(*this, system.shell, *files_)),
       view_(std::make_unique<platform::Platform>(
           platform::Platform{*registryA_, *registryW_, *files_, *shell_, system.ui})) {}
 
 Transaction::~Transaction() = default;
+
+std::string Transaction::Described(JournalRecord record) const {
+    // A registry record of the UTF-16 view keeps its names in UTF-8.
+    if (record.Wide) {
+        record.Path = system_.shell.ToAnsi(Utf8ToUtf16(record.Path));
+        record.Other = system_.shell.ToAnsi(Utf8ToUtf16(record.Other));
+    }
+    return DescribeRecord(record);
+}
 
 bool Transaction::Begin() {
     if (active_) return true;
@@ -189,7 +206,11 @@ void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::
     platform::RegKey key;
     const long opened = system_.registryA.OpenKey(record.Root, record.Path, KeyAccess::Read, key);
     if (opened == platform::kErrorFileNotFound) return;  // no log: nothing was logged, nothing copied
-    std::vector<std::string> paths;
+    struct LoggedCopy {
+        std::string path;
+        std::optional<FileStamp> stamp;  // what the copy was given, where the entry says
+    };
+    std::vector<LoggedCopy> copies;
     bool listed = opened == kErrorSuccess;
     for (std::uint32_t index = 0; listed; ++index) {
         platform::RegNamedValue<char> value;
@@ -201,18 +222,29 @@ void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::
             !TryStrToInt(value.name.substr(record.Other.size()), number) || number <= static_cast<int>(record.Number) ||
             value.value.type != platform::kRegSz)
             continue;
-        paths.push_back(value.value.data.substr(0, value.value.data.find('\0')));
+        const std::string& data = value.value.data;
+        const size_t end = data.find('\0');
+        const std::string after = end == std::string::npos ? std::string() : data.substr(end + 1);
+        copies.push_back({data.substr(0, end), ParseStamp(after.substr(0, after.find('\0')))});
     }
     if (!listed) {
-        notUndone.push_back(DescribeRecord(record));
+        notUndone.push_back(Described(record));
         return;
     }
-    for (const std::string& path : paths) {
+    for (const LoggedCopy& logged : copies) {
         // While its temporary copy is there, the file was not moved into place:
         // what is at the place is not the run's.
-        const std::string temporary = path + kTemporarySuffix;
-        const std::string copy = files.FileExists(temporary) ? temporary : path;
-        if (!files.FileExists(copy)) continue;
+        const std::string temporary = logged.path + kTemporarySuffix;
+        const bool placed = !files.FileExists(temporary);
+        const std::string copy = placed ? logged.path : temporary;
+        // The entry is written before the copy, and before a file in the way is
+        // set aside: a file at the place without the copy's size and time is
+        // that file (its set-aside failed, or the run ended first), not the run's.
+        if (placed && logged.stamp) {
+            if (!CarriesStamp(files, copy, *logged.stamp)) continue;
+        } else if (!files.FileExists(copy)) {
+            continue;
+        }
         files.SetAttributes(copy, platform::kAttrNormal);
         if (files.DeleteFile(copy) != kErrorSuccess && files.FileExists(copy)) notUndone.push_back("file " + copy);
     }
@@ -267,7 +299,7 @@ Transaction::Outcome Transaction::Commit() {
             settled.push_back(entry.first);
         } else {
             outcome.complete = false;
-            outcome.notUndone.push_back(DescribeRecord(entry.second));
+            outcome.notUndone.push_back(Described(entry.second));
         }
     };
     for (const auto& entry : records_)
@@ -303,7 +335,7 @@ Transaction::Outcome Transaction::Rollback() {
             system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(it->first));
         } else {
             outcome.complete = false;
-            outcome.notUndone.push_back(DescribeRecord(it->second));
+            outcome.notUndone.push_back(Described(it->second));
         }
     }
     Close(outcome.complete);

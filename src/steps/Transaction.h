@@ -122,11 +122,13 @@ private:
     bool Settle(const JournalRecord& record, Outcome& outcome);
     bool WriteState(const char* state);
     void Close(bool dropJournal);
+    // The record for the finish page and the run log, which are in the system code page.
+    std::string Described(JournalRecord record) const;
 
     platform::Platform& system_;
     std::unique_ptr<JournaledFiles> files_;
-    std::unique_ptr<JournaledRegistry<char>> registryA_;
     std::unique_ptr<JournaledRegistry<wchar_t>> registryW_;
+    std::unique_ptr<JournaledRegistry<char>> registryA_;  // records through registryW_
     std::unique_ptr<JournaledShell> shell_;
     std::unique_ptr<platform::Platform> view_;
 

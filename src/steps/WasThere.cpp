@@ -36,23 +36,22 @@ bool PaletteHolds(const SetupSession& session, const std::string& page, const st
     return PaletteListHolds(list, PaletteEntryFor(session.Install.Version, className));
 }
 
-std::optional<bool> RecordPageBefore(SetupSession& session, const std::string& pageText, const std::string& page) {
+std::optional<bool> PalettePageMissing(const SetupSession& session, const std::string& page) {
+    std::string list;
+    const ReadOutcome read = session.Install.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, page, list);
+    if (read == ReadOutcome::Failed) return std::nullopt;
+    return read == ReadOutcome::ValueMissing;
+}
+
+bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const std::string& page) {
     std::string list;
     const ReadOutcome read = session.Install.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, pageText, list);
-    if (read == ReadOutcome::Failed) return std::nullopt;
-    // Without the "Palette" key no page is made: the IDE has not been started yet.
-    if (read == ReadOutcome::KeyMissing) return false;
-    if (read == ReadOutcome::ValueMissing) {
-        if (!session.Log.WriteLogText(kCreatedPageValue, page)) return std::nullopt;
-        return true;
-    }
+    if (read == ReadOutcome::Failed) return false;
     // The class goes after a ";" of its own then (AddToPalette). Its length
     // is what tells that ";" later: the earlier text itself might not fit
     // the log's code page.
-    if (list.empty() || list.back() == ';') return false;
-    if (!session.Log.WriteLogText(kUnendedPageValue, page + std::string(1, '\0') + std::to_string(list.size())))
-        return std::nullopt;
-    return false;
+    if (read != ReadOutcome::Read || list.empty() || list.back() == ';') return true;
+    return session.Log.WriteLogText(kUnendedPageValue, page + std::string(1, '\0') + std::to_string(list.size()));
 }
 
 bool RestorePackageText(SetupSession& session, const LoggedEntry& entry, const char* listKey) {
@@ -99,11 +98,13 @@ std::optional<OpenHelpLine> ParseHelpLineRecord(const std::string& record) {
     return OpenHelpLine{record.substr(0, separator), record.substr(separator + 1)};
 }
 
-std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(SetupSession& session, const LogContents& log) {
+std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(
+    SetupSession& session, const LogContents& log, const std::function<bool(const LoggedEntry&)>& keptElsewhere) {
     std::vector<std::pair<const LoggedEntry*, bool>> settled;
     const std::vector<const LoggedEntry*> linesThere = log.Of(LogEntry::HelpWas);
     std::vector<std::string> keptHelp;  // help files with a Help entry still recorded
     for (const LoggedEntry* entry : log.Of(LogEntry::Help)) {
+        if (keptElsewhere && keptElsewhere(*entry)) continue;
         std::vector<OpenHelpLine> spared;
         for (const LoggedEntry* there : linesThere)
             if (SameTextAscii(there->Value, entry->Value))

@@ -6,6 +6,7 @@
 // earlier text back.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,9 @@ std::optional<std::string> PackageThere(const SetupSession& session, const char*
 
 // Whether the palette page (UTF-8) holds the class's entry (UTF-8) already.
 bool PaletteHolds(const SetupSession& session, const std::string& page, const std::string& className);
+// Whether the palette has no page of this name (UTF-8) yet; nothing when that
+// cannot be told (the page could not be read).
+std::optional<bool> PalettePageMissing(const SetupSession& session, const std::string& page);
 // The log's value naming the palette page (code page) the installation
 // created; the removal deletes that page once it has emptied it.
 inline constexpr const char* kCreatedPageValue = "CreatedPage";
@@ -32,13 +36,11 @@ inline constexpr const char* kCreatedPageValue = "CreatedPage";
 // that entry, which the removal takes back.
 inline constexpr const char* kUnendedPageValue = "UnendedPage";
 
-// Records what the palette page (UTF-8; Page is the same in the code page) is
-// before a class of the run goes on it: a page the run makes (CreatedPage), or
-// a page whose last entry the class's ";" will end (UnendedPage). True when the
-// page is made by the run (nothing more to record for it), false when it is
-// there; nothing when it could not be read or the record not written: the
-// class is not put on the page then.
-std::optional<bool> RecordPageBefore(SetupSession& session, const std::string& pageText, const std::string& page);
+// Records a page of the palette (UTF-8; Page is the same in the code page)
+// whose last entry the run's class will end with a ";" (UnendedPage), before
+// the class goes on it. False when the page could not be read or the record
+// not written: the class is not put on the page then.
+bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const std::string& page);
 
 // Gives a package that was there before its earlier description back (the
 // value stays registered). True when done, or nothing is left to do: the
@@ -68,7 +70,11 @@ std::optional<OpenHelpLine> ParseHelpLineRecord(const std::string& record);
 // the lines its help file's HelpWas entries record. A HelpWas entry is settled
 // once no Help entry of its help file stays recorded. From a log listed only
 // in part nothing is undone: a line that was there might not have been
-// listed. Every Help and HelpWas entry with whether it is settled.
-std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(SetupSession& session, const LogContents& log);
+// listed. A Help entry for which KeptElsewhere says true (another installation
+// still needs it) is neither undone nor returned: that caller settles it.
+// Every other Help and HelpWas entry with whether it is settled.
+std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(
+    SetupSession& session, const LogContents& log,
+    const std::function<bool(const LoggedEntry&)>& keptElsewhere = nullptr);
 
 }  // namespace orvik

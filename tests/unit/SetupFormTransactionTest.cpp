@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ComparableExport.h"
+#include "common/Text.h"
 #include "NextVersion.h"
 #include "SetupFormWorld.h"
 #include "steps/Transaction.h"
@@ -180,6 +181,43 @@ TEST(SetupFormTransaction, AUsersFileAtATargetPathIsKeptAndPutBack) {
     // The program's remembered choices stay; all else is as before.
     world.fake.Registry().DeleteTree(RootKey::CurrentUser, "software\\Marrowind");
     EXPECT_EQ(World(world), before);
+}
+
+// A file of the user's at a target path that cannot be set aside (another
+// program holds it open, or the rename is refused): the run fails there, and
+// neither its rollback nor the next start takes that file for the run's copy,
+// whose log entry names its place.
+TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
+    const std::string mine = "C:\\Orvik\\Sub\\B.dcu";
+    struct Case {
+        const char* label;
+        std::function<void(SetupFormWorld&)> arrange;
+    };
+    const Case cases[] = {
+        {"held open", [&](SetupFormWorld& w) { w.fake.Files().SetLocked(mine, true); }},
+        {"rename refused",
+         [&](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+                 return op == "MoveFile" && SameTextAscii(subject, mine);
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SetupFormWorld world;
+        world.fake.Files().AddFile(mine, "the user's own");
+        const std::string before = World(world);
+        c.arrange(world);
+        world.Form().OKBtnClick();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label;
+        if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
+        EXPECT_EQ(world.fake.Files().Content(mine), "the user's own") << c.label;
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
+            << c.label << ": the rollback is complete";
+        world.form.reset();
+        world.NewRun();  // the next start
+        EXPECT_EQ(World(world), before) << c.label;
+    }
 }
 
 // A removal that could not finish keeps its records; the next installation
