@@ -145,9 +145,9 @@ void PlanRunner::Leave(RunStage stage) {
     if (stage == RunStage::Removal) form_.progress_.Finish();
 }
 
-void PlanRunner::Fail(std::string failure, RunOutcome code) {
+void PlanRunner::Fail(std::string failure, RunOutcome outcome) {
     result_.failure = std::move(failure);
-    result_.code = code;
+    result_.outcome = outcome;
 }
 
 bool PlanRunner::DeleteLine(const WorkItem& item) {

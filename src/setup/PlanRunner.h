@@ -37,7 +37,7 @@ public:
 
     struct Result {
         std::string failure;  // empty when every item was carried out
-        RunOutcome code = RunOutcome::Failed;
+        RunOutcome outcome = RunOutcome::Failed;
         bool registered = true;  // false when a PACKAGE or HELP line failed
     };
     Result Run(const std::vector<WorkItem>& plan);
@@ -48,7 +48,7 @@ public:
 private:
     void Enter(RunStage stage);
     void Leave(RunStage stage);
-    void Fail(std::string failure, RunOutcome code);
+    void Fail(std::string failure, RunOutcome outcome);
     // Each false when the run cannot go on.
     bool DeleteLine(const WorkItem& item);
     bool RemovePrevious(const WorkItem& item);

@@ -605,7 +605,7 @@ RunOutcome TSetupForm::InstallRun() {
         PlanRunner runner(*this, session, needs.total);
         const PlanRunner::Result result = runner.Run(plan);
         failure = result.failure;
-        failed = result.code;
+        failed = result.outcome;
         registered = result.registered;
     } catch (const std::exception& error) {
         failure = error.what();

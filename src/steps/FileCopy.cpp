@@ -114,9 +114,9 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
 }
 
 bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+    if (!RecordSharedFolders(session, target)) return false;
     const SourceTree tree = ListSourceTree(session.Platform.files, source, target);
     const PackageFolders folders = PackageFoldersOf(session);
-    if (!RecordSharedFolders(session, target)) return false;
     for (const WorkItem& item : CopyItems(tree, source, target, session.State.PackageMode ? &folders : nullptr)) {
         const bool done = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
                           : item.Kind == WorkKind::FileCopy
