@@ -222,7 +222,7 @@ void RegisterRun::Component(const std::string& className) {
         // A page another installation of the program made is this one's as well.
         const bool made = *missing || SharedWith(session_).CreatedPage(page_).has_value();
         if (made && !session_.Log.WriteLogText(kCreatedPageValue, page_)) return;
-        if (!made && !RecordUnendedPage(session_, *pageText_, page_)) return;
+        if (!made && !RecordUnendedPage(session_, *pageText_, page_, SharedWith(session_).UnendedPage(page_))) return;
         pageRecorded_ = made;
     }
     // Logged first with its page, taken back when the class is not on

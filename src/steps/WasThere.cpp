@@ -43,7 +43,12 @@ std::optional<bool> PalettePageMissing(const SetupSession& session, const std::s
     return read == ReadOutcome::ValueMissing;
 }
 
-bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const std::string& page) {
+bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const std::string& page,
+                       const std::optional<std::string>& shared) {
+    const auto record = [&](const std::string& length) {
+        return session.Log.WriteLogText(kUnendedPageValue, page + std::string(1, '\0') + length);
+    };
+    if (shared) return record(*shared);
     std::string list;
     const ReadOutcome read = session.Install.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, pageText, list);
     if (read == ReadOutcome::Failed) return false;
@@ -51,7 +56,7 @@ bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const
     // is what tells that ";" later: the earlier text itself might not fit
     // the log's code page.
     if (read != ReadOutcome::Read || list.empty() || list.back() == ';') return true;
-    return session.Log.WriteLogText(kUnendedPageValue, page + std::string(1, '\0') + std::to_string(list.size()));
+    return record(std::to_string(list.size()));
 }
 
 bool RestorePackageText(SetupSession& session, const LoggedEntry& entry, const char* listKey) {

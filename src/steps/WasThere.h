@@ -38,9 +38,12 @@ inline constexpr const char* kUnendedPageValue = "UnendedPage";
 
 // Records a page of the palette (UTF-8; Page is the same in the code page)
 // whose last entry the run's class will end with a ";" (UnendedPage), before
-// the class goes on it. False when the page could not be read or the record
-// not written: the class is not put on the page then.
-bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const std::string& page);
+// the class goes on it; Shared is the length another installation of the
+// program records for it, whose ";" that is: this one's as well then. False
+// when the page could not be read or the record not written: the class is not
+// put on the page then.
+bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const std::string& page,
+                       const std::optional<std::string>& shared);
 
 // Gives a package that was there before its earlier description back (the
 // value stays registered). True when done, or nothing is left to do: the
