@@ -2,7 +2,9 @@
 // N files the way the install run does and times each kind of call on its own
 // (copy, attribute reads, attribute write, the time-of-day mark, the log
 // entry in the registry), next to a plain CopyFile as xcopy does it, and the
-// installer's own copy, which gives the attributes and the mark in its one pass.
+// installer's own copy, which gives the attributes and the mark in its one pass,
+// and that copy as the install's transaction places it: under a temporary name,
+// then moved into place.
 //   StepCost <work folder> [files] [bytes]
 #include <windows.h>
 
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+// windows.h names the A or W function MoveFile; here it is the file layer's.
+#undef MoveFile
 #include "platform/win32/Win32FileSystem.h"
 
 namespace {
@@ -41,7 +45,8 @@ int main(int argc, char** argv) {
     const std::string source = work + "\\src";
     const std::string plain = work + "\\plain";
     const std::string setup = work + "\\setup";
-    for (const std::string& folder : {work, source, plain, setup}) ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string placed = work + "\\placed";
+    for (const std::string& folder : {work, source, plain, setup, placed}) ::CreateDirectoryA(folder.c_str(), nullptr);
 
     // 25 files a folder, as in the benchmark's distribution: Wine looks a new
     // name up in its whole folder, so crowded folders would cost more.
@@ -51,7 +56,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < files; ++i) {
         if (i % 25 == 0) {
             folders.push_back("F" + std::to_string(i / 25));
-            for (const std::string& root : {source, plain, setup}) {
+            for (const std::string& root : {source, plain, setup, placed}) {
                 ::CreateDirectoryA((root + "\\" + folders.back()).c_str(), nullptr);
             }
         }
@@ -82,6 +87,50 @@ int main(int argc, char** argv) {
     for (const std::string& name : names)
         fileSystem.CopyFileAs(source + "\\" + name, setup + "\\" + name, FILE_ATTRIBUTE_ARCHIVE, 0x5A2B0000u, {});
     Report("installer's copy: data, attributes, mark", Now() - start, files);
+
+    // The transaction's placement, into empty folders as a first install finds them.
+    start = Now();
+    for (const std::string& name : names)
+        fileSystem.CopyFileAs(source + "\\" + name, placed + "\\" + name + ".setup~", FILE_ATTRIBUTE_ARCHIVE,
+                              0x5A2B0000u, {});
+    Report("installer's copy to a temporary name", Now() - start, files);
+    start = Now();
+    for (const std::string& name : names) fileSystem.MoveFile(placed + "\\" + name + ".setup~", placed + "\\" + name);
+    Report("installer's MoveFile into place (write-through)", Now() - start, files);
+    // The same rename back and forth without MOVEFILE_WRITE_THROUGH, for what the flag costs.
+    start = Now();
+    for (const std::string& name : names)
+        ::MoveFileExA((placed + "\\" + name).c_str(), (placed + "\\" + name + ".setup~").c_str(), 0);
+    Report("MoveFileEx without write-through", Now() - start, files);
+    for (const std::string& name : names)
+        ::MoveFileExA((placed + "\\" + name + ".setup~").c_str(), (placed + "\\" + name).c_str(), 0);
+
+    // Setting the files aside, as the transaction does with what an upgrade
+    // replaces: renamed into one folder of numbered places, or into folders of
+    // 100 of them. Wine looks each new name up in the whole folder it goes to.
+    const std::string flat = work + "\\aside";
+    ::CreateDirectoryA(flat.c_str(), nullptr);
+    start = Now();
+    for (int i = 0; i < files; ++i) fileSystem.MoveFile(placed + "\\" + names[i], flat + "\\" + std::to_string(i + 1));
+    Report("set aside: MoveFile into one folder", Now() - start, files);
+    for (int i = 0; i < files; ++i)
+        ::MoveFileExA((flat + "\\" + std::to_string(i + 1)).c_str(), (placed + "\\" + names[i]).c_str(), 0);
+    ::RemoveDirectoryA(flat.c_str());
+    const std::string grouped = work + "\\aside2";
+    ::CreateDirectoryA(grouped.c_str(), nullptr);
+    start = Now();
+    for (int i = 0; i < files; ++i) {
+        const std::string group = grouped + "\\" + std::to_string(i / 100);
+        if (i % 100 == 0) ::CreateDirectoryA(group.c_str(), nullptr);
+        fileSystem.MoveFile(placed + "\\" + names[i], group + "\\" + std::to_string(i + 1));
+    }
+    Report("set aside: into folders of 100", Now() - start, files);
+    for (int i = 0; i < files; ++i) {
+        const std::string group = grouped + "\\" + std::to_string(i / 100);
+        ::MoveFileExA((group + "\\" + std::to_string(i + 1)).c_str(), (placed + "\\" + names[i]).c_str(), 0);
+        if (i % 100 == 99 || i + 1 == files) ::RemoveDirectoryA(group.c_str());
+    }
+    ::RemoveDirectoryA(grouped.c_str());
 
     start = Now();
     for (const std::string& name : names) {
@@ -141,11 +190,13 @@ int main(int argc, char** argv) {
     Report("DeleteFile", Now() - start, files);
     for (const std::string& name : names) {
         ::DeleteFileA((setup + "\\" + name).c_str());
+        ::DeleteFileA((placed + "\\" + name).c_str());
         ::DeleteFileA((source + "\\" + name).c_str());
     }
     for (const std::string& folder : folders) {
-        for (const std::string& root : {source, plain, setup}) ::RemoveDirectoryA((root + "\\" + folder).c_str());
+        for (const std::string& root : {source, plain, setup, placed})
+            ::RemoveDirectoryA((root + "\\" + folder).c_str());
     }
-    for (const std::string& folder : {source, plain, setup, work}) ::RemoveDirectoryA(folder.c_str());
+    for (const std::string& folder : {source, plain, setup, placed, work}) ::RemoveDirectoryA(folder.c_str());
     return 0;
 }

@@ -26,6 +26,7 @@ constexpr const char* kStateValue = "State";
 constexpr const char* kOpenState = "open";
 constexpr const char* kCommittingState = "committing";
 constexpr const char* kRecordPrefix = "Step";
+constexpr int kPlacesPerAsideFolder = 200;
 
 // The number of a record's value name, or 0 when the name is none.
 int RecordNumber(const std::string& name) {
@@ -77,6 +78,7 @@ bool Transaction::Begin() {
     asideFolders_.clear();
     made_.clear();
     asideCount_ = 0;
+    asideGroups_.clear();
     stopRequested_ = false;
     doomed_ = false;
     registryA_->Reset();
@@ -152,7 +154,15 @@ std::string Transaction::AsidePathFor(const std::string& path, bool named) {
         }
         folder = candidate;
     }
-    std::string place = folder + "\\" + std::to_string(++asideCount_);
+    // A few hundred places to a folder: Wine looks every new name up in the
+    // whole folder it goes to, and an upgrade sets aside thousands of files.
+    const int number = ++asideCount_;
+    const std::string group = folder + "\\" + std::to_string((number - 1) / kPlacesPerAsideFolder + 1);
+    if (!asideGroups_.count(PathKey(group))) {
+        if (!MakeAsideFolder(group)) return {};
+        asideGroups_.insert(PathKey(group));
+    }
+    std::string place = group + "\\" + std::to_string(number);
     if (!named) return place;
     return MakeAsideFolder(place) ? place + "\\" + ExtractFileName(path) : std::string();
 }
@@ -238,13 +248,13 @@ void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::
         const bool placed = !files.FileExists(temporary);
         const std::string copy = placed ? logged.path : temporary;
         // The entry is written before the copy, and before a file in the way is
-        // set aside: a file at the place without the copy's size and time is
-        // that file (its set-aside failed, or the run ended first), not the run's.
-        if (placed && logged.stamp) {
-            if (!CarriesStamp(files, copy, *logged.stamp)) continue;
-        } else if (!files.FileExists(copy)) {
-            continue;
-        }
+        // set aside: at a place this run has not taken (its set-aside failed, or
+        // after a kill, when that cannot be told) the file is the run's copy only
+        // when it has the copy's size and time; else it is that file.
+        if (placed && !Made(copy) && logged.stamp && !CarriesStamp(files, copy, *logged.stamp)) continue;
+        // The run's copies are writable: attributes are cleared only for a delete refused.
+        const long rc = files.DeleteFile(copy);
+        if (rc == kErrorSuccess || !files.FileExists(copy)) continue;
         files.SetAttributes(copy, platform::kAttrNormal);
         if (files.DeleteFile(copy) != kErrorSuccess && files.FileExists(copy)) notUndone.push_back("file " + copy);
     }
@@ -259,6 +269,9 @@ bool Transaction::Settle(const JournalRecord& record, Outcome& outcome) {
     if (record.Kind != JournalKind::Aside) return true;
     switch (record.Action()) {
         case AsideAction::Delete:
+            // Cleared only for a delete refused: under Wine an attribute write
+            // costs more than the delete itself.
+            if (gone(files.DeleteFile(record.Other))) return true;
             files.SetAttributes(record.Other, platform::kAttrNormal);
             return gone(files.DeleteFile(record.Other));
         case AsideAction::Recycle: {

@@ -141,7 +141,8 @@ private:
     std::string token_;                                   // names this transaction's aside folders
     std::map<std::string, std::string> asideFolders_;     // volume root (PathKey) -> folder
     int asideCount_ = 0;
-    std::set<std::string> made_;  // PathKey of every file and folder this transaction made
+    std::set<std::string> asideGroups_;  // PathKey of the aside folders' subfolders made
+    std::set<std::string> made_;         // PathKey of every file and folder this transaction made
 };
 
 }  // namespace orvik

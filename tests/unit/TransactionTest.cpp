@@ -3,6 +3,8 @@
 // after a kill at any call, and nothing is destroyed before Commit.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ComparableExport.h"
 #include "steps/Transaction.h"
 #include "support/FakePlatform.h"
@@ -159,6 +161,47 @@ TEST(Transaction, CommitDeletesRecyclesAndKeepsWhatWasSetAside) {
     for (const std::string& path : files.AllPaths())
         EXPECT_EQ(path.find("Orvik Setup"), std::string::npos) << "aside folder left: " << path;
     EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
+}
+
+// An upgrade sets aside every file of the previous version: the places are
+// spread over folders of a few hundred (Wine looks each new name up in its
+// whole folder), and commit and rollback alike leave none of them behind,
+// read-only or not.
+TEST(Transaction, ManyFilesSetAsideAreSpreadOverFoldersAndLeaveNoTrace) {
+    constexpr int kFiles = 450;
+    for (const bool commit : {true, false}) {
+        testing::FakePlatform fake;
+        std::vector<std::string> paths;
+        for (int i = 0; i < kFiles; ++i) {
+            paths.push_back("C:\\Lib\\F" + std::to_string(i / 25) + "\\f" + std::to_string(i) + ".dcu");
+            // Some read-only: the commit must clear that before it deletes them.
+            fake.Files().AddFile(paths.back(), "old", i % 7 ? platform::kAttrArchive : platform::kAttrReadOnly);
+        }
+        const std::string before = fake.Files().Export();
+        Transaction tx(fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        for (const std::string& path : paths) ASSERT_EQ(tx.Platform().files.DeleteFile(path), 0) << path;
+        std::map<std::string, int> entries;  // aside folder -> how many files and folders it holds
+        int aside = 0;
+        for (const std::string& path : fake.Files().AllPaths()) {
+            if (path.find("Orvik Setup") == std::string::npos) continue;
+            ++aside;
+            std::string parent = path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
+            ++entries[parent.substr(0, parent.rfind('\\'))];
+        }
+        EXPECT_GE(aside, kFiles) << "every file is aside";
+        for (const auto& [folder, count] : entries) EXPECT_LE(count, 200) << folder;
+        if (commit) {
+            EXPECT_TRUE(tx.Commit().complete);
+            for (const std::string& path : paths) EXPECT_FALSE(fake.Files().Exists(path)) << path;
+        } else {
+            EXPECT_TRUE(tx.Rollback().complete);
+            EXPECT_EQ(fake.Files().Export(), before);
+        }
+        for (const std::string& path : fake.Files().AllPaths())
+            EXPECT_EQ(path.find("Orvik Setup"), std::string::npos) << commit << ": aside folder left: " << path;
+        EXPECT_FALSE(fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << commit;
+    }
 }
 
 TEST(Transaction, OutsideATransactionCallsPassStraightThrough) {

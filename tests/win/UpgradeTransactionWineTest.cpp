@@ -77,6 +77,29 @@ TEST_F(UpgradeTransactionWineTest, AFileHeldOpenByAnotherProgramGivesThePrevious
     ExpectThePreviousVersion("after the failed upgrade");
 }
 
+// A first installation: a file of the user's at a target path, held open by
+// another program, cannot be set aside. The run fails there, and its rollback
+// takes that file, whose place its log names, for no copy of its own.
+TEST_F(UpgradeTransactionWineTest, AUsersFileHeldOpenAtATargetPathOutlivesTheFailedInstall) {
+    RememberChoices(TargetOf(1), false);
+    MakeFolders(TargetOf(1));
+    const std::string mine = TargetOf(1) + "\\Orvik.Grid.dcu";
+    ASSERT_TRUE(WriteBytes(mine, "the user's own\r\n"));
+    const IdeState before = Capture();
+    {
+        pw::UniqueKernelHandle handle(::CreateFileA(mine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(handle.Valid());
+        EXPECT_EQ(Run("/SILENT"), 1) << "files that could not be copied";
+    }
+    EXPECT_EQ(ReadText(mine), "the user's own\r\n");
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "the rollback is left unfinished";
+    const IdeState now = Capture();
+    EXPECT_EQ(now.registry, before.registry);
+    EXPECT_EQ(now.envOptions, before.envOptions);
+    EXPECT_EQ(now.files, before.files);
+}
+
 TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {
     InstallPreviousThenLayOutNext(true);
     if (HasFatalFailure()) return;
