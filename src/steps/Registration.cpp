@@ -219,14 +219,16 @@ void RegisterRun::Component(const std::string& className) {
     if (PaletteHolds(session_, *pageText_, *classText) &&
         !SharedWith(session_).Registration({LogEntry::Component, 0, "", className, page_}))
         return;
-    // A page this run makes is recorded first, so that its removal deletes it once empty.
-    // Not knowing whether the page is there, the class is not put on it.
+    // A page this run makes is recorded first, so that its removal deletes it once empty,
+    // and so is a page whose last entry the class's ";" ends. Not knowing whether the page
+    // is there, the class is not put on it.
     if (!pageRecorded_) {
         const std::optional<bool> missing = PalettePageMissing(session_, *pageText_);
         if (!missing) return;
         // A page another installation of the program made is this one's as well.
         const bool made = *missing || SharedWith(session_).CreatedPage(page_).has_value();
         if (made && !session_.Log.WriteLogText(kCreatedPageValue, page_)) return;
+        if (!made && !RecordUnendedPage(session_, *pageText_, page_, SharedWith(session_).UnendedPage(page_))) return;
         pageRecorded_ = made;
     }
     // Logged first with its page, taken back when the class is not on
