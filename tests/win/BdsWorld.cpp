@@ -90,6 +90,13 @@ void BdsWorld::SetIdeVariable(const std::string& name, const std::string& value)
     SetValue(HKEY_CURRENT_USER, UserKey() + "\\Environment Variables", name, value);
 }
 
+void BdsWorld::Add64BitIde() const {
+    MakeFolders(RootDir() + "bin64");
+    ASSERT_TRUE(WriteBytes(RootDir() + "bin64\\bds.exe", "MZ stand-in for the 64-bit IDE\r\n"));
+    SetValue(HKEY_CURRENT_USER, UserKey() + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd" + packageSuffix_ + ".bpl",
+             "Embarcadero Standard Components");
+}
+
 std::string BdsWorld::RootDir() const { return AddBackslash(rootDir_); }
 
 std::vector<std::string> BdsWorld::State() const {
@@ -160,6 +167,21 @@ void BdsWorldSetup::TearDown() {
 void BdsWorldSetup::ClearProgramKeys() const {
     DeleteTree(HKEY_CURRENT_USER, ChoicesKey());
     DeleteTree(HKEY_LOCAL_MACHINE, UninstallKey());
+}
+
+void BdsWorldSetup::AddRegisterLine(const std::string& line) const {
+    std::string ini = ReadText(dist_ + "\\Setup.ini");
+    const std::string section = "[REGISTER]\r\n";
+    const size_t at = ini.find(section);
+    ASSERT_NE(at, std::string::npos);
+    ini.insert(at + section.size(), line + "\r\n");
+    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
+}
+
+void BdsWorldSetup::AddWin64Packages(const std::vector<std::string>& names) const {
+    MakeFolders(dist_ + "\\Package\\Win64");
+    for (const std::string& name : names)
+        ASSERT_TRUE(WriteBytes(dist_ + "\\Package\\Win64\\" + name, "Win64 " + name + "\r\n"));
 }
 
 long BdsWorldSetup::Run(const std::string& arguments) const {
