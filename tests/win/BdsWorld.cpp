@@ -135,6 +135,14 @@ std::string WithIniValue(const std::string& ini, const std::string& key, const s
     return StringList(std::move(out)).Text();
 }
 
+std::string FixtureIniFor(const std::string& fixtures, const std::string& language, const std::string& languageVersion,
+                          const std::string& packageSuffix) {
+    std::string ini = ReadText(fixtures + "\\Setup.ini");
+    ini = WithIniValue(ini, "Language", language);
+    ini = WithIniValue(ini, "LanguageVersion", languageVersion);
+    return ReplacedAll(ini, "OrvikD210", "OrvikD" + packageSuffix);
+}
+
 void BdsWorldSetup::Prepare(const std::string& versionKey, const std::string& packageSuffix,
                             const std::string& language, const std::string& languageVersion) {
     fixtures_ = FixturesFolder();
@@ -151,12 +159,9 @@ void BdsWorldSetup::Prepare(const std::string& versionKey, const std::string& pa
     world_->Seed(fixtures_);
     if (HasFatalFailure()) return;
     ExpectProgramsAndFeaturesKey();
-    std::string ini = ReadText(fixtures_ + "\\Setup.ini");
-    ini = WithIniValue(ini, "Language", language);
-    ini = WithIniValue(ini, "LanguageVersion", languageVersion);
-    ini = ReplacedAll(ini, "OrvikD210", "OrvikD" + packageSuffix);
     dist_ = scratch_.Path() + "\\Orvik Dist";
-    LayOutDistribution(dist_, fixtures_, ini, packageSuffix);
+    LayOutDistribution(dist_, fixtures_, FixtureIniFor(fixtures_, language, languageVersion, packageSuffix),
+                       packageSuffix);
 }
 
 void BdsWorldSetup::TearDown() {

@@ -77,6 +77,11 @@ std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines);
 // (added when missing; removed when value is empty).
 std::string WithIniValue(const std::string& ini, const std::string& key, const std::string& value);
 
+// The fixtures' Setup.ini for one IDE: its Language and LanguageVersion, and
+// the package names with the IDE's suffix in place of XE7's 210.
+std::string FixtureIniFor(const std::string& fixtures, const std::string& language, const std::string& languageVersion,
+                          const std::string& packageSuffix);
+
 // The real Setup.exe in a distribution of its own, beside one seeded BDS world.
 class BdsWorldSetup : public ::testing::Test {
 protected:
