@@ -151,12 +151,14 @@ void PlanRunner::Fail(std::string failure, RunOutcome outcome) {
 }
 
 bool PlanRunner::DeleteLine(const WorkItem& item) {
-    DeleteListedLine(session_, item.Key, item.Value);
+    result_.changed.Add(DeleteListedLine(session_, item.Key, item.Value));
     return true;
 }
 
 bool PlanRunner::RemovePrevious(const WorkItem&) {
-    if (RemoveInstalled(session_)) return true;
+    const RemovalResult removed = RemoveInstalled(session_);
+    result_.changed.Add(removed.Changed);
+    if (removed.Done) return true;
     // Its files would be replaced by the new ones: those are what could not be copied.
     Fail("The previous version of " + form_.InstallName +
              " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!",
@@ -181,7 +183,7 @@ bool PlanRunner::CopyStart(const WorkItem&) {
         return false;
     }
     loggedFiles_ = true;
-    session_.State.CopiedBytes = 0;
+    result_.copiedBytes = 0;
     form_.AddFinishText("Installing " + form_.InstallName);
     form_.SetStatus("Copying files...");
     form_.progress_.Start(form_.StatusText, total_);
@@ -229,7 +231,9 @@ bool PlanRunner::Folder(const WorkItem& item) {
 }
 
 bool PlanRunner::FileCopy(const WorkItem& item) {
-    if (copied_) copied_ = CopyListedFile(session_, item.Found, item.Source, item.Path, item.Key);
+    if (!copied_) return true;
+    copied_ = CopyListedFile(session_, item.Found, item.Source, item.Path, item.Key);
+    if (copied_) result_.copiedBytes += item.Found.size;
     return true;
 }
 
@@ -282,7 +286,7 @@ bool PlanRunner::Record(const WorkItem&) {
 }
 
 bool PlanRunner::FinalEntry(const WorkItem&) {
-    form_.WriteFinalUninstallEntry();
+    form_.WriteFinalUninstallEntry(result_.copiedBytes);
     return true;
 }
 

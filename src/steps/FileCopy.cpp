@@ -66,9 +66,9 @@ std::string PackageFolderOf(const PackageFolders& folders, const std::string& de
     return {};
 }
 
-std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
-                         PackageBuild build) {
-    if (!session.State.PackageMode) return defaultDir;
+std::string TargetDirFor(const SetupSession& session, PackageMode mode, const std::string& defaultDir,
+                         const std::string& fileName, PackageBuild build) {
+    if (mode != PackageMode::On) return defaultDir;
     return PackageTargetDir(PackageFoldersOf(session), defaultDir, fileName, build);
 }
 
@@ -108,23 +108,25 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
     if (session.Platform.files.CopyFileAs(source, destination, attributes, mark, copied) != platform::kErrorSuccess)
         return false;
-    session.State.CopiedBytes += found.size;
     session.FileDone(0);  // its bytes were counted as they went
     return true;
 }
 
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
-    if (!RecordSharedFolders(session, target)) return false;
+CopyResult CopyFiles(SetupSession& session, const std::string& source, const std::string& target, PackageMode mode) {
+    CopyResult result;
+    result.copied = RecordSharedFolders(session, target);
+    if (!result.copied) return result;
     const SourceTree tree = ListSourceTree(session.Platform.files, source, target);
     const PackageFolders folders = PackageFoldersOf(session);
-    for (const WorkItem& item : CopyItems(tree, source, target, session.State.PackageMode ? &folders : nullptr)) {
-        const bool done = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
-                          : item.Kind == WorkKind::FileCopy
-                              ? CopyListedFile(session, item.Found, item.Source, item.Path, item.Key)
-                              : false;
-        if (!done) return false;
+    for (const WorkItem& item : CopyItems(tree, source, target, mode == PackageMode::On ? &folders : nullptr)) {
+        result.copied = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
+                        : item.Kind == WorkKind::FileCopy
+                            ? CopyListedFile(session, item.Found, item.Source, item.Path, item.Key)
+                            : false;
+        if (!result.copied) break;
+        if (item.Kind == WorkKind::FileCopy) result.bytes += item.Found.size;
     }
-    return true;
+    return result;
 }
 
 void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {

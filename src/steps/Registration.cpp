@@ -139,12 +139,18 @@ RegisterLineResult RegisterHelpLine(SetupSession& session, const std::string& he
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
     // Lines naming the file already are the user's or another program's: each
-    // is recorded before anything changes, and the removal leaves it.
+    // is recorded before anything changes, and the removal leaves it. Those
+    // another installation of the program put there (it registered the file,
+    // and found no line of it) are shared: this one's too, the last removal
+    // takes them.
+    const SharedRecords& shared = SharedWith(session);
+    const bool sharedLines = shared.Registration({LogEntry::Help, 0, "", helpFile, ""}) &&
+                             !shared.Registration({LogEntry::HelpWas, 0, "", helpFile, ""});
     int linesThere = 0;
     const auto takeBack = [&] {
         for (; linesThere > 0; --linesThere) session.Log.TakeBack(LogEntry::HelpWas);
     };
-    for (const OpenHelpLine& line : HelpLinesNaming(session, helpFile)) {
+    for (const OpenHelpLine& line : sharedLines ? std::vector<OpenHelpLine>() : HelpLinesNaming(session, helpFile)) {
         ++linesThere;
         if (!session.Log.LogItem(LogEntry::HelpWas, helpFile, HelpLineRecord(line))) {
             takeBack();

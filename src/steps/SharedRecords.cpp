@@ -74,6 +74,7 @@ const char* RegistrationKind(LogEntry kind) {
         case LogEntry::Win64PackageWas: return "package64";
         case LogEntry::Component: return "component";
         case LogEntry::Help: return "help";
+        case LogEntry::HelpWas: return "helpwas";
         case LogEntry::IdePath: return "idepath";
         case LogEntry::IdePath64: return "idepath64";
         default: return nullptr;
