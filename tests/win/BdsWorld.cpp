@@ -90,6 +90,13 @@ void BdsWorld::SetIdeVariable(const std::string& name, const std::string& value)
     SetValue(HKEY_CURRENT_USER, UserKey() + "\\Environment Variables", name, value);
 }
 
+void BdsWorld::Add64BitIde() const {
+    MakeFolders(RootDir() + "bin64");
+    ASSERT_TRUE(WriteBytes(RootDir() + "bin64\\bds.exe", "MZ stand-in for the 64-bit IDE\r\n"));
+    SetValue(HKEY_CURRENT_USER, UserKey() + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd" + packageSuffix_ + ".bpl",
+             "Embarcadero Standard Components");
+}
+
 std::string BdsWorld::RootDir() const { return AddBackslash(rootDir_); }
 
 std::vector<std::string> BdsWorld::State() const {
@@ -128,6 +135,14 @@ std::string WithIniValue(const std::string& ini, const std::string& key, const s
     return StringList(std::move(out)).Text();
 }
 
+std::string FixtureIniFor(const std::string& fixtures, const std::string& language, const std::string& languageVersion,
+                          const std::string& packageSuffix) {
+    std::string ini = ReadText(fixtures + "\\Setup.ini");
+    ini = WithIniValue(ini, "Language", language);
+    ini = WithIniValue(ini, "LanguageVersion", languageVersion);
+    return ReplacedAll(ini, "OrvikD210", "OrvikD" + packageSuffix);
+}
+
 void BdsWorldSetup::Prepare(const std::string& versionKey, const std::string& packageSuffix,
                             const std::string& language, const std::string& languageVersion) {
     fixtures_ = FixturesFolder();
@@ -144,12 +159,9 @@ void BdsWorldSetup::Prepare(const std::string& versionKey, const std::string& pa
     world_->Seed(fixtures_);
     if (HasFatalFailure()) return;
     ExpectProgramsAndFeaturesKey();
-    std::string ini = ReadText(fixtures_ + "\\Setup.ini");
-    ini = WithIniValue(ini, "Language", language);
-    ini = WithIniValue(ini, "LanguageVersion", languageVersion);
-    ini = ReplacedAll(ini, "OrvikD210", "OrvikD" + packageSuffix);
     dist_ = scratch_.Path() + "\\Orvik Dist";
-    LayOutDistribution(dist_, fixtures_, ini, packageSuffix);
+    LayOutDistribution(dist_, fixtures_, FixtureIniFor(fixtures_, language, languageVersion, packageSuffix),
+                       packageSuffix);
 }
 
 void BdsWorldSetup::TearDown() {
@@ -160,6 +172,21 @@ void BdsWorldSetup::TearDown() {
 void BdsWorldSetup::ClearProgramKeys() const {
     DeleteTree(HKEY_CURRENT_USER, ChoicesKey());
     DeleteTree(HKEY_LOCAL_MACHINE, UninstallKey());
+}
+
+void BdsWorldSetup::AddRegisterLine(const std::string& line) const {
+    std::string ini = ReadText(dist_ + "\\Setup.ini");
+    const std::string section = "[REGISTER]\r\n";
+    const size_t at = ini.find(section);
+    ASSERT_NE(at, std::string::npos);
+    ini.insert(at + section.size(), line + "\r\n");
+    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
+}
+
+void BdsWorldSetup::AddWin64Packages(const std::vector<std::string>& names) const {
+    MakeFolders(dist_ + "\\Package\\Win64");
+    for (const std::string& name : names)
+        ASSERT_TRUE(WriteBytes(dist_ + "\\Package\\Win64\\" + name, "Win64 " + name + "\r\n"));
 }
 
 long BdsWorldSetup::Run(const std::string& arguments) const {

@@ -35,6 +35,10 @@ public:
     void AddPackageFolders(const std::string& folder);
     // A value of the IDE's Tools > Options > Environment Variables.
     void SetIdeVariable(const std::string& name, const std::string& value) const;
+    // The 64-bit IDE (12.3 and later) as its installer and first start leave
+    // it: bin64\bds.exe below the root folder, and its Known Packages x64 with
+    // the IDE's own standard package. A failure fails the running test.
+    void Add64BitIde() const;
 
     const std::string& VersionKey() const { return versionKey_; }
     // With its trailing backslash, as the IDE's installer writes it.
@@ -73,6 +77,11 @@ std::vector<std::string> WithoutOldPackage(std::vector<std::string> lines);
 // (added when missing; removed when value is empty).
 std::string WithIniValue(const std::string& ini, const std::string& key, const std::string& value);
 
+// The fixtures' Setup.ini for one IDE: its Language and LanguageVersion, and
+// the package names with the IDE's suffix in place of XE7's 210.
+std::string FixtureIniFor(const std::string& fixtures, const std::string& language, const std::string& languageVersion,
+                          const std::string& packageSuffix);
+
 // The real Setup.exe in a distribution of its own, beside one seeded BDS world.
 class BdsWorldSetup : public ::testing::Test {
 protected:
@@ -85,6 +94,12 @@ protected:
     // Setup.exe with these arguments in the distribution folder, waited for;
     // its exit code (-1 when it did not end in time).
     long Run(const std::string& arguments) const;
+    // A line put first into the distribution's Setup.ini section [REGISTER];
+    // a failure fails the running test.
+    void AddRegisterLine(const std::string& line) const;
+    // Win64 builds of the distribution's packages (Package\Win64), each
+    // holding "Win64 " and its name.
+    void AddWin64Packages(const std::vector<std::string>& names) const;
     // What the program writes of its own for this IDE.
     std::string ChoicesKey() const { return "Software\\Marrowind\\Orvik\\Install\\" + TextBeforeBlank() + language_; }
     std::string UninstallKey() const {

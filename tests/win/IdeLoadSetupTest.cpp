@@ -31,9 +31,8 @@ std::vector<std::string> WindowsPaths() {
 TEST_F(IdeLoadSetup, EnablesTheDisabledPackageAndPutsItsFolderOnTheIdesPath) {
     Prepare("23.0", "290", "Delphi 12 Athens", "23");
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string root = world_->RootDir();
-    MakeFolders(root + "bin64");
-    ASSERT_TRUE(WriteBytes(root + "bin64\\bds.exe", "MZ stand-in for the 64-bit IDE\r\n"));
+    world_->Add64BitIde();
+    if (HasFatalFailure()) return;
     const std::string bpl = world_->CommonDir() + "\\Bpl";
     const std::string user = world_->UserKey();
     // Turned off in both IDEs after a failed load, by the path an older installation used.
@@ -43,15 +42,9 @@ TEST_F(IdeLoadSetup, EnablesTheDisabledPackageAndPutsItsFolderOnTheIdesPath) {
              "Orvik (old, 64-bit)");
     world_->SetIdeVariable("PATH", "C:\\UserTools;$(PATH)");
     SetValue(HKEY_CURRENT_USER, user + "\\Environment Variables x64", "BDSUSERDIR", world_->UserDocuments());
-    SetValue(HKEY_CURRENT_USER, user + "\\Known Packages x64", "$(BDS)\\bin64\\dclstd290.bpl",
-             "Embarcadero Standard Components");
-    MakeFolders(dist_ + "\\Package\\Win64");
-    ASSERT_TRUE(WriteBytes(dist_ + "\\Package\\Win64\\OrvikD290.bpl", "Win64 OrvikD290.bpl\r\n"));
-    std::string ini = ReadText(dist_ + "\\Setup.ini");
-    const size_t section = ini.find("[REGISTER]\r\n");
-    ASSERT_NE(section, std::string::npos);
-    ini.insert(section + 12, "PACKAGE64=OrvikD290.bpl Orvik Design-time Components (64-bit IDE)\r\n");
-    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
+    AddWin64Packages({"OrvikD290.bpl"});
+    AddRegisterLine("PACKAGE64=OrvikD290.bpl Orvik Design-time Components (64-bit IDE)");
+    if (HasFatalFailure()) return;
     const std::vector<std::string> before = world_->State();
     const std::vector<std::string> windowsPaths = WindowsPaths();
 

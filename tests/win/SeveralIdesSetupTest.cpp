@@ -92,15 +92,11 @@ protected:
         for (const PartIde& ide : kParts) {
             const std::string part = std::string(ide.subfolder) + "\\";
             const std::string suffix = ide.suffix;
-            std::string ini = ReadText(fixtures_ + "\\Setup.ini");
-            ini = WithIniValue(ini, "Language", ide.language);
-            ini = WithIniValue(ini, "LanguageVersion", ide.languageVersion);
+            std::string ini = FixtureIniFor(fixtures_, ide.language, ide.languageVersion, suffix);
             // No help is shipped: every installation completes with exit code 0.
             const size_t help = ini.find("HELP=Orvik.hlp");
             ASSERT_NE(help, std::string::npos);
             ini.erase(help, ini.find('\n', help) + 1 - help);
-            size_t at = 0;
-            while ((at = ini.find("OrvikD210", at)) != std::string::npos) ini.replace(at, 9, "OrvikD" + suffix);
             files.push_back({part + "Setup.ini", WithCrLf(ini)});
             files.push_back({part + "Package\\OrvikD" + suffix + ".bpl", "MZ design " + suffix + "\r\n"});
             files.push_back({part + "Package\\OrvikR" + suffix + ".bpl", "MZ runtime " + suffix + "\r\n"});

@@ -19,9 +19,8 @@ class Win64PackagesSetup : public BdsWorldSetup {};
 TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) {
     Prepare("23.0", "290", "Delphi 12 Athens", "23");
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string root = world_->RootDir();
-    MakeFolders(root + "bin64");
-    ASSERT_TRUE(WriteBytes(root + "bin64\\bds.exe", "MZ stand-in for the 64-bit IDE\r\n"));
+    world_->Add64BitIde();
+    if (HasFatalFailure()) return;
     // The IDE's Win64 package folder is its own and empty: the removal must
     // leave it. Its Win64 DCP folder holds a package of the user's own.
     const std::string ideWin64Bpl = world_->CommonDir() + "\\Bpl\\Win64";
@@ -29,18 +28,11 @@ TEST_F(Win64PackagesSetup, BothBuildsArriveAndThe64BitIdeKnowsItsDesignPackage) 
     const std::string ownWin64 = world_->CommonDir() + "\\Dcp\\Win64\\UserTools290.dcp";
     ScopedFile ownWin64Cleanup(ownWin64);
     ASSERT_TRUE(WriteBytes(ownWin64, "MZ the user's own\r\n"));
-    // The 64-bit IDE's list as its first start leaves it.
     const std::string known64 = world_->UserKey() + "\\Known Packages x64";
-    SetValue(HKEY_CURRENT_USER, known64, "$(BDS)\\bin64\\dclstd290.bpl", "Embarcadero Standard Components");
     // Win64 builds of the distribution's packages, beside the Win32 ones of the same names.
-    MakeFolders(dist_ + "\\Package\\Win64");
-    for (const char* name : {"OrvikD290.bpl", "OrvikR290.bpl", "OrvikR290.dcp", "OrvikR290.a"})
-        ASSERT_TRUE(WriteBytes(dist_ + "\\Package\\Win64\\" + name, std::string("Win64 ") + name + "\r\n"));
-    std::string ini = ReadText(dist_ + "\\Setup.ini");
-    const size_t section = ini.find("[REGISTER]\r\n");
-    ASSERT_NE(section, std::string::npos);
-    ini.insert(section + 12, "PACKAGE64=OrvikD290.bpl Orvik Design-time Components (64-bit IDE)\r\n");
-    ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
+    AddWin64Packages({"OrvikD290.bpl", "OrvikR290.bpl", "OrvikR290.dcp", "OrvikR290.a"});
+    AddRegisterLine("PACKAGE64=OrvikD290.bpl Orvik Design-time Components (64-bit IDE)");
+    if (HasFatalFailure()) return;
     const std::vector<std::string> before = world_->State();
 
     const std::string log = scratch_.Path() + "\\install.log";
