@@ -22,7 +22,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
-#include "platform/Shell.h"
+#include "platform/ForwardingShell.h"
 #include "platform/win32/Handles.h"
 
 namespace orvik::app {
@@ -47,33 +47,13 @@ private:
 };
 
 // The real shell, except that the program is the installed copy.
-class InstalledProgramShell final : public platform::Shell {
+class InstalledProgramShell final : public platform::ForwardingShell {
 public:
     InstalledProgramShell(platform::Shell& real, std::string programPath)
-        : real_(real), programPath_(std::move(programPath)) {}
-    bool RecycleFile(const std::string& path) override { return real_.RecycleFile(path); }
-    bool FindTopWindow(const std::string& title) override { return real_.FindTopWindow(title); }
-    std::vector<std::string> RunningProgramPaths() override { return real_.RunningProgramPaths(); }
-    bool StartProgram(const std::string& commandLine) override { return real_.StartProgram(commandLine); }
-    bool CreateShortcut(const platform::ShortcutSpec& spec) override { return real_.CreateShortcut(spec); }
-    std::string WindowsDir() override { return real_.WindowsDir(); }
-    std::string SystemDir() override { return real_.SystemDir(); }
-    std::string GetEnv(const std::string& name) override { return real_.GetEnv(name); }
-    bool IsElevated() override { return real_.IsElevated(); }
+        : ForwardingShell(real), programPath_(std::move(programPath)) {}
     std::string ProgramPath() override { return programPath_; }
-    std::vector<std::string> Arguments() override { return real_.Arguments(); }
-    std::wstring ToWide(const std::string& text) override { return real_.ToWide(text); }
-    std::string ToAnsi(const std::wstring& text) override { return real_.ToAnsi(text); }
-    std::string ErrorText(long error) override { return real_.ErrorText(error); }
-    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
-        return real_.ClaimForSession(name);
-    }
-    std::uint64_t TickCount() override { return real_.TickCount(); }
-    platform::LocalTime Now() override { return real_.Now(); }
-    std::string UserName() override { return real_.UserName(); }
 
 private:
-    platform::Shell& real_;
     std::string programPath_;
 };
 

@@ -29,16 +29,6 @@ struct SetupState {
     int Win64PackageWasCount = 0;
     // Lines of the IDE's OpenHelp files that named a help file before this run registered it.
     int HelpWasCount = 0;
-    // Files sent to the recycle bin by the current removal.
-    int RecycledCount = 0;
-    // Bytes of the files the current install run has copied (the size its
-    // Programs and Features entry shows).
-    std::uint64_t CopiedBytes = 0;
-    // Files the removal found changed but could not send to the recycle bin:
-    // left where they are, and named to the user.
-    std::vector<std::string> KeptFiles;
-    // Set while the Packages group or a PACKAGE line is handled.
-    bool PackageMode = false;
     // Receives every paragraph for the finish page.
     std::function<void(const std::string&)> MessageHook;
     // The IDE vendor's folder name in registry keys and the per-user settings path.
@@ -62,19 +52,6 @@ struct SetupState {
     void SendTrace(const std::string& kind, const std::string& text) const {
         if (Trace) Trace(kind, text);
     }
-};
-
-// Sets PackageMode for one piece of work (the Packages group, a PACKAGE line)
-// and clears it again, whatever happens.
-class PackageModeScope {
-public:
-    explicit PackageModeScope(SetupState& state) : state_(state) { state_.PackageMode = true; }
-    ~PackageModeScope() { state_.PackageMode = false; }
-    PackageModeScope(const PackageModeScope&) = delete;
-    PackageModeScope& operator=(const PackageModeScope&) = delete;
-
-private:
-    SetupState& state_;
 };
 
 }  // namespace orvik

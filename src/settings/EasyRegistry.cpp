@@ -191,8 +191,12 @@ bool TRegistry::ListSection(std::vector<TListedValue>& values) {
             else
                 complete = false;  // a text that is there but could not be read
             const size_t second = (text.size() + 1) * 2;
-            if (raw.value.data.size() > second)
-                entry.After = shell_.ToAnsi(FromRegSzBytes(raw.value.data.substr(second)));
+            if (raw.value.data.size() > second) {
+                const std::wstring after = FromRegSzBytes(raw.value.data.substr(second));
+                entry.After = shell_.ToAnsi(after);
+                // Read as empty, a part that is there would change what the value says.
+                if (entry.After.empty() && !after.empty()) complete = false;
+            }
         }
         values.push_back(std::move(entry));
     }

@@ -6,11 +6,11 @@
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
 #include "config/Config.h"
-#include "setup/OneRun.h"
 #include "ide/LibraryInstall.h"
 #include "platform/WindowsKeys.h"
 #include "settings/EasyRegistry.h"
 #include "setup/MissingIde.h"
+#include "setup/OneRun.h"
 #include "steps/RunObjects.h"
 
 namespace orvik {

@@ -7,6 +7,7 @@
 #include "steps/InstallLog.h"
 #include "steps/PathRegistration.h"
 #include "steps/Removal.h"
+#include "steps/SharedRecords.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -144,18 +145,20 @@ void PlanRunner::Leave(RunStage stage) {
     if (stage == RunStage::Removal) form_.progress_.Finish();
 }
 
-void PlanRunner::Fail(std::string failure, RunOutcome code) {
+void PlanRunner::Fail(std::string failure, RunOutcome outcome) {
     result_.failure = std::move(failure);
-    result_.code = code;
+    result_.outcome = outcome;
 }
 
 bool PlanRunner::DeleteLine(const WorkItem& item) {
-    DeleteListedLine(session_, item.Key, item.Value);
+    result_.changed.Add(DeleteListedLine(session_, item.Key, item.Value));
     return true;
 }
 
 bool PlanRunner::RemovePrevious(const WorkItem&) {
-    if (RemoveInstalled(session_)) return true;
+    const RemovalResult removed = RemoveInstalled(session_);
+    result_.changed.Add(removed.Changed);
+    if (removed.Done) return true;
     // Its files would be replaced by the new ones: those are what could not be copied.
     Fail("The previous version of " + form_.InstallName +
              " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!",
@@ -180,7 +183,7 @@ bool PlanRunner::CopyStart(const WorkItem&) {
         return false;
     }
     loggedFiles_ = true;
-    session_.State.CopiedBytes = 0;
+    result_.copiedBytes = 0;
     form_.AddFinishText("Installing " + form_.InstallName);
     form_.SetStatus("Copying files...");
     form_.progress_.Start(form_.StatusText, total_);
@@ -195,7 +198,12 @@ bool PlanRunner::Target(const WorkItem& item) {
         return true;
     }
     form_.log_->LogDir(item.Path);
-    if (!RecordSharedFolders(session_, item.Path)) copied_ = false;
+    // The folders of it another installation of the program made are shared.
+    if (!RecordSharedFolders(session_, item.Path)) {
+        copied_ = false;
+        leftOutGroup_ = item.Group;
+        return true;
+    }
     // The caption without its list of file kinds: "Unit & Libraries", "Documentation".
     const std::string& caption = form_.Groups[static_cast<size_t>(item.Group)].Check.Caption;
     form_.progress_.SetPart(caption.substr(0, caption.find(" (")));
@@ -223,7 +231,9 @@ bool PlanRunner::Folder(const WorkItem& item) {
 }
 
 bool PlanRunner::FileCopy(const WorkItem& item) {
-    if (copied_) copied_ = CopyListedFile(session_, item.Found, item.Source, item.Path, item.Key);
+    if (!copied_) return true;
+    copied_ = CopyListedFile(session_, item.Found, item.Source, item.Path, item.Key);
+    if (copied_) result_.copiedBytes += item.Found.size;
     return true;
 }
 
@@ -276,7 +286,7 @@ bool PlanRunner::Record(const WorkItem&) {
 }
 
 bool PlanRunner::FinalEntry(const WorkItem&) {
-    form_.WriteFinalUninstallEntry();
+    form_.WriteFinalUninstallEntry(result_.copiedBytes);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // recorded before it is done and how it is undone.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "setup/RunOutcome.h"
 #include "steps/InstallPlan.h"
 #include "steps/Registration.h"
+#include "steps/Removal.h"
 #include "steps/SetupSession.h"
 
 namespace orvik {
@@ -37,8 +39,10 @@ public:
 
     struct Result {
         std::string failure;  // empty when every item was carried out
-        RunOutcome code = RunOutcome::Failed;
-        bool registered = true;  // false when a PACKAGE or HELP line failed
+        RunOutcome outcome = RunOutcome::Failed;
+        bool registered = true;         // false when a PACKAGE or HELP line failed
+        std::uint64_t copiedBytes = 0;  // of the files copied
+        ChangedFiles changed;           // what the removals did with changed files
     };
     Result Run(const std::vector<WorkItem>& plan);
 
@@ -48,7 +52,7 @@ public:
 private:
     void Enter(RunStage stage);
     void Leave(RunStage stage);
-    void Fail(std::string failure, RunOutcome code);
+    void Fail(std::string failure, RunOutcome outcome);
     // Each false when the run cannot go on.
     bool DeleteLine(const WorkItem& item);
     bool RemovePrevious(const WorkItem& item);

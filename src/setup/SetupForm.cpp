@@ -188,8 +188,7 @@ void TSetupForm::FormCreate() {
 
 std::optional<RunOutcome> TSetupForm::StartUp() {
     state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
-    state_.RecycledCount = 0;
-    state_.KeptFiles.clear();
+    changedFiles_ = {};
     Page = TSetupPage::Main;
     // The journal of a run that is going on (another Setup holds the run) is that run's own.
     if (const auto claim = TakeRun(false)) RecoverInterruptedRun();
@@ -420,15 +419,17 @@ RunOutcome TSetupForm::RemoveNow() {
     try {
         SetupSession session = Session();
         progress_.Start("Removing files...");
-        DeleteListed(session);
-        complete = RemoveInstalled(session);
+        changedFiles_.Add(DeleteListed(session));
+        const RemovalResult removed = RemoveInstalled(session);
+        changedFiles_.Add(removed.Changed);
+        complete = removed.Done;
         progress_.Finish();
     } catch (const std::exception& error) {
         progress_.Finish();
         ShowError(error.what());
         return RunOutcome::Failed;
     }
-    const std::string kept = KeptFilesNote(state_.KeptFiles);
+    const std::string kept = KeptFilesNote(changedFiles_.Kept);
     if (!kept.empty()) state_.SendParagraph(kept);
     std::string text = complete ? ComponentName() + " is removed"
                                 : ComponentName() +
@@ -605,8 +606,10 @@ RunOutcome TSetupForm::InstallRun() {
         PlanRunner runner(*this, session, needs.total);
         const PlanRunner::Result result = runner.Run(plan);
         failure = result.failure;
-        failed = result.code;
+        failed = result.outcome;
         registered = result.registered;
+        copiedBytes_ = result.copiedBytes;
+        changedFiles_.Add(result.changed);
     } catch (const std::exception& error) {
         failure = error.what();
         failed = RunOutcome::Failed;
@@ -630,8 +633,7 @@ RunOutcome TSetupForm::RollBackRun(const std::string& failure, RunOutcome outcom
     SetStatus("Undoing the changes...");
     const Transaction::Outcome undone = transaction_->Rollback();
     // Nothing went to the bin, and no changed file was kept: all is back.
-    state_.RecycledCount = 0;
-    state_.KeptFiles.clear();
+    changedFiles_ = {};
     AddFinishText(failure);
     AddFinishText(UndoneText(undone));
     SetStatus("Done");
@@ -644,8 +646,8 @@ void TSetupForm::CommitRun() {
     const Transaction::Outcome committed = transaction_->Commit();
     for (const std::string& item : committed.notUndone) state_.SendTrace("unsettled", item);
     // The removal counted the changed files as recycled; those the bin did not take are kept.
-    state_.RecycledCount = std::max(0, state_.RecycledCount - static_cast<int>(committed.kept.size()));
-    state_.KeptFiles.insert(state_.KeptFiles.end(), committed.kept.begin(), committed.kept.end());
+    changedFiles_.Recycled = std::max(0, changedFiles_.Recycled - static_cast<int>(committed.kept.size()));
+    changedFiles_.Kept.insert(changedFiles_.Kept.end(), committed.kept.begin(), committed.kept.end());
 }
 
 std::string TSetupForm::GroupSource(const TTargetGroup& group) const {
@@ -831,18 +833,18 @@ void TSetupForm::ReportCopy(bool copied) {
 RunOutcome TSetupForm::FinishRun(bool copied, bool registered) {
     for (const char* name : {"Message", "Message1", "Message2", "Message3"}) AddFinishText(Config.Value(name));
     AddFinishText(kUninstallNote);
-    if (state_.RecycledCount > 0) AddFinishText(kRecycledNote);
-    AddFinishText(KeptFilesNote(state_.KeptFiles));
+    if (changedFiles_.Recycled > 0) AddFinishText(kRecycledNote);
+    AddFinishText(KeptFilesNote(changedFiles_.Kept));
     SetStatus("Done");
     Page = TSetupPage::Finish;
     if (hooks_.Changed) hooks_.Changed();
     return !copied ? RunOutcome::FilesNotCopied : registered ? RunOutcome::Done : RunOutcome::RegistrationFailed;
 }
 
-void TSetupForm::WriteFinalUninstallEntry() {
+void TSetupForm::WriteFinalUninstallEntry(std::uint64_t copiedBytes) {
     const std::string programPath = UninstallerProgram();
     UninstallDetails details = LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
-                                                       PrimaryFolder(*Install, PrimaryDir), state_.CopiedBytes);
+                                                       PrimaryFolder(*Install, PrimaryDir), copiedBytes);
     AddReleaseDetails(details, Config, platform_.shell.Now());
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), Config.Value("ComponentVersion"), details);
 }

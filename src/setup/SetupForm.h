@@ -26,6 +26,7 @@
 #include "steps/InstallPlan.h"
 #include "steps/InstallRecord.h"
 #include "steps/Progress.h"
+#include "steps/Removal.h"
 #include "steps/RunObjects.h"
 #include "steps/TargetGroups.h"
 
@@ -158,6 +159,8 @@ public:
     bool Terminated = false;
     const TExitCode& ExitCode = exitCode_;
     RunOutcome Outcome() const { return outcome_; }
+    // Bytes of the files the last install run copied (the size its Programs and Features entry shows).
+    std::uint64_t CopiedBytes() const { return copiedBytes_; }
     bool RemoveMode = false;
     const SetupCommandLine CommandLine;
 
@@ -244,7 +247,7 @@ private:
     void WriteRecord();
     // The Programs and Features entry with its version, size and details: the
     // run's last change before its commit.
-    void WriteFinalUninstallEntry();
+    void WriteFinalUninstallEntry(std::uint64_t copiedBytes);
     RunOutcome FinishRun(bool copied, bool registered);
     // The add-on offer after a run that ended with Run.
     RunOutcome OfferAddOn(RunOutcome run);
@@ -277,6 +280,9 @@ private:
     SetupFormHooks hooks_;
     RunOutcome outcome_ = RunOutcome::Done;
     TExitCode exitCode_ = TExitCode::Success;
+    std::uint64_t copiedBytes_ = 0;
+    // What the removals of this run did with changed files, for the finish page.
+    ChangedFiles changedFiles_;
     std::unique_ptr<InstallLog> log_;
     std::optional<NamedSection> namedLog_;  // the log the uninstall command names (/SECTION=)
     struct PartOfMany {

@@ -7,7 +7,6 @@
 #include "steps/FileOwnership.h"
 #include "steps/InstallLog.h"
 #include "steps/InstallPlan.h"
-#include "steps/SameFolder.h"
 #include "steps/SharedRecords.h"
 
 namespace orvik {
@@ -67,39 +66,10 @@ std::string PackageFolderOf(const PackageFolders& folders, const std::string& de
     return {};
 }
 
-std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
-                         PackageBuild build) {
-    if (!session.State.PackageMode) return defaultDir;
+std::string TargetDirFor(const SetupSession& session, PackageMode mode, const std::string& defaultDir,
+                         const std::string& fileName, PackageBuild build) {
+    if (mode != PackageMode::On) return defaultDir;
     return PackageTargetDir(PackageFoldersOf(session), defaultDir, fileName, build);
-}
-
-namespace {
-
-// A file or folder that another installation of the program records.
-bool SharedPath(SetupSession& session, const std::string& path, bool folder) {
-    const SharedRecords& shared = SharedWith(session);
-    if (shared.Empty() || !IsAbsolutePath(path)) return false;
-    const std::string key = FolderKey(session.Platform.files, path);
-    return folder ? shared.MadeFolder(key).has_value() : shared.File(key).has_value();
-}
-
-}  // namespace
-
-bool RecordSharedFolders(SetupSession& session, const std::string& target) {
-    const SharedRecords& shared = SharedWith(session);
-    if (shared.Empty()) return true;
-    platform::FileSystem& files = session.Platform.files;
-    std::vector<std::string> made;
-    for (std::string folder = RemoveBackslash(target); folder.size() >= 3;) {
-        if (IsAbsolutePath(folder) && shared.MadeFolder(FolderKey(files, folder)) && files.FolderExists(folder))
-            made.push_back(folder);
-        const std::string parent = RemoveBackslash(ExtractFilePath(folder));
-        if (parent.size() >= folder.size()) break;
-        folder = parent;
-    }
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        if (!session.Log.LogItem(LogEntry::Dir, *it)) return false;
-    return true;
 }
 
 bool MakeCopiedFolder(SetupSession& session, const std::string& folder) {
@@ -109,7 +79,7 @@ bool MakeCopiedFolder(SetupSession& session, const std::string& folder) {
     // removes it); one that could not be recorded is not made: nothing would
     // remove it.
     if (files.FolderExists(folder))
-        return !SharedPath(session, folder, true) || session.Log.LogItem(LogEntry::Dir, folder);
+        return !SharedMadeFolder(session, folder) || session.Log.LogItem(LogEntry::Dir, folder);
     if (!session.Log.LogItem(LogEntry::Dir, folder)) return false;
     files.CreateFolder(folder);
     return true;
@@ -134,27 +104,29 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     // Another installation's copy of the file is the one both share: replaced,
     // not kept aside for a removal to put back.
     platform::FileSystem& files = session.Platform.files;
-    if (SharedPath(session, destination, false) && files.FileExists(destination)) files.DeleteFile(destination);
+    if (SharedFile(session, destination) && files.FileExists(destination)) files.DeleteFile(destination);
     const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
     if (session.Platform.files.CopyFileAs(source, destination, attributes, mark, copied) != platform::kErrorSuccess)
         return false;
-    session.State.CopiedBytes += found.size;
     session.FileDone(0);  // its bytes were counted as they went
     return true;
 }
 
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target) {
+CopyResult CopyFiles(SetupSession& session, const std::string& source, const std::string& target, PackageMode mode) {
+    CopyResult result;
+    result.copied = RecordSharedFolders(session, target);
+    if (!result.copied) return result;
     const SourceTree tree = ListSourceTree(session.Platform.files, source, target);
     const PackageFolders folders = PackageFoldersOf(session);
-    if (!RecordSharedFolders(session, target)) return false;
-    for (const WorkItem& item : CopyItems(tree, source, target, session.State.PackageMode ? &folders : nullptr)) {
-        const bool done = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
-                          : item.Kind == WorkKind::FileCopy
-                              ? CopyListedFile(session, item.Found, item.Source, item.Path, item.Key)
-                              : false;
-        if (!done) return false;
+    for (const WorkItem& item : CopyItems(tree, source, target, mode == PackageMode::On ? &folders : nullptr)) {
+        result.copied = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
+                        : item.Kind == WorkKind::FileCopy
+                            ? CopyListedFile(session, item.Found, item.Source, item.Path, item.Key)
+                            : false;
+        if (!result.copied) break;
+        if (item.Kind == WorkKind::FileCopy) result.bytes += item.Found.size;
     }
-    return true;
+    return result;
 }
 
 void CopyPlan::Add(const std::string& destination, std::uint64_t bytes) {

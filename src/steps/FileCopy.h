@@ -14,11 +14,23 @@
 
 namespace orvik {
 
-// Copies the tree below Source into Target (which must exist). True when every
-// file met was copied, or there was nothing to copy; false as soon as one copy
-// failed: that file is logged, nothing after it is copied or logged.
+// On for the Packages group and a PACKAGE line: package binaries go to the
+// IDE's package output folders (TargetDirFor).
+enum class PackageMode { Off, On };
+
+// What a copy did: whether every file it met was copied, and their bytes.
+struct CopyResult {
+    bool copied = true;
+    std::uint64_t bytes = 0;
+    explicit operator bool() const { return copied; }
+};
+
+// Copies the tree below Source into Target (which must exist). Copied when
+// every file met was copied, or there was nothing to copy; not as soon as one
+// copy failed: that file is logged, nothing after it is copied or logged.
 // Each copied file is counted on the session's progress meter.
-bool CopyFiles(SetupSession& session, const std::string& source, const std::string& target);
+CopyResult CopyFiles(SetupSession& session, const std::string& source, const std::string& target,
+                     PackageMode mode = PackageMode::Off);
 
 // What a copy will bring: files and bytes in all, and the bytes each volume
 // receives (CopyNeeds of the install plan).
@@ -39,12 +51,6 @@ struct CopyPlan {
 
     void Add(const std::string& destination, std::uint64_t bytes);
 };
-
-// The target and the folders above it that are there and that another
-// installation of the program made: this one records them too, outermost
-// first, so that the last removal of the two takes them. False when a record
-// was given up.
-bool RecordSharedFolders(SetupSession& session, const std::string& target);
 
 // One step of a copy: the folder made below the target unless it is there
 // (logged first as a Dir entry; false when that could not be logged, and the
@@ -83,12 +89,12 @@ std::string PackageTargetDir(const PackageFolders& folders, const std::string& d
 // the file; empty when it lands in none of them.
 std::string PackageFolderOf(const PackageFolders& folders, const std::string& destination);
 
-// The folder a file of this name goes to: with PackageMode set, .bpl/.dpl files
-// go to DplOutputDir and .dcp/.bpi/.lib files to DcpOutputDir (when known).
+// The folder a file of this name goes to: in package mode, .bpl/.dpl files go
+// to DplOutputDir and .dcp/.bpi/.lib files to DcpOutputDir (when known).
 // For a Win64 or Win64x package binary that platform's folders count instead,
 // and .a files (the 64-bit C++ import libraries) go with the .dcp files.
-std::string TargetDirFor(const SetupSession& session, const std::string& defaultDir, const std::string& fileName,
-                         PackageBuild build = PackageBuild::Win32);
+std::string TargetDirFor(const SetupSession& session, PackageMode mode, const std::string& defaultDir,
+                         const std::string& fileName, PackageBuild build = PackageBuild::Win32);
 
 // The time-of-day half of the file's last-write time (local DOS time, 2-second
 // resolution) as it was on entry; 0 when the file is missing or cannot be

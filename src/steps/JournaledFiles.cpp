@@ -11,6 +11,17 @@ using platform::kErrorSuccess;
 // Where a copy is written before it is moved into place: beside it, on its volume.
 std::string TemporaryFor(const std::string& path) { return path + kTemporarySuffix; }
 
+// A record of the file system: what changes at Path, with what its kind keeps beside it.
+JournalRecord PathRecord(JournalKind kind, const std::string& path, const std::string& other = {},
+                         std::uint32_t number = 0) {
+    JournalRecord record;
+    record.Kind = kind;
+    record.Path = path;
+    record.Other = other;
+    record.Number = number;
+    return record;
+}
+
 // The handle of a file whose time the run changes: the old time is recorded first.
 class JournaledHandle : public platform::FileHandle {
 public:
@@ -23,11 +34,7 @@ public:
             if (tx_.StopRequested()) return false;
             const std::optional<std::uint32_t> old = inner_->GetDosTime();
             if (!old) return false;
-            JournalRecord record;
-            record.Kind = JournalKind::FileTime;
-            record.Path = path_;
-            record.Number = *old;
-            if (!record_(record)) return false;
+            if (!record_(PathRecord(JournalKind::FileTime, path_, {}, *old))) return false;
             recorded_ = true;
         }
         return inner_->SetDosTime(dosTime);
@@ -45,11 +52,7 @@ private:
 
 bool JournaledFiles::RecordMade(const std::string& path, const std::string& temporary) {
     if (tx_.Made(path) && temporary.empty()) return true;
-    JournalRecord record;
-    record.Kind = JournalKind::FileMade;
-    record.Path = path;
-    record.Other = temporary;
-    if (!tx_.Record(record)) return false;
+    if (!tx_.Record(PathRecord(JournalKind::FileMade, path, temporary))) return false;
     tx_.NoteMade(path);
     return true;
 }
@@ -58,11 +61,7 @@ long JournaledFiles::SetAside(const std::string& path, AsideAction action) {
     // A file for the bin keeps its name there: the bin shows it by that name.
     const std::string aside = tx_.AsidePathFor(path, action == AsideAction::Recycle);
     if (aside.empty()) return platform::kErrorAccessDenied;
-    JournalRecord record;
-    record.Kind = JournalKind::Aside;
-    record.Path = path;
-    record.Other = aside;
-    record.Number = static_cast<std::uint32_t>(action);
+    JournalRecord record = PathRecord(JournalKind::Aside, path, aside, static_cast<std::uint32_t>(action));
     if (action == AsideAction::Replaced) {
         // Kept beside its place, under a name no file of the run has.
         record.Keep = FreePathIn(inner_, ExtractFilePath(path) + kReplacedFolderName, ExtractFileName(path));
@@ -96,11 +95,7 @@ bool JournaledFiles::SetAttributes(const std::string& path, std::uint32_t attrib
     if (Refused() != kErrorSuccess) return false;
     const std::uint32_t old = inner_.GetAttributes(path);
     if (old == platform::kInvalidAttributes) return false;
-    JournalRecord record;
-    record.Kind = JournalKind::Attributes;
-    record.Path = path;
-    record.Number = old;
-    return tx_.Record(record) && inner_.SetAttributes(path, attributes);
+    return tx_.Record(PathRecord(JournalKind::Attributes, path, {}, old)) && inner_.SetAttributes(path, attributes);
 }
 
 long JournaledFiles::CopyFile(const std::string& from, const std::string& to, bool overwrite) {
@@ -164,11 +159,7 @@ long JournaledFiles::MoveFile(const std::string& from, const std::string& to) {
 }
 
 long JournaledFiles::Move(const std::string& from, const std::string& to, bool replace) {
-    JournalRecord record;
-    record.Kind = JournalKind::Moved;
-    record.Path = to;
-    record.Other = from;
-    if (!tx_.Record(record)) return platform::kErrorAccessDenied;
+    if (!tx_.Record(PathRecord(JournalKind::Moved, to, from))) return platform::kErrorAccessDenied;
     const bool madeHere = tx_.Made(from);
     const long rc = replace ? inner_.ReplaceFile(from, to) : inner_.MoveFile(from, to);
     if (rc == kErrorSuccess) {
@@ -183,10 +174,7 @@ long JournaledFiles::Move(const std::string& from, const std::string& to, bool r
 long JournaledFiles::CreateFolder(const std::string& path) {
     if (!Journaled() || inner_.FolderExists(path)) return inner_.CreateFolder(path);
     if (const long refused = Refused(); refused != kErrorSuccess) return refused;
-    JournalRecord record;
-    record.Kind = JournalKind::FolderMade;
-    record.Path = path;
-    if (!tx_.Record(record)) return platform::kErrorAccessDenied;
+    if (!tx_.Record(PathRecord(JournalKind::FolderMade, path))) return platform::kErrorAccessDenied;
     const long rc = inner_.CreateFolder(path);
     if (rc == kErrorSuccess) tx_.NoteMade(path);
     // It was there after all (the check failed): not the run's to remove.
@@ -200,10 +188,7 @@ long JournaledFiles::RemoveFolder(const std::string& path) {
     if (!tx_.Made(path)) {
         // Only a folder seen to be there is removed: its undo makes it again.
         if (!inner_.FolderExists(path)) return platform::kErrorFileNotFound;
-        JournalRecord record;
-        record.Kind = JournalKind::FolderRemoved;
-        record.Path = path;
-        if (!tx_.Record(record)) return platform::kErrorAccessDenied;
+        if (!tx_.Record(PathRecord(JournalKind::FolderRemoved, path))) return platform::kErrorAccessDenied;
     }
     const long rc = inner_.RemoveFolder(path);
     if (rc == kErrorSuccess) tx_.NoteGone(path);
@@ -227,7 +212,7 @@ long JournaledFiles::WriteFile(const std::string& path, const std::string& bytes
 }
 
 bool JournaledShell::RecycleFile(const std::string& path) {
-    if (!tx_.Active()) return inner_.RecycleFile(path);
+    if (!tx_.Active()) return Inner().RecycleFile(path);
     if (tx_.StopRequested()) return false;
     if (tx_.Made(path)) return files_.DeleteFile(path) == kErrorSuccess;
     if (!files_.FileExists(path)) return false;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/ForwardingShell.h"
 #include "steps/Transaction.h"
 
 namespace orvik {
@@ -55,36 +56,16 @@ private:
     platform::FileSystem& inner_;
 };
 
-class JournaledShell : public platform::Shell {
+class JournaledShell : public platform::ForwardingShell {
 public:
     JournaledShell(Transaction& transaction, platform::Shell& inner, JournaledFiles& files)
-        : tx_(transaction), inner_(inner), files_(files) {}
+        : ForwardingShell(inner), tx_(transaction), files_(files) {}
 
     // In a transaction the file is set aside, and goes to the bin on commit.
     bool RecycleFile(const std::string& path) override;
-    bool FindTopWindow(const std::string& title) override { return inner_.FindTopWindow(title); }
-    std::vector<std::string> RunningProgramPaths() override { return inner_.RunningProgramPaths(); }
-    bool StartProgram(const std::string& commandLine) override { return inner_.StartProgram(commandLine); }
-    bool CreateShortcut(const platform::ShortcutSpec& spec) override { return inner_.CreateShortcut(spec); }
-    std::string WindowsDir() override { return inner_.WindowsDir(); }
-    std::string SystemDir() override { return inner_.SystemDir(); }
-    std::string GetEnv(const std::string& name) override { return inner_.GetEnv(name); }
-    bool IsElevated() override { return inner_.IsElevated(); }
-    std::string ProgramPath() override { return inner_.ProgramPath(); }
-    std::vector<std::string> Arguments() override { return inner_.Arguments(); }
-    std::wstring ToWide(const std::string& text) override { return inner_.ToWide(text); }
-    std::string ToAnsi(const std::wstring& text) override { return inner_.ToAnsi(text); }
-    std::string ErrorText(long error) override { return inner_.ErrorText(error); }
-    std::uint64_t TickCount() override { return inner_.TickCount(); }
-    platform::LocalTime Now() override { return inner_.Now(); }
-    std::string UserName() override { return inner_.UserName(); }
-    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
-        return inner_.ClaimForSession(name);
-    }
 
 private:
     Transaction& tx_;
-    platform::Shell& inner_;
     JournaledFiles& files_;
 };
 

@@ -57,28 +57,32 @@ private:
     std::vector<std::string> keys_;
 };
 
-bool RemoveFileUnlessSpared(SetupSession& session, const SparedFolders& spared, const std::string& path) {
-    if (spared.Hold(path)) return true;
+RemovalResult RemoveFileUnlessSpared(SetupSession& session, const SparedFolders& spared, const std::string& path) {
+    if (spared.Hold(path)) return {};
     if (ReadFileMark(session.Platform.files, path) == FileMark::Changed) return RemoveChangedFile(session, path);
-    return session.Platform.files.DeleteFile(path) == platform::kErrorSuccess;
+    return {session.Platform.files.DeleteFile(path) == platform::kErrorSuccess, {}};
 }
 
 // A file the log records: removed only when it is this installation's own
 // (FileOwnership.h); anything else is left and named in the run log. True
 // when the entry is settled: the file is gone, spared or not the log's to remove.
-bool RemoveRecordedFile(SetupSession& session, const SparedFolders& spared, const InstallationFolders& folders,
-                        const LoggedEntry& entry) {
+RemovalResult RemoveRecordedFile(SetupSession& session, const SparedFolders& spared, const InstallationFolders& folders,
+                                 const LoggedEntry& entry) {
     platform::FileSystem& files = session.Platform.files;
     const std::string& path = entry.Value;
     const std::string key = IsAbsolutePath(path) ? FolderKey(files, path) : std::string();
-    if (!key.empty() && spared.HoldKey(key)) return true;
+    if (!key.empty() && spared.HoldKey(key)) return {};
     switch (JudgeRecordedFile(files, folders, path, key, ParseStamp(entry.After))) {
-        case FileVerdict::NotOurs: session.State.SendTrace("not removed", NotInstalledBySetupText(path)); return true;
-        case FileVerdict::Missing: return true;
-        case FileVerdict::Changed: return RemoveChangedFile(session, path) || !files.FileExists(path);
+        case FileVerdict::NotOurs: session.State.SendTrace("not removed", NotInstalledBySetupText(path)); return {};
+        case FileVerdict::Missing: return {};
+        case FileVerdict::Changed: {
+            RemovalResult changed = RemoveChangedFile(session, path);
+            changed.Done = changed.Done || !files.FileExists(path);
+            return changed;
+        }
         case FileVerdict::Unchanged: break;
     }
-    return files.DeleteFile(path) == platform::kErrorSuccess || !files.FileExists(path);
+    return {files.DeleteFile(path) == platform::kErrorSuccess || !files.FileExists(path), {}};
 }
 
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
@@ -205,22 +209,23 @@ bool IsDeleteKey(const std::string& key) {
     return key == "FILE" || key == "COMPONENT" || key == "HELP" || key == "PACKAGE" || key == "PACKAGE64";
 }
 
-void DeleteListedLine(SetupSession& session, const std::string& key, const std::string& value) {
-    if (key == "FILE")
-        DeleteLibraryFiles(session, value);
-    else if (key == "COMPONENT")
+ChangedFiles DeleteListedLine(SetupSession& session, const std::string& key, const std::string& value) {
+    if (key == "FILE") return DeleteLibraryFiles(session, value);
+    if (key == "HELP") return RemoveHelp(session, value).Changed;
+    if (key == "COMPONENT")
         RemovePaletteEntries(session, value);
-    else if (key == "HELP")
-        RemoveHelp(session, value);
     else if (key == "PACKAGE")
         RemoveKnownPackage(session, value);
     else if (key == "PACKAGE64")
         RemoveKnownPackage(session, value, kKnownPackages64Key);
+    return {};
 }
 
-void DeleteListed(SetupSession& session) {
+ChangedFiles DeleteListed(SetupSession& session) {
+    ChangedFiles changed;
     ForEachSectionLine(session.Config, kDeleteSection,
-                       [&](const SectionLine& line) { DeleteListedLine(session, line.Key, line.Value); });
+                       [&](const SectionLine& line) { changed.Add(DeleteListedLine(session, line.Key, line.Value)); });
+    return changed;
 }
 
 std::string CountsByKind(const std::vector<const LoggedEntry*>& entries) {
@@ -256,7 +261,8 @@ std::string CountsByKind(const std::vector<const LoggedEntry*>& entries) {
     return text;
 }
 
-bool RemoveInstalled(SetupSession& session) {
+RemovalResult RemoveInstalled(SetupSession& session) {
+    ChangedFiles changed;
     InstallLog& log = session.Log;
     platform::FileSystem& files = session.Platform.files;
     // A palette move an earlier run left half done is put right first.
@@ -276,7 +282,7 @@ bool RemoveInstalled(SetupSession& session) {
     const SharedRecords& shared = contents.Entries.empty() && contents.Values.empty() ? none : SharedWith(session);
     if (!shared.Complete) {
         session.State.SendTrace("kept", "everything: the other installations' records could not be read whole");
-        return false;
+        return {false, {}};
     }
     const auto keptFor = [&](const LoggedEntry* entry, const std::optional<std::string>& owner) {
         if (!owner) return false;
@@ -299,8 +305,11 @@ bool RemoveInstalled(SetupSession& session) {
     const SparedFolders spared(session);
     const InstallationFolders folders(session, contents);
     for (const LoggedEntry* entry : loggedFiles) {
-        if (!keptFor(entry, sharedPath(entry, false)))
-            settle(entry, RemoveRecordedFile(session, spared, folders, *entry));
+        if (!keptFor(entry, sharedPath(entry, false))) {
+            const RemovalResult file = RemoveRecordedFile(session, spared, folders, *entry);
+            settle(entry, file.Done);
+            changed.Add(file.Changed);
+        }
         session.FileDone();
     }
     // A file that was in the way of the installation goes back to its place.
@@ -330,7 +339,7 @@ bool RemoveInstalled(SetupSession& session) {
         settle(entry, done);
     }
     const auto helpShared = [&](const LoggedEntry& entry) { return keptFor(&entry, shared.Registration(entry)); };
-    for (const auto& [entry, done] : RemoveLoggedHelp(session, contents, helpShared)) settle(entry, done);
+    for (const auto& [entry, done] : RemoveLoggedHelp(session, contents, helpShared, &changed)) settle(entry, done);
     // A component logged with its page comes off that page only: the same
     // class on a page of the user's stays.
     undo(LogEntry::Component,
@@ -405,11 +414,10 @@ bool RemoveInstalled(SetupSession& session) {
     // Otherwise the entry stays while the log does: it is what the user removes the rest with.
     if (!whole) log.ClearInstalledPaths();
     session.State.SendTrace("removed", CountsByKind(cleared));
-    session.State.SendTrace("kept", CountsByKind(kept) + " still recorded; " +
-                                        std::to_string(session.State.RecycledCount) +
-                                        " changed files in the recycle bin, " +
-                                        std::to_string(session.State.KeptFiles.size()) + " kept in place");
-    return whole;
+    session.State.SendTrace("kept", CountsByKind(kept) + " still recorded; " + std::to_string(changed.Recycled) +
+                                        " changed files in the recycle bin, " + std::to_string(changed.Kept.size()) +
+                                        " kept in place");
+    return {whole, changed};
 }
 
 bool PutBackReplaced(platform::FileSystem& files, const std::string& record) {
@@ -424,7 +432,7 @@ bool PutBackReplaced(platform::FileSystem& files, const std::string& record) {
     return true;
 }
 
-bool RemoveFile(SetupSession& session, const std::string& path) {
+RemovalResult RemoveFile(SetupSession& session, const std::string& path) {
     return RemoveFileUnlessSpared(session, SparedFolders(session), path);
 }
 
@@ -443,7 +451,7 @@ std::string FreePathIn(platform::FileSystem& files, const std::string& keptFolde
     return {};
 }
 
-bool RemoveChangedFile(SetupSession& session, const std::string& path) {
+RemovalResult RemoveChangedFile(SetupSession& session, const std::string& path) {
     platform::FileSystem& files = session.Platform.files;
     // A copy is put aside first: where a volume keeps no recycle bin the shell
     // deletes for good, and says so only by failing.
@@ -455,16 +463,14 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
     if (!aside) {
         // Without a copy nothing is risked: the file stays where it is.
         if (!kept.empty()) files.RemoveFolder(keptFolder);  // only when it is empty
-        session.State.KeptFiles.push_back(path);
-        return false;
+        return {false, {0, {path}}};
     }
     // The copy must be deletable whatever the user made of the original.
     files.SetAttributes(kept, platform::kAttrNormal);
     if (session.Platform.shell.RecycleFile(path)) {  // true only when the shell confirms the file is in the bin
         files.DeleteFile(kept);
         files.RemoveFolder(keptFolder);
-        ++session.State.RecycledCount;
-        return true;
+        return {true, {1, {}}};
     }
     // The copy holds the user's changes out of the way of the next
     // installation's copy, which would overwrite the file in its place.
@@ -472,8 +478,7 @@ bool RemoveChangedFile(SetupSession& session, const std::string& path) {
         files.SetAttributes(path, platform::kAttrNormal);
         files.DeleteFile(path);
     }
-    session.State.KeptFiles.push_back(kept);
-    return false;
+    return {false, {0, {kept}}};
 }
 
 bool RemovePaletteEntries(SetupSession& session, const std::string& className, const std::string& onPage) {
@@ -527,8 +532,9 @@ bool IsPlainFileMask(const std::string& mask) {
     return mask.find_first_of("\\/:") == std::string::npos && mask.find("..") == std::string::npos;
 }
 
-void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
-    if (!IsPlainFileMask(mask)) return;
+ChangedFiles DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
+    ChangedFiles changed;
+    if (!IsPlainFileMask(mask)) return changed;
     const TComponentInstall& ide = session.Install;
     std::string searchPath = ide.ReadUtf8(RootKey::CurrentUser, kLibraryKey, "Search Path");
     if (searchPath.empty()) searchPath = ide.ReadUtf8(RootKey::CurrentUser, kLibraryKey, "SearchPath");
@@ -560,15 +566,17 @@ void DeleteLibraryFiles(SetupSession& session, const std::string& mask) {
             // Plain files only: no folders, nothing hidden or system, no dot names.
             if (found.IsFolder() || (found.attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0) continue;
             if (found.name.empty() || found.name.front() == '.') continue;
-            RemoveFileUnlessSpared(session, spared, folder + found.name);
+            changed.Add(RemoveFileUnlessSpared(session, spared, folder + found.name).Changed);
         }
     }
+    return changed;
 }
 
-bool RemoveHelp(SetupSession& session, const std::string& helpFile, const std::vector<OpenHelpLine>& linesThere) {
+RemovalResult RemoveHelp(SetupSession& session, const std::string& helpFile,
+                         const std::vector<OpenHelpLine>& linesThere) {
     const TComponentInstall& ide = session.Install;
     // Without the IDE's root folder every name below would be relative.
-    if (ide.RootDir.empty() || Trim(helpFile).empty()) return true;
+    if (ide.RootDir.empty() || Trim(helpFile).empty()) return {};
     const std::string base = AddBackslash(ide.RootDir) + "Help\\";
     const std::string stem = ide.HelpDirName();
     const LegacyHelpFiles registered = LegacyHelpFilesFor(ide.IsBDS, ide.IsDelphi, ide.Version, ide.RootDir);
@@ -586,11 +594,14 @@ bool RemoveHelp(SetupSession& session, const std::string& helpFile, const std::v
     // by the help viewer, carry its times, and are simply deleted. A help file
     // the IDE knew before the installation is not this one's to delete by its
     // name: what the copy put there goes with the copy's own record.
-    bool gone = true;
+    RemovalResult result;
     const SparedFolders spared(session);
     if (linesThere.empty()) {
-        for (const std::string& path : {base + helpFile, ChangeFileExt(base + helpFile, ".cnt")})
-            if (!RemoveFileUnlessSpared(session, spared, path) && session.Platform.files.FileExists(path)) gone = false;
+        for (const std::string& path : {base + helpFile, ChangeFileExt(base + helpFile, ".cnt")}) {
+            const RemovalResult file = RemoveFileUnlessSpared(session, spared, path);
+            if (!file.Done && session.Platform.files.FileExists(path)) result.Done = false;
+            result.Changed.Add(file.Changed);
+        }
     }
     std::vector<std::string> caches;
     for (const char* extension : {".gid", ".fts"}) AddUnique(caches, ChangeFileExt(base + helpFile, extension));
@@ -600,7 +611,7 @@ bool RemoveHelp(SetupSession& session, const std::string& helpFile, const std::v
     for (const std::string& path : caches) {
         if (!spared.Hold(path)) session.Platform.files.DeleteFile(path);
     }
-    return gone;
+    return result;
 }
 
 bool LineNamesHelpFile(const std::string& line, const std::string& helpFile) {

@@ -15,11 +15,30 @@ namespace orvik {
 
 struct LoggedEntry;
 
+// What a removal did with the changed files it met (ReadFileMark): how many went
+// to the recycle bin, and those kept (a copy put aside, or the file left in
+// place) that the user is told about.
+struct ChangedFiles {
+    int Recycled = 0;
+    std::vector<std::string> Kept;
+    void Add(const ChangedFiles& more) {
+        Recycled += more.Recycled;
+        Kept.insert(Kept.end(), more.Kept.begin(), more.Kept.end());
+    }
+};
+
+// A removal's result: whether it is done, and what became of the changed files it met.
+struct RemovalResult {
+    bool Done = true;
+    ChangedFiles Changed;
+    explicit operator bool() const { return Done; }
+};
+
 // Carries out every "[DELETE]" line in file order: FILE (a file mask),
 // COMPONENT (a class name), HELP (a help file), PACKAGE (a package name part).
-void DeleteListed(SetupSession& session);
+ChangedFiles DeleteListed(SetupSession& session);
 // One "[DELETE]" line of one of those keys; a line of any other key does nothing.
-void DeleteListedLine(SetupSession& session, const std::string& key, const std::string& value);
+ChangedFiles DeleteListedLine(SetupSession& session, const std::string& key, const std::string& value);
 bool IsDeleteKey(const std::string& key);
 
 // Undoes every entry of the install log, highest number first (also the entries
@@ -33,11 +52,11 @@ bool IsDeleteKey(const std::string& key);
 // Features entry named InstallName is deleted. Otherwise only the entries that
 // were undone, or whose file, folder or package is confirmed gone, are deleted
 // from the log; the rest stays, with the Programs and Features entry, for the
-// next removal, and the result is false. So it is when the log could be listed
+// next removal, and the result is not done. So it is when the log could be listed
 // only in part.
 // Tells the run's log what it removed ("removed": the entries undone, by kind)
 // and what it kept ("kept": the entries still recorded, the changed files).
-bool RemoveInstalled(SetupSession& session);
+RemovalResult RemoveInstalled(SetupSession& session);
 // "12 files, 3 folders, 1 packages, 0 Win64 packages, 2 components, 0 help files" and the
 // other kinds when there are any
 std::string CountsByKind(const std::vector<const LoggedEntry*>& entries);
@@ -48,9 +67,9 @@ bool PutBackReplaced(platform::FileSystem& files, const std::string& record);
 
 // Removes one installed file. Files below SetupDir or SourceDir are spared; a
 // file whose mark says it was changed after installation (ReadFileMark) goes
-// to the recycle bin (RemoveChangedFile); anything else is deleted. False when
+// to the recycle bin (RemoveChangedFile); anything else is deleted. Not done when
 // the file is still there or was kept.
-bool RemoveFile(SetupSession& session, const std::string& path);
+RemovalResult RemoveFile(SetupSession& session, const std::string& path);
 
 // The folder beside a changed file where it is kept when the recycle bin does
 // not take it; no log names it, so no removal and no installation touches it.
@@ -64,10 +83,10 @@ std::string FreePathIn(platform::FileSystem& files, const std::string& folder, c
 
 // Sends a changed file to the recycle bin, never away for good: a copy is put
 // into the kept folder first and deleted once the shell confirms the
-// recycling (RecycledCount + 1). When it does not, the copy stays, the
-// original goes, and the copy's path is added to KeptFiles; when no copy can
-// be made, the file stays where it is and its path is added. True when recycled.
-bool RemoveChangedFile(SetupSession& session, const std::string& path);
+// recycling (one Recycled). When it does not, the copy stays, the original
+// goes, and the copy's path is Kept; when no copy can be made, the file stays
+// where it is and its own path is Kept. Done when recycled.
+RemovalResult RemoveChangedFile(SetupSession& session, const std::string& path);
 
 // Takes a component class off every palette page of the IDE, or off OnPage
 // alone when one is given (the page the installation put it on). False when
@@ -82,17 +101,18 @@ bool RemoveFromList(std::string& list, const std::string& className);
 
 // Removes every plain file matching Mask directly in the IDE's library folders.
 // A mask with a folder part ("\", "/", ":" or "..") is not carried out.
-void DeleteLibraryFiles(SetupSession& session, const std::string& mask);
+ChangedFiles DeleteLibraryFiles(SetupSession& session, const std::string& mask);
 // Whether a "[DELETE]" FILE mask names plain files only (no folder part).
 bool IsPlainFileMask(const std::string& mask);
 
 // Unregisters a help file from the IDE's OpenHelp files (the link and index
 // files the registration edits, and the files named by the IDE's help stem)
-// and removes its files and the help caches from the IDE's help folder. False
-// when the help file or its contents file is still there. LinesThere are lines
-// that named the help file before the installation: they stay, and so do the
-// help file and its contents file, which the IDE knew before.
-bool RemoveHelp(SetupSession& session, const std::string& helpFile, const std::vector<OpenHelpLine>& linesThere = {});
+// and removes its files and the help caches from the IDE's help folder. Not
+// done when the help file or its contents file is still there. LinesThere are
+// lines that named the help file before the installation: they stay, and so do
+// the help file and its contents file, which the IDE knew before.
+RemovalResult RemoveHelp(SetupSession& session, const std::string& helpFile,
+                         const std::vector<OpenHelpLine>& linesThere = {});
 
 // Deletes from one OpenHelp text file every line that names the file as a whole
 // name: preceded by the line start, a blank, "=", "\" or ":", followed by the
@@ -112,8 +132,5 @@ void RemoveKnownPackage(SetupSession& session, const std::string& name, const ch
 // package the install log records as registered by this installation. True
 // when the value is confirmed gone.
 bool RemoveRegisteredPackage(SetupSession& session, const std::string& path, const char* listKey = kKnownPackagesKey);
-
-// How many files the removals since start-up sent to the recycle bin.
-inline int RecycledCount(const SetupSession& session) { return session.State.RecycledCount; }
 
 }  // namespace orvik

@@ -98,6 +98,9 @@ std::string PackageFileThing(bool x64, const std::string& path) {
     return std::string(x64 ? "file64|" : "file|") + UpperAscii(ExtractFileName(Trim(path)));
 }
 
+// A component class whatever its page.
+std::string ClassThing(const LoggedEntry& entry) { return "class|" + UpperAscii(Trim(entry.Value)); }
+
 }  // namespace
 
 void RecordInstallation(SetupSession& session) {
@@ -141,6 +144,7 @@ void SharedRecords::Add(platform::FileSystem& files, const std::string& name, Re
                 Put(std::string(kind) + "|" + text, name);
                 texts_.emplace(std::string(kind) + "|" + text, entry.Value);
             }
+            if (entry.Kind == LogEntry::Component) Put(ClassThing(entry), name);
             if (entry.Kind == LogEntry::Package || entry.Kind == LogEntry::Win64Package)
                 Put(PackageFileThing(entry.Kind == LogEntry::Win64Package, entry.Value), name);
         }
@@ -176,6 +180,9 @@ std::optional<std::string> SharedRecords::Registration(const LoggedEntry& entry)
         if (!record) return std::nullopt;
         return Find(PackageFileThing(entry.Kind == LogEntry::DisabledPackage64, record->Name));
     }
+    // Without its page (a log that did not record it, or one read in part) a
+    // class is shared wherever the other put it: its removal takes it off every page.
+    if (entry.Kind == LogEntry::Component && Trim(entry.After).empty()) return Find(ClassThing(entry));
     const char* kind = RegistrationKind(entry.Kind);
     if (kind == nullptr) return std::nullopt;
     const std::string text = RegistrationText(entry);
@@ -239,6 +246,40 @@ SharedRecords ReadSharedRecords(SetupSession& session) {
 const SharedRecords& SharedWith(SetupSession& session) {
     if (!session.Shared) session.Shared = std::make_shared<const SharedRecords>(ReadSharedRecords(session));
     return *session.Shared;
+}
+
+namespace {
+
+// The key of a full path for the shared records; empty when nothing is shared
+// or the path is not a full one.
+std::string SharedKey(SetupSession& session, const std::string& path) {
+    if (SharedWith(session).Empty() || !IsAbsolutePath(path)) return {};
+    return FolderKey(session.Platform.files, path);
+}
+
+}  // namespace
+
+bool SharedFile(SetupSession& session, const std::string& path) {
+    const std::string key = SharedKey(session, path);
+    return !key.empty() && SharedWith(session).File(key);
+}
+
+bool SharedMadeFolder(SetupSession& session, const std::string& folder) {
+    const std::string key = SharedKey(session, folder);
+    return !key.empty() && SharedWith(session).MadeFolder(key);
+}
+
+bool RecordSharedFolders(SetupSession& session, const std::string& target) {
+    std::vector<std::string> made;
+    for (std::string folder = RemoveBackslash(target); folder.size() >= 3;) {
+        if (SharedMadeFolder(session, folder) && session.Platform.files.FolderExists(folder)) made.push_back(folder);
+        const std::string parent = RemoveBackslash(ExtractFilePath(folder));
+        if (parent.size() >= folder.size()) break;
+        folder = parent;
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (!session.Log.LogItem(LogEntry::Dir, *it)) return false;
+    return true;
 }
 
 std::string AlsoInstalledText(const std::string& name, const std::string& what) {

@@ -82,6 +82,14 @@ const SharedRecords& SharedWith(SetupSession& session);
 // The same, read anew.
 SharedRecords ReadSharedRecords(SetupSession& session);
 
+// Whether another installation records the file, or made the folder (a full path).
+bool SharedFile(SetupSession& session, const std::string& path);
+bool SharedMadeFolder(SetupSession& session, const std::string& folder);
+// Records the target and the folders above it that are there and that another
+// installation of the program made, outermost first, as this one's too: the
+// last removal of them takes them. False when a record was given up.
+bool RecordSharedFolders(SetupSession& session, const std::string& target);
+
 // The run log's text for a thing kept for another installation.
 std::string AlsoInstalledText(const std::string& name, const std::string& what);
 

@@ -88,7 +88,8 @@ std::optional<OpenHelpLine> ParseHelpLineRecord(const std::string& record) {
 }
 
 std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(
-    SetupSession& session, const LogContents& log, const std::function<bool(const LoggedEntry&)>& keptElsewhere) {
+    SetupSession& session, const LogContents& log, const std::function<bool(const LoggedEntry&)>& keptElsewhere,
+    ChangedFiles* changed) {
     std::vector<std::pair<const LoggedEntry*, bool>> settled;
     const std::vector<const LoggedEntry*> linesThere = log.Of(LogEntry::HelpWas);
     std::vector<std::string> keptHelp;  // help files with a Help entry still recorded
@@ -98,7 +99,12 @@ std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(
         for (const LoggedEntry* there : linesThere)
             if (SameTextAscii(there->Value, entry->Value))
                 if (const std::optional<OpenHelpLine> line = ParseHelpLineRecord(there->After)) spared.push_back(*line);
-        const bool done = log.Complete && RemoveHelp(session, entry->Value, spared);
+        bool done = false;
+        if (log.Complete) {
+            const RemovalResult removed = RemoveHelp(session, entry->Value, spared);
+            done = removed.Done;
+            if (changed) changed->Add(removed.Changed);
+        }
         if (!done) keptHelp.push_back(entry->Value);
         settled.emplace_back(entry, done);
     }

@@ -18,6 +18,8 @@
 
 namespace orvik {
 
+struct ChangedFiles;
+
 // The description (UTF-8) of the package list's value for the package
 // (UTF-8), when there is one; nothing when there is none or it cannot be read.
 std::optional<std::string> PackageThere(const SetupSession& session, const char* listKey, const std::string& package);
@@ -56,9 +58,10 @@ std::optional<OpenHelpLine> ParseHelpLineRecord(const std::string& record);
 // in part nothing is undone: a line that was there might not have been
 // listed. A Help entry for which KeptElsewhere says true (another installation
 // still needs it) is neither undone nor returned: that caller settles it.
-// Every other Help and HelpWas entry with whether it is settled.
+// Every other Help and HelpWas entry with whether it is settled; what the
+// removals did with changed help files is added to Changed when one is given.
 std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(
     SetupSession& session, const LogContents& log,
-    const std::function<bool(const LoggedEntry&)>& keptElsewhere = nullptr);
+    const std::function<bool(const LoggedEntry&)>& keptElsewhere = nullptr, ChangedFiles* changed = nullptr);
 
 }  // namespace orvik

@@ -225,16 +225,14 @@ TEST_F(InstallLogTest, WriteCountsWritesTheFiveCountsThenSourceDir) {
     EXPECT_EQ(log.ReadSourceDir(), "D:\\dist\\");
 }
 
-TEST_F(InstallLogTest, ResetCountersZeroesTheFiveButNotTheRecycledCount) {
+TEST_F(InstallLogTest, ResetCountersZeroesTheFiveAndNumberingStartsAgain) {
     state.DirCount = 4;
     state.FileCount = 9;
     state.PackageCount = 1;
     state.ComponentCount = 2;
     state.HelpCount = 3;
-    state.RecycledCount = 5;
     log.ResetCounters();
     EXPECT_EQ(state.DirCount + state.FileCount + state.PackageCount + state.ComponentCount + state.HelpCount, 0);
-    EXPECT_EQ(state.RecycledCount, 5);
     log.LogItem(LogEntry::Dir, "C:\\again");
     EXPECT_TRUE(store().HasValue(RootKey::CurrentUser, kLog, "Dir1"));
 }

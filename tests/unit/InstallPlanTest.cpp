@@ -109,6 +109,22 @@ const std::vector<PlanCase>& PlanCases() {
           "FileCopy Source C:\\Dist\\Source\\A.pas -> C:\\Orvik\\Source\\A.pas",
           "FileCopy Doc C:\\Dist\\Doc\\Orvik.pdf -> C:\\Orvik\\Doc\\Orvik.pdf",
           "Package OrvikDesign.bpl Orvik design " + kBpl}},
+        {"a reinstallation after a removal that kept records: those are the previous version, removed first",
+         Ide::DelphiXE7,
+         {},
+         [](SetupFormWorld& world) -> TSetupForm& {
+             world.Form().RunInstall();
+             world.form.reset();
+             world.fake.Files().SetLocked("C:\\Orvik\\A.dcu", true);
+             world.NewRun({"/REMOVE", "/SILENT"});
+             world.fake.Files().SetLocked("C:\\Orvik\\A.dcu", false);
+             world.form = world.NewRun();
+             return *world.form;
+         },
+         Kinds({WorkKind::DeleteListed, WorkKind::RemovePrevious, WorkKind::UninstallEntry}),
+         {"DeleteListed PACKAGE OrvikOld",
+          "RemovePrevious 1 files, 1 folders, 0 packages, 0 Win64 packages, 0 components, 0 help files",
+          "UninstallEntry"}},
         {"[DELETE] lines in their order, before the removal; a key the section does not know is left out",
          Ide::DelphiXE7,
          [](SetupFormWorld& world) {

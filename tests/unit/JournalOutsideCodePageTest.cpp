@@ -143,5 +143,26 @@ TEST(JournalOutsideCodePage, ANameThatCannotBeConvertedIsNotChanged) {
     EXPECT_EQ(world.Key(), before);
 }
 
+// What could not be undone is named on the finish page, which is in the code page: the
+// journal's UTF-8 names are given in it again.
+TEST(JournalOutsideCodePage, AValueThatCannotBeUndoneIsNamedInTheCodePage) {
+    World world;
+    const char* const key = "Software\\Biblioth\xE8que";  // e grave: in Windows-1252
+    world.fake.Registry().SetString(RootKey::CurrentUser, key, "Search", "a;b");
+    Transaction tx(world.fake.Platform());
+    ASSERT_TRUE(tx.Begin());
+    RegKey opened;
+    ASSERT_EQ(tx.Platform().registryA.OpenKey(RootKey::CurrentUser, key, KeyAccess::All, opened), 0);
+    ASSERT_EQ(tx.Platform().registryA.SetValue(*opened, "Search", platform::kRegSz, std::string("a;b;c") + '\0'), 0);
+    opened.reset();
+    world.fake.Faults().FailWhen([](const std::string& operation, const std::string& subject) {
+        return operation == "RegSetValue" && subject == "Search";
+    });
+    const Transaction::Outcome outcome = tx.Rollback();
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.notUndone,
+              std::vector<std::string>{"registry value HKEY_CURRENT_USER\\Software\\Biblioth\xE8que\\Search"});
+}
+
 }  // namespace
 }  // namespace orvik

@@ -209,7 +209,7 @@ TEST(SetupFormInstall, TheEntrysSizeIsTheBytesTheRunCopied) {
     form.OKBtnClick();
     ASSERT_EQ(form.ExitCode, TExitCode::Success);
     // 3000 + 2000 and the world's 18 bytes: 5018 bytes, 5 KB rounded up.
-    EXPECT_EQ(world.state.CopiedBytes, 5018u);
+    EXPECT_EQ(form.CopiedBytes(), 5018u);
     const auto size = world.fake.Registry().GetValue(
         RootKey::LocalMachine, std::string(kUninstall) + "\\Orvik for Delphi XE7", "EstimatedSize");
     ASSERT_TRUE(size);

@@ -208,5 +208,49 @@ TEST(SeveralForm, NoInstalledIdeEndsWithExitCodeSeven) {
     EXPECT_NE(world.fake.Ui().messages[0].text.find("None of the IDEs"), std::string::npos);
 }
 
+// The IDEs' outcomes and the add-on's combine as in one IDE's run: the first
+// thing that went wrong gives the code, a failed add-on only turns success into 6.
+TEST(SeveralForm, TheFirstThingThatWentWrongGivesTheExitCode) {
+    struct Case {
+        const char* name;
+        bool failedHelpLine;  // Delphi 11's Setup.ini registers a help file that is not there
+        bool failedAddOn;     // the add-on's copy finds no file
+        TExitCode code;
+    };
+    const Case cases[] = {
+        {"a failed add-on after a registration failure", true, true, TExitCode::RegistrationFailed},
+        {"a failed add-on alone", false, true, TExitCode::AddOnFailed},
+        {"a registration failure alone", true, false, TExitCode::RegistrationFailed},
+    };
+    for (const bool unattended : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unattended ? ", unattended" : ", in the window"));
+            SeveralIdesWorld world;
+            auto& files = world.fake.Files();
+            if (c.failedHelpLine)
+                files.AddFile("C:\\Dist\\11\\Setup.ini", world.ConfigOf(kIdes[0]) + "HELP=Missing.hlp\r\n");
+            ShipAddOn(world);
+            if (c.failedAddOn)
+                files.AddFile("C:\\Dist\\tessel\\Setup.dat",
+                              "PLUGIN=Tessel 1.0\r\nONERROR=Tessel could not be installed.\r\nCOPYFILE=missing.dll\r\n"
+                              "# end\r\n");
+            TExitCode code = TExitCode::Success;
+            if (unattended) {
+                SetupState state = world.NewState();
+                code = RunSeveral(world.fake.Platform(), state,
+                                  FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath),
+                                  ParseCommandLine({"/SILENT"}));
+            } else {
+                FormRun run(world);
+                run.form.OKBtnClick();
+                ASSERT_EQ(run.form.Page, TSetupPage::Finish);
+                code = run.form.ExitCode;
+            }
+            EXPECT_EQ(Offers(world), 1);
+            EXPECT_EQ(code, c.code);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvik

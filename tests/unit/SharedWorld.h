@@ -67,13 +67,15 @@ private:
         std::vector<std::string> traces;
         state = SetupState();
         state.Trace = [&](const std::string& kind, const std::string& text) { traces.push_back(kind + ": " + text); };
-        {
-            TSetupForm run(fake.Platform(), state);
-            run.FormCreate();
-            if (install && !run.Terminated) run.RunInstall();
-            exitCode = run.ExitCode;
-        }
-        state.Trace = nullptr;
+        // Also when the run is stopped as if killed.
+        struct Unhook {
+            SetupState& state;
+            ~Unhook() { state.Trace = nullptr; }
+        } unhook{state};
+        TSetupForm run(fake.Platform(), state);
+        run.FormCreate();
+        if (install && !run.Terminated) run.RunInstall();
+        exitCode = run.ExitCode;
         return traces;
     }
 

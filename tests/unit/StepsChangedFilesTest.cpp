@@ -62,25 +62,25 @@ TEST(StepsChangedFiles, EveryInstalledFileIsJudgedByItsMarkAndNoChangedOneIsLost
         world.log->LogTarget("C:\\Lib");  // the group's folder, as the install run records it
         world.log->LogItem(LogEntry::File, c.path);
 
-        RemoveInstalled(*world.session);
+        const ChangedFiles changed = RemoveInstalled(*world.session).Changed;
 
         const std::string name = ExtractFileName(c.path);
         const bool recycled = c.outcome == Outcome::Recycled;
         EXPECT_EQ(world.fake.Shell().recycledFiles, recycled ? Strings{c.path} : Strings{});
-        EXPECT_EQ(world.state.RecycledCount, recycled ? 1 : 0);
+        EXPECT_EQ(changed.Recycled, recycled ? 1 : 0);
         const bool inPlace = c.outcome == Outcome::KeptInPlace || c.outcome == Outcome::Stays;
         EXPECT_EQ(files.Exists(c.path), inPlace);
         switch (c.outcome) {
             case Outcome::KeptAside:
                 EXPECT_EQ(files.Content(kKept + name), "the user's text");
-                EXPECT_EQ(world.state.KeptFiles, Strings{kKept + name});
+                EXPECT_EQ(changed.Kept, Strings{kKept + name});
                 break;
             case Outcome::KeptInPlace:
-                EXPECT_EQ(world.state.KeptFiles, Strings{c.path});
+                EXPECT_EQ(changed.Kept, Strings{c.path});
                 EXPECT_FALSE(files.Exists(kKept));
                 break;
             default:
-                EXPECT_TRUE(world.state.KeptFiles.empty());
+                EXPECT_TRUE(changed.Kept.empty());
                 // The copy put aside for the recycling does not outlive it.
                 EXPECT_FALSE(files.Exists(kKept));
                 break;
@@ -104,10 +104,11 @@ TEST(StepsChangedFiles, KeptCopiesTakeTheNextFreeName) {
     world.fake.Files().AddFile(kKept + "Orvik.pas", "kept before");
     world.fake.Files().AddFile(kKept + "Orvik (2).pas", "kept before");
     world.fake.Files().AddFile("C:\\Lib\\Orvik.pas", "changed again", platform::kAttrArchive, k1437);
-    EXPECT_FALSE(RemoveFile(*world.session, "C:\\Lib\\Orvik.pas"));
+    const RemovalResult removal = RemoveFile(*world.session, "C:\\Lib\\Orvik.pas");
+    EXPECT_FALSE(removal.Done);
     EXPECT_EQ(world.fake.Files().Content(kKept + "Orvik (3).pas"), "changed again");
     EXPECT_EQ(world.fake.Files().Content(kKept + "Orvik.pas"), "kept before");
-    EXPECT_EQ(world.state.KeptFiles, Strings{kKept + "Orvik (3).pas"});
+    EXPECT_EQ(removal.Changed.Kept, Strings{kKept + "Orvik (3).pas"});
 }
 
 }  // namespace

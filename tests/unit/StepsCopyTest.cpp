@@ -35,10 +35,11 @@ TEST(StepsTargetDirFor, PackageBinariesGoToTheOutputFoldersOnlyInPackageMode) {
     };
     StepsWorld world;
     for (const Case& c : cases) {
-        world.state.PackageMode = c.packageMode;
         world.session->DplOutputDir = c.dpl;
         world.session->DcpOutputDir = c.dcp;
-        EXPECT_EQ(TargetDirFor(*world.session, "C:\\Pkg", c.file), c.expected) << c.file << " mode " << c.packageMode;
+        EXPECT_EQ(TargetDirFor(*world.session, c.packageMode ? PackageMode::On : PackageMode::Off, "C:\\Pkg", c.file),
+                  c.expected)
+            << c.file << " mode " << c.packageMode;
     }
 }
 
@@ -81,7 +82,7 @@ protected:
         files.AddFolder("C:\\Lib");
         world.log->LogDir("C:\\Lib\\Orvik");
     }
-    bool Copy() { return CopyFiles(*world.session, "D:\\Dist\\Units", "C:\\Lib\\Orvik"); }
+    bool Copy() { return CopyFiles(*world.session, "D:\\Dist\\Units", "C:\\Lib\\Orvik").copied; }
     StepsWorld world;
 };
 
@@ -217,8 +218,7 @@ TEST(StepsCopyPackages, PackageBinariesLandInTheOutputFoldersTheirSubfolderIsSti
         files.AddFolder("C:\\Pkg");
         world.session->DplOutputDir = dplKnown ? "C:\\Bpl" : "";
         world.session->DcpOutputDir = "C:\\Dcp";
-        world.state.PackageMode = true;
-        EXPECT_TRUE(CopyFiles(*world.session, "D:\\Dist\\Package", "C:\\Pkg"));
+        EXPECT_TRUE(CopyFiles(*world.session, "D:\\Dist\\Package", "C:\\Pkg", PackageMode::On));
         const std::string bpl = dplKnown ? "C:\\Bpl\\X.BPL" : "C:\\Pkg\\Sub\\X.BPL";
         EXPECT_EQ(files.Content(bpl), "X.BPL");
         EXPECT_EQ(files.Content("C:\\Dcp\\X.bpi"), "X.bpi");

@@ -90,7 +90,6 @@ TEST_F(StepsRegisterXE7, RegistersLogsAndReportsEachLineInOrder) {
     ASSERT_NE(anchor, pages.end());
     ASSERT_NE(anchor + 1, pages.end());
     EXPECT_EQ(*(anchor + 1), "Quarry");
-    EXPECT_FALSE(world.state.PackageMode);
     EXPECT_EQ(world.state.PackageCount, 3);
     EXPECT_EQ(world.state.HelpCount, 0);
 }

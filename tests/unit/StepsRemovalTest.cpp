@@ -15,7 +15,7 @@ namespace {
 const std::uint32_t kMidnight = PackDosTime({2024, 3, 5, 0, 0, 0});
 const std::uint32_t k1015 = PackDosTime({2024, 3, 5, 10, 15, 0});
 
-// ---- RemoveFile, RecycleFile, RecycledCount
+// ---- RemoveFile, RecycleFile, what they did with changed files
 
 TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedFilesDeletesTheRest) {
     enum class Outcome { Spared, Deleted, Recycled, KeptAside, Stays };
@@ -51,17 +51,18 @@ TEST(StepsRemoveFile, SparesTheDistributionsRecyclesChangedFilesDeletesTheRest) 
         world.fake.Files().AddFile(c.path, "data", c.attributes, c.time);
         if (c.recycleFails)
             world.fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "RecycleFile"; });
-        EXPECT_EQ(RemoveFile(*world.session, c.path), c.result) << c.path;
+        const RemovalResult removal = RemoveFile(*world.session, c.path);
+        EXPECT_EQ(removal.Done, c.result) << c.path;
         EXPECT_EQ(world.fake.Files().Exists(c.path), c.outcome == Outcome::Spared || c.outcome == Outcome::Stays)
             << c.path;
         const bool recycled = c.outcome == Outcome::Recycled;
         EXPECT_EQ(world.fake.Shell().recycledFiles, recycled ? Strings{c.path} : Strings{}) << c.path;
-        EXPECT_EQ(RecycledCount(*world.session), recycled ? 1 : 0) << c.path;
+        EXPECT_EQ(removal.Changed.Recycled, recycled ? 1 : 0) << c.path;
         const std::string kept = std::string("C:\\Lib\\") + kKeptFolderName + "\\" + ExtractFileName(c.path);
         EXPECT_EQ(world.fake.Files().Content(kept),
                   c.outcome == Outcome::KeptAside ? std::optional<std::string>("data") : std::nullopt)
             << c.path;
-        EXPECT_EQ(world.state.KeptFiles, c.outcome == Outcome::KeptAside ? Strings{kept} : Strings{}) << c.path;
+        EXPECT_EQ(removal.Changed.Kept, c.outcome == Outcome::KeptAside ? Strings{kept} : Strings{}) << c.path;
     }
 }
 
@@ -83,13 +84,18 @@ TEST(StepsRemoveFile, SparesTheDistributionWrittenAnotherWay) {
     }
 }
 
-TEST(StepsRemoveFile, AMissingFileGivesFalseAndTheCountKeepsGrowingOverRemovals) {
+TEST(StepsRemoveFile, AMissingFileGivesFalseAndTheCountsAddUpOverRemovals) {
     StepsWorld world;
-    EXPECT_FALSE(RemoveFile(*world.session, "C:\\Lib\\gone.pas"));
-    world.state.RecycledCount = 2;  // earlier removals of this run
+    const RemovalResult gone = RemoveFile(*world.session, "C:\\Lib\\gone.pas");
+    EXPECT_FALSE(gone.Done);
+    EXPECT_EQ(gone.Changed.Recycled, 0);
+    ChangedFiles run{2, {"C:\\Lib\\Changed files kept by Setup\\b.pas"}};  // earlier removals of this run
     world.fake.Files().AddFile("C:\\Lib\\a.pas", "x", platform::kAttrArchive, k1015);
-    EXPECT_TRUE(RemoveFile(*world.session, "C:\\Lib\\a.pas"));
-    EXPECT_EQ(RecycledCount(*world.session), 3);
+    const RemovalResult recycled = RemoveFile(*world.session, "C:\\Lib\\a.pas");
+    EXPECT_TRUE(recycled.Done);
+    run.Add(recycled.Changed);
+    EXPECT_EQ(run.Recycled, 3);
+    EXPECT_EQ(run.Kept, Strings{"C:\\Lib\\Changed files kept by Setup\\b.pas"});
 }
 
 // ---- palette

@@ -46,11 +46,9 @@ void SeedDistribution(StepsWorld& world) {
 void Install(StepsWorld& world) {
     SetupSession& session = *world.session;
     world.log->ResetCounters();
-    world.state.PackageMode = true;
     world.log->LogTarget("C:\\Lib\\Package");
     world.log->LogDir("C:\\Lib\\Package");
-    CopyFiles(session, "D:\\Dist\\Package", "C:\\Lib\\Package");
-    world.state.PackageMode = false;
+    CopyFiles(session, "D:\\Dist\\Package", "C:\\Lib\\Package", PackageMode::On);
     world.log->LogTarget("C:\\Lib\\Units");
     world.log->LogDir("C:\\Lib\\Units");
     AddSearchPath(session, "C:\\Lib\\Units");
@@ -94,7 +92,7 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     files.AddFile("C:\\Lib\\Source\\Notes.txt", "mine");
 
     world.session->SourceDir = world.log->ReadSourceDir();
-    RemoveInstalled(*world.session);
+    const RemovalResult removal = RemoveInstalled(*world.session);
 
     // The IDE is as it was; the palette page the installation made is gone too.
     EXPECT_EQ(world.IdeDump("\\C++"), pathsBefore);
@@ -105,8 +103,8 @@ TEST(StepsRemoveInstalled, UndoesEverythingTheLogRecordsAndKeepsWhatTheUserMade)
     // Files: every installed one gone; changed sources in the recycle bin; the user's file keeps its folder.
     EXPECT_EQ(world.fake.Shell().recycledFiles,
               (Strings{"C:\\Lib\\Source\\Sub\\Deep.pas", "C:\\Lib\\Source\\Orvik.pas", "C:\\Lib\\Units\\Orvik.dcu"}));
-    EXPECT_EQ(world.state.RecycledCount, 3);
-    EXPECT_TRUE(world.state.KeptFiles.empty());
+    EXPECT_EQ(removal.Changed.Recycled, 3);
+    EXPECT_TRUE(removal.Changed.Kept.empty());
     for (const char* gone : {"C:\\IDE\\bin\\dclOrvik.bpl", "C:\\Dcp\\Orvik.bpi", "C:\\Lib\\Package", "C:\\Lib\\Units",
                              "C:\\Lib\\Source\\OrvikForm.dfm", "C:\\Lib\\Source\\Sub"})
         EXPECT_FALSE(files.Exists(gone)) << gone;
@@ -290,7 +288,7 @@ std::size_t RegistryCallsOfRemoval(int count, int keepEvery) {
         return number % keepEvery == 0;
     });
     world.fake.Faults().RecordLog(true);
-    const bool whole = RemoveInstalled(*world.session);
+    const bool whole = RemoveInstalled(*world.session).Done;
     EXPECT_EQ(whole, keepEvery == 0);
     const Strings& operations = world.fake.Faults().Log();
     const auto calls = static_cast<std::size_t>(std::count_if(

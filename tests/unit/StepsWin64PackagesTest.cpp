@@ -62,9 +62,8 @@ TEST(StepsWin64Packages, EachBinaryGoesToItsPlatformsFolder) {
         }
         for (const char* folder : {kBpl32, kDcp32, kBpl64, kDcp64}) world.fake.Files().AddFolder(folder);
         {
-            PackageModeScope packages(world.state);
             world.log->LogTarget("C:\\Orvik\\Packages");
-            ASSERT_TRUE(CopyFiles(*world.session, "D:\\Dist\\Package", "C:\\Orvik\\Packages"));
+            ASSERT_TRUE(CopyFiles(*world.session, "D:\\Dist\\Package", "C:\\Orvik\\Packages", PackageMode::On));
         }
         const Strings logged = world.log->ReadLogEntries(LogEntry::File);
         for (const Placement& row : table) {

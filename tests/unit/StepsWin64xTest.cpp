@@ -104,9 +104,8 @@ TEST(StepsWin64x, PackageBinariesGoToTheWin64xOutputFolders) {
             files.AddFolder(folder);
         files.AddFolder("C:\\Orvik\\Packages");
         {
-            PackageModeScope packages(world.state);
             world.log->LogTarget("C:\\Orvik\\Packages");  // as the install run records it
-            ASSERT_TRUE(CopyFiles(*world.session, "D:\\Dist\\Package", "C:\\Orvik\\Packages"));
+            ASSERT_TRUE(CopyFiles(*world.session, "D:\\Dist\\Package", "C:\\Orvik\\Packages", PackageMode::On));
         }
         const std::string x64Bpl = folders ? bpl + "\\Win64x" : std::string("C:\\Orvik\\Packages\\Win64x");
         const std::string x64Dcp = folders ? dcp + "\\Win64x" : std::string("C:\\Orvik\\Packages\\Win64x");

@@ -17,6 +17,7 @@
 #include "addon/TesselSetup.h"
 #include "common/SetupState.h"
 #include "common/Text.h"
+#include "platform/ForwardingShell.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Text.h"
 #include "voruzedi/Remover.h"
@@ -32,33 +33,15 @@ const std::string kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Un
 
 // The real shell, but the program "lies" in the distribution folder and the
 // Windows folder is a scratch folder, so nothing lands in the prefix's own.
-class RedirectedShell final : public platform::Shell {
+class RedirectedShell final : public platform::ForwardingShell {
 public:
     RedirectedShell(platform::Shell& real, std::string programPath, std::string windowsDir)
-        : real_(real), programPath_(std::move(programPath)), windowsDir_(std::move(windowsDir)) {}
-    bool RecycleFile(const std::string& path) override { return real_.RecycleFile(path); }
-    bool FindTopWindow(const std::string& title) override { return real_.FindTopWindow(title); }
-    std::vector<std::string> RunningProgramPaths() override { return real_.RunningProgramPaths(); }
-    bool StartProgram(const std::string& commandLine) override { return real_.StartProgram(commandLine); }
-    bool CreateShortcut(const platform::ShortcutSpec& spec) override { return real_.CreateShortcut(spec); }
+        : ForwardingShell(real), programPath_(std::move(programPath)), windowsDir_(std::move(windowsDir)) {}
     std::string WindowsDir() override { return windowsDir_; }
-    std::string SystemDir() override { return real_.SystemDir(); }
-    std::string GetEnv(const std::string& name) override { return real_.GetEnv(name); }
-    bool IsElevated() override { return real_.IsElevated(); }
     std::string ProgramPath() override { return programPath_; }
     std::vector<std::string> Arguments() override { return {}; }
-    std::wstring ToWide(const std::string& text) override { return real_.ToWide(text); }
-    std::string ToAnsi(const std::wstring& text) override { return real_.ToAnsi(text); }
-    std::string ErrorText(long error) override { return real_.ErrorText(error); }
-    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
-        return real_.ClaimForSession(name);
-    }
-    std::uint64_t TickCount() override { return real_.TickCount(); }
-    platform::LocalTime Now() override { return real_.Now(); }
-    std::string UserName() override { return real_.UserName(); }
 
 private:
-    platform::Shell& real_;
     std::string programPath_;
     std::string windowsDir_;
 };

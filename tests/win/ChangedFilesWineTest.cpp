@@ -118,13 +118,14 @@ TEST_F(NoBinSession, AChangedFileIsKeptAsideWhenNoBinTakesIt) {
     ASSERT_TRUE(files.FileExists(path));
 
     OpenSession("Delphi", 15, "XE7", "Orvik Library for Delphi XE7", "D:\\Dist\\");
-    EXPECT_FALSE(RemoveFile(*session, path));
+    const RemovalResult removal = RemoveFile(*session, path);
+    EXPECT_FALSE(removal.Done);
     const std::string kept = scratch.Path() + "\\" + kKeptFolderName + "\\Changed.pas";
     std::string bytes;
     EXPECT_EQ(files.ReadFile(kept, bytes), platform::kErrorSuccess);
     EXPECT_EQ(bytes, "unit Changed; // the user's");
-    EXPECT_EQ(state.KeptFiles, std::vector<std::string>{kept});
-    EXPECT_EQ(state.RecycledCount, 0);
+    EXPECT_EQ(removal.Changed.Kept, std::vector<std::string>{kept});
+    EXPECT_EQ(removal.Changed.Recycled, 0);
     files.DeleteFile(kept);
     files.RemoveFolder(RemoveBackslash(ExtractFilePath(kept)));
 }

@@ -152,11 +152,9 @@ protected:
     // The groups of an install run that these tests take part in, then the registration and the counts.
     void Install() {
         log->ResetCounters();
-        state.PackageMode = true;
         log->LogTarget(root + "Lib\\Package");  // as the install run records it
         log->LogDir(root + "Lib\\Package");
-        ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Package", root + "Lib\\Package"));
-        state.PackageMode = false;
+        ASSERT_TRUE(CopyFiles(*session, session->SetupDir + "Package", root + "Lib\\Package", PackageMode::On));
         log->LogTarget(root + "Lib\\Units");  // as the install run records it
         log->LogDir(root + "Lib\\Units");
         AddSearchPath(*session, root + "Lib\\Units\\");
@@ -228,7 +226,7 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
 
     // A later run: the window reads SourceDir at start-up, then removes.
     session->SourceDir = log->ReadSourceDir();
-    RemoveInstalled(*session);
+    const RemovalResult removal = RemoveInstalled(*session);
 
     EXPECT_FALSE(Exists(lib + "Units"));
     EXPECT_FALSE(Exists(lib + "Package"));
@@ -236,7 +234,7 @@ TEST_F(StepsCycle, InstallCopiesMarksLogsAndRegistersThenRemovalUndoesWhatTheLog
     EXPECT_FALSE(Exists(lib + "Source\\OrvikForm.dfm"));
     EXPECT_FALSE(Exists(lib + "Source\\Orvik.pas"));
     EXPECT_TRUE(Exists(lib + "Source\\Notes.txt"));  // the user's file keeps its folder
-    EXPECT_EQ(RecycledCount(*session), 1);
+    EXPECT_EQ(removal.Changed.Recycled, 1);
     if (wintest::RunningUnderWine()) {
         EXPECT_TRUE(trash.Holds(lib + "Source", "Orvik.pas"));
     }

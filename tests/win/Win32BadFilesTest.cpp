@@ -99,11 +99,11 @@ TEST_F(Win32BadFiles, AReadOnlyTargetFileFailsItsCopyAndStopsTheTree) {
     // The removal takes the copy; the read-only file's time is not the copy's
     // mark, so it is taken for changed and goes to the recycle bin, not away.
     wintest::WineTrash trash;
-    RemoveInstalled(*session);
+    const RemovalResult removal = RemoveInstalled(*session);
     EXPECT_FALSE(Exists(target + "\\a.dcu"));
     EXPECT_FALSE(Exists(target + "\\b.dcu"));
-    EXPECT_EQ(state.RecycledCount, 1);
-    EXPECT_TRUE(state.KeptFiles.empty());
+    EXPECT_EQ(removal.Changed.Recycled, 1);
+    EXPECT_TRUE(removal.Changed.Kept.empty());
     if (trash.Usable()) {
         EXPECT_TRUE(trash.Holds(target, "b.dcu"));
         trash.Purge(target);

@@ -384,10 +384,10 @@ TEST_F(Win32LongPathSteps, DeepTreesAreCopiedLoggedAndRemoved) {
     // The copies carry the installation's mark (time of day 00:00:00), so even the
     // sources are deleted, not recycled.
     session->SourceDir = log->ReadSourceDir();
-    RemoveInstalled(*session);
+    const RemovalResult removal = RemoveInstalled(*session);
     for (const std::string& each : targets) EXPECT_FALSE(OnDiskExists(each)) << each.size();
     EXPECT_FALSE(OnDiskExists(target));
-    EXPECT_EQ(state.RecycledCount, 0);
+    EXPECT_EQ(removal.Changed.Recycled, 0);
     EXPECT_TRUE(log->ReadLogEntries(LogEntry::File).empty());
     EXPECT_TRUE(OnDiskExists(source + targets.back().substr(target.size())));  // the distribution stays
 }
