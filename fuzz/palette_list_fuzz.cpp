@@ -1,8 +1,10 @@
 // A palette page list with a class taken off (RemoveFromList): only entries
-// naming the class go, the rest stay in order, and a second removal finds nothing.
+// naming the class go, each with one ";", the rest stays byte for byte, and a
+// second removal finds nothing.
 //
 // Input: class name and page list, separated by the byte 0x01.
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "common/StringList.h"
@@ -26,6 +28,17 @@ bool Names(const std::string& entry, const std::string& className) {
     return ClassPart(entry) == orvik::UpperAscii(className) || orvik::SameTextAscii(entry, className);
 }
 
+// The list cut at every ";" as it stands (no trimming); a final ";" ends the
+// last entry and makes no empty one.
+std::vector<std::string> RawEntries(const std::string& list) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (std::size_t end; (end = list.find(';', start)) != std::string::npos; start = end + 1)
+        entries.push_back(list.substr(start, end - start));
+    if (start < list.size()) entries.push_back(list.substr(start));
+    return entries;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,19 +60,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    FUZZ_CHECK(list == orvik::JoinList(entriesAfter), "list not written back clean: " + Show(list));
+    // The entries that stay, each as it was, with the list's own end.
+    std::string rest;
+    std::size_t kept = 0;
+    for (const std::string& entry : RawEntries(before)) {
+        if (!orvik::Trim(entry).empty() && Names(orvik::Trim(entry), className)) continue;
+        rest += (kept++ == 0 ? "" : ";") + entry;
+    }
+    if (kept > 0 && !before.empty() && before.back() == ';') rest += ";";
+    FUZZ_CHECK(list == rest, "the rest not kept byte for byte: " + Show(before) + " became " + Show(list));
     FUZZ_CHECK(!orvik::PaletteListHolds(list, className), "class still on the page: " + Show(list));
     // Every remaining entry is an entry of before, in order; every dropped one named the class.
+    // The empty entries stay too: they are left out on both sides here.
+    std::vector<std::string> remaining;
+    for (const std::string& entry : entriesAfter.Lines())
+        if (!entry.empty()) remaining.push_back(entry);
     std::size_t at = 0;
     for (const std::string& entry : entriesBefore.Lines()) {
         if (entry.empty()) continue;
-        if (at < entriesAfter.Lines().size() && entriesAfter.Lines()[at] == entry) {
+        if (at < remaining.size() && remaining[at] == entry) {
             ++at;
             continue;
         }
         FUZZ_CHECK(Names(entry, className), "dropped an entry not naming the class: " + Show(entry));
     }
-    FUZZ_CHECK(at == entriesAfter.Lines().size() || list.empty(), "entries added or reordered: " + Show(list));
+    FUZZ_CHECK(at == remaining.size(), "entries added or reordered: " + Show(list));
 
     std::string again = list;
     FUZZ_CHECK(!orvik::RemoveFromList(again, className), "second removal found the class again in " + Show(list));

@@ -139,12 +139,18 @@ RegisterLineResult RegisterHelpLine(SetupSession& session, const std::string& he
     // A help file in the IDE's own help folder is registered by its bare name.
     if (!ide.RootDir.empty() && dir == UpperAscii(AddBackslash(ide.RootDir) + "Help\\")) dir.clear();
     // Lines naming the file already are the user's or another program's: each
-    // is recorded before anything changes, and the removal leaves it.
+    // is recorded before anything changes, and the removal leaves it. Those
+    // another installation of the program put there (it registered the file,
+    // and found no line of it) are shared: this one's too, the last removal
+    // takes them.
+    const SharedRecords& shared = SharedWith(session);
+    const bool sharedLines = shared.Registration({LogEntry::Help, 0, "", helpFile, ""}) &&
+                             !shared.Registration({LogEntry::HelpWas, 0, "", helpFile, ""});
     int linesThere = 0;
     const auto takeBack = [&] {
         for (; linesThere > 0; --linesThere) session.Log.TakeBack(LogEntry::HelpWas);
     };
-    for (const OpenHelpLine& line : HelpLinesNaming(session, helpFile)) {
+    for (const OpenHelpLine& line : sharedLines ? std::vector<OpenHelpLine>() : HelpLinesNaming(session, helpFile)) {
         ++linesThere;
         if (!session.Log.LogItem(LogEntry::HelpWas, helpFile, HelpLineRecord(line))) {
             takeBack();
@@ -213,14 +219,16 @@ void RegisterRun::Component(const std::string& className) {
     if (PaletteHolds(session_, *pageText_, *classText) &&
         !SharedWith(session_).Registration({LogEntry::Component, 0, "", className, page_}))
         return;
-    // A page this run makes is recorded first, so that its removal deletes it once empty.
-    // Not knowing whether the page is there, the class is not put on it.
+    // A page this run makes is recorded first, so that its removal deletes it once empty,
+    // and so is a page whose last entry the class's ";" ends. Not knowing whether the page
+    // is there, the class is not put on it.
     if (!pageRecorded_) {
         const std::optional<bool> missing = PalettePageMissing(session_, *pageText_);
         if (!missing) return;
         // A page another installation of the program made is this one's as well.
         const bool made = *missing || SharedWith(session_).CreatedPage(page_).has_value();
         if (made && !session_.Log.WriteLogText(kCreatedPageValue, page_)) return;
+        if (!made && !RecordUnendedPage(session_, *pageText_, page_, SharedWith(session_).UnendedPage(page_))) return;
         pageRecorded_ = made;
     }
     // Logged first with its page, taken back when the class is not on

@@ -344,7 +344,7 @@ RemovalResult RemoveInstalled(SetupSession& session) {
     // class on a page of the user's stays.
     undo(LogEntry::Component,
          [&](const LoggedEntry& entry) { return RemovePaletteEntries(session, entry.Value, entry.After); });
-    const bool pageDone = RemoveCreatedPage(session, contents);
+    const bool pageDone = RemoveCreatedPage(session, contents) && RestorePageEnd(session, contents);
     undo(LogEntry::Package, [&](const LoggedEntry& entry) { return RemoveRegisteredPackage(session, entry.Value); });
     undo(LogEntry::Win64Package,
          [&](const LoggedEntry& entry) { return RemoveRegisteredPackage(session, entry.Value, kKnownPackages64Key); });
@@ -507,23 +507,36 @@ bool RemovePaletteEntries(SetupSession& session, const std::string& className, c
 
 bool RemoveFromList(std::string& list, const std::string& className) {
     const std::string wanted = UpperAscii(Trim(className));
+    if (wanted.empty()) return false;
     // A class logged with its unit matches that whole entry; a bare class
     // matches the whole entry or its class part, after the entry's last dot
     // (a unit name may hold dots: Vendor.Grids.TGrid).
     const bool qualified = wanted.find('.') != std::string::npos;
-    StringList entries = SplitList(list);
-    bool found = false;
-    for (std::string& entry : entries.Lines()) {
-        const std::string name = UpperAscii(entry);
+    const auto matches = [&](const std::string& entry) {
+        const std::string name = UpperAscii(Trim(entry));
         const size_t dot = name.rfind('.');
-        const bool matches =
-            name == wanted || (!qualified && dot != std::string::npos && name.substr(dot + 1) == wanted);
-        if (!wanted.empty() && matches) {
-            entry.clear();
+        return name == wanted || (!qualified && dot != std::string::npos && name.substr(dot + 1) == wanted);
+    };
+    // Everything but the matching entries stays as it was, blanks and empty
+    // entries included: an entry goes with the ";" that ends it, or the one
+    // before it when it ends the list without one.
+    std::string kept;
+    bool found = false;
+    for (size_t start = 0;;) {
+        const size_t end = list.find(';', start);
+        const bool last = end == std::string::npos;
+        const std::string entry = list.substr(start, last ? std::string::npos : end - start);
+        if (matches(entry)) {
             found = true;
+            if (last && !kept.empty()) kept.pop_back();
+        } else {
+            kept += entry;
+            if (!last) kept += ';';
         }
+        if (last) break;
+        start = end + 1;
     }
-    list = JoinList(entries);
+    if (found) list = kept;
     return found;
 }
 

@@ -93,10 +93,11 @@ RemovalResult RemoveChangedFile(SetupSession& session, const std::string& path);
 // the pages could not be listed whole, or a page could not be read or written back.
 bool RemovePaletteEntries(SetupSession& session, const std::string& className, const std::string& onPage = "");
 
-// Blanks the entries of one palette page list that name the class ("TX",
+// Takes out of one palette page list the entries that name the class ("TX",
 // "Unit.TX" or "Vendor.Unit.TX" for TX: the part after the entry's last dot;
-// a class given with its unit matches that whole entry only)
-// and writes the list back trimmed and without empty entries. True when one did.
+// a class given with its unit matches that whole entry only), each with the
+// ";" that ends it (or, ending the list without one, the ";" before it); the
+// rest of the list stays byte for byte. True when one went.
 bool RemoveFromList(std::string& list, const std::string& className);
 
 // Removes every plain file matching Mask directly in the IDE's library folders.

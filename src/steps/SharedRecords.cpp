@@ -74,6 +74,7 @@ const char* RegistrationKind(LogEntry kind) {
         case LogEntry::Win64PackageWas: return "package64";
         case LogEntry::Component: return "component";
         case LogEntry::Help: return "help";
+        case LogEntry::HelpWas: return "helpwas";
         case LogEntry::IdePath: return "idepath";
         case LogEntry::IdePath64: return "idepath64";
         default: return nullptr;
@@ -152,6 +153,9 @@ void SharedRecords::Add(platform::FileSystem& files, const std::string& name, Re
     if (!sameIde) return;
     if (const std::optional<std::string> page = log.Text(kCreatedPageValue); page && !Trim(*page).empty())
         Put("page|" + Normal(*page), name);
+    for (const TListedValue& value : log.Values)
+        if (SameTextAscii(value.Name, kUnendedPageValue) && value.Text && !Trim(*value.Text).empty())
+            texts_.emplace("unended|" + Normal(*value.Text), value.After);
     if (!log.Complete) return;
     for (const PathRecord& record : ReadPathRecords(log)) {
         if (!relation.SamePersonality && record.Which != TComponentInstall::IdePath::Browsing) continue;
@@ -192,6 +196,12 @@ std::optional<std::string> SharedRecords::Registration(const LoggedEntry& entry)
 
 std::optional<std::string> SharedRecords::CreatedPage(const std::string& page) const {
     return Find("page|" + Normal(page));
+}
+
+std::optional<std::string> SharedRecords::UnendedPage(const std::string& page) const {
+    const auto found = texts_.find("unended|" + Normal(page));
+    if (found == texts_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<std::string> SharedRecords::RecordedText(const LoggedEntry& entry) const {

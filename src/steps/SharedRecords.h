@@ -63,6 +63,9 @@ public:
     std::optional<std::string> RecordedText(const LoggedEntry& entry) const;
     // A palette page (code page) it made, in the same IDE.
     std::optional<std::string> CreatedPage(const std::string& page) const;
+    // The earlier length it records for a page (code page) whose last entry it
+    // ended with a ";" (UnendedPage), in the same IDE.
+    std::optional<std::string> UnendedPage(const std::string& page) const;
     // An entry (code page, as the log records it) of one of the log's path
     // records (SearchPath, BrowsePath, ...), in the same IDE.
     std::optional<std::string> PathEntry(const std::string& recordName, const std::string& entry) const;

@@ -43,6 +43,22 @@ std::optional<bool> PalettePageMissing(const SetupSession& session, const std::s
     return read == ReadOutcome::ValueMissing;
 }
 
+bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const std::string& page,
+                       const std::optional<std::string>& shared) {
+    const auto record = [&](const std::string& length) {
+        return session.Log.WriteLogText(kUnendedPageValue, page + std::string(1, '\0') + length);
+    };
+    if (shared) return record(*shared);
+    std::string list;
+    const ReadOutcome read = session.Install.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, pageText, list);
+    if (read == ReadOutcome::Failed) return false;
+    // The class goes after a ";" of its own then (AddToPalette). Its length
+    // is what tells that ";" later: the earlier text itself might not fit
+    // the log's code page.
+    if (read != ReadOutcome::Read || list.empty() || list.back() == ';') return true;
+    return record(std::to_string(list.size()));
+}
+
 bool RestorePackageText(SetupSession& session, const LoggedEntry& entry, const char* listKey) {
     const std::optional<std::string> package = CodePageToUtf8(session.Platform.shell, entry.Value);
     const std::optional<std::string> description = CodePageToUtf8(session.Platform.shell, entry.After);
@@ -114,6 +130,25 @@ std::vector<std::pair<const LoggedEntry*, bool>> RemoveLoggedHelp(
         settled.emplace_back(there, !helpKept);
     }
     return settled;
+}
+
+bool RestorePageEnd(SetupSession& session, const LogContents& log) {
+    const auto recorded = std::find_if(log.Values.begin(), log.Values.end(), [](const TListedValue& value) {
+        return SameTextAscii(value.Name, kUnendedPageValue);
+    });
+    if (recorded == log.Values.end() || !recorded->Text || Trim(*recorded->Text).empty()) return true;
+    int written = 0;
+    if (!TryStrToInt(recorded->After, written) || written <= 0) return true;  // not a record this program wrote
+    const std::size_t length = static_cast<std::size_t>(written);
+    const std::optional<std::string> page = CodePageToUtf8(session.Platform.shell, *recorded->Text);
+    if (!page) return false;
+    std::string now;
+    const ReadOutcome read = session.Install.TryReadUtf8(RootKey::CurrentUser, kPaletteKey, *page, now);
+    if (read == ReadOutcome::KeyMissing || read == ReadOutcome::ValueMissing) return true;
+    if (read == ReadOutcome::Failed) return false;
+    // Only that ";" goes: a page of another length or end is as the user left it.
+    if (now.size() != length + 1 || now.back() != ';' || now[length - 1] == ';') return true;
+    return session.Install.WriteUtf8(RootKey::CurrentUser, kPaletteKey, *page, now.substr(0, length));
 }
 
 }  // namespace orvik

@@ -29,10 +29,23 @@ bool PaletteHolds(const SetupSession& session, const std::string& page, const st
 // Whether the palette has no page of this name (UTF-8) yet; nothing when that
 // cannot be told (the page could not be read).
 std::optional<bool> PalettePageMissing(const SetupSession& session, const std::string& page);
-
 // The log's value naming the palette page (code page) the installation
 // created; the removal deletes that page once it has emptied it.
 inline constexpr const char* kCreatedPageValue = "CreatedPage";
+// The log's value naming a page (code page) whose last entry had no ";" of its
+// own, with the length of its text before the installation (UTF-8 bytes, in
+// decimal) behind the name's zero: the run's first class puts a ";" after
+// that entry, which the removal takes back.
+inline constexpr const char* kUnendedPageValue = "UnendedPage";
+
+// Records a page of the palette (UTF-8; Page is the same in the code page)
+// whose last entry the run's class will end with a ";" (UnendedPage), before
+// the class goes on it; Shared is the length another installation of the
+// program records for it, whose ";" that is: this one's as well then. False
+// when the page could not be read or the record not written: the class is not
+// put on the page then.
+bool RecordUnendedPage(SetupSession& session, const std::string& pageText, const std::string& page,
+                       const std::optional<std::string>& shared);
 
 // Gives a package that was there before its earlier description back (the
 // value stays registered). True when done, or nothing is left to do: the
@@ -42,6 +55,12 @@ bool RestorePackageText(SetupSession& session, const LoggedEntry& entry, const c
 // Deletes the page the log records as created by the installation when it
 // holds no entry any more. False when it could not be read or deleted.
 bool RemoveCreatedPage(SetupSession& session, const LogContents& log);
+// Takes the ";" the installation put after the last entry of the page the
+// log records (UnendedPage) back: when the page is its earlier length and
+// that ";" alone, as the removal of the installation's classes leaves it.
+// False when the page could not be read or written.
+bool RestorePageEnd(SetupSession& session, const LogContents& log);
+
 // The lines of the IDE's OpenHelp files (OpenHelpFilesOf) that name the help
 // file (LineNamesHelpFile), as the files hold them; read before a
 // registration, the lines that were there. Files that cannot be read hold none.

@@ -435,6 +435,30 @@ TEST_F(InstallLogTest, OnlyCanonicalNonEmptyTextEntriesAreRead) {
     EXPECT_EQ(log.ReadLogEntries(LogEntry::File), (Strings{"C:\\max", "C:\\ten", "C:\\nine", "C:\\eight", "C:\\two"}));
 }
 
+// A listing that lost a value's name, text or the part behind its zero (a
+// record of what was there) is no whole one: the removal must not end the log.
+TEST_F(InstallLogTest, AValuePartThatCannotBeConvertedMakesTheListingIncomplete) {
+    const struct {
+        const char* name;
+        int failing;  // the conversion that fails, counted from 1 in the listing; 0 for none
+    } table[] = {{"none fails", 0}, {"the name", 1}, {"the text", 2}, {"the part behind the zero", 3}};
+    ASSERT_TRUE(log.LogItem(LogEntry::HelpWas, "ORVIK.HLP", "C:\\D7\\Help\\d7.ohl|:Link ORVIK.HLP"));
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        int conversions = 0;
+        fake.Faults().FailWhen([&](const std::string& operation, const std::string&) {
+            return operation == "ToAnsi" && ++conversions == row.failing;
+        });
+        const LogContents contents = log.ReadLog();
+        fake.Faults().Clear();
+        EXPECT_EQ(contents.Complete, row.failing == 0);
+        if (row.failing == 0) {
+            ASSERT_EQ(contents.Entries.size(), 1u);
+            EXPECT_EQ(contents.Entries[0].After, "C:\\D7\\Help\\d7.ohl|:Link ORVIK.HLP");
+        }
+    }
+}
+
 TEST_F(InstallLogTest, NoLogReadsAsNothingAndCreatesNothing) {
     EXPECT_TRUE(log.ReadLogEntries(LogEntry::File).empty());
     EXPECT_EQ(log.ReadSourceDir(), "");

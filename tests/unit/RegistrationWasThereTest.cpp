@@ -77,11 +77,8 @@ TEST(RegistrationWasThere, AClassOnAPageBeforeStaysThereAfterTheRemoval) {
         EXPECT_EQ(world.LogText("Component1"), "TOrvikGrid") << "the class that was there is not the installation's";
     });
 
-    // TOrvikGrid came off the page it was put on, not off the user's page
-    // "Mine". (A page the removal rewrites loses its final ";".)
-    std::map<std::string, std::string> expected = before;
-    expected["Data Access"] = "TDataSource;Orvik.TOrvikDataSet";
-    EXPECT_EQ(Pages(world), expected);
+    // TOrvikGrid came off the page it was put on, not off the user's page "Mine".
+    EXPECT_EQ(Pages(world), before);
 }
 
 TEST(RegistrationWasThere, APageTheInstallationMadeGoesOnceItsRemovalEmptiedIt) {
@@ -93,8 +90,8 @@ TEST(RegistrationWasThere, APageTheInstallationMadeGoesOnceItsRemovalEmptiedIt) 
     } table[] = {
         {"a new page", nullptr, nullptr, nullptr},
         {"an empty page that was there", "", nullptr, ""},
-        {"a page of the user's", "TMine;", nullptr, "TMine"},
-        {"a new page the user put a class on", nullptr, "TMine;", "TMine"},
+        {"a page of the user's", "TMine;", nullptr, "TMine;"},
+        {"a new page the user put a class on", nullptr, "TMine;", "TMine;"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);

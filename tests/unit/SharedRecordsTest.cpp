@@ -14,6 +14,7 @@
 #include "steps/DisabledPackages.h"
 #include "steps/FileOwnership.h"
 #include "steps/IdePath.h"
+#include "steps/Registration.h"
 #include "steps/Removal.h"
 #include "steps/SharedRecords.h"
 
@@ -230,6 +231,34 @@ TEST(SharedRecords, NotKnowingWhatTheOthersRecordTheRemovalChangesNothing) {
     EXPECT_FALSE(RemoveInstalled(*world.session));
 
     EXPECT_EQ(world.fake.Registry().Export(RootKey::CurrentUser, ""), before);
+}
+
+// A help file's OpenHelp line another installation put there is that one's
+// and this one's, not the user's; one both found there stays the user's.
+TEST(SharedRecords, AHelpLineAnotherInstallationAddedIsSharedNotTheUsers) {
+    constexpr char kOhl[] = "C:\\D7\\Help\\d7.ohl";
+    for (const bool userLine : {false, true}) {
+        SCOPED_TRACE(userLine ? "the other found the line there" : "the other added the line");
+        StepsWorld world(Ide::Delphi7);
+        OtherInstallation other(world, "OrvikPro", world.log->ChoicesSection());
+        testing::FakeFileTree& files = world.fake.Files();
+        files.AddFile(kOhl, ";Third-Party Help\r\n:Link other.hlp\r\n:Link ORVIK.HLP\r\n");
+        files.AddFile("C:\\D7\\Help\\ORVIK.HLP", "help");
+        other.log->LogItem(LogEntry::Help, "ORVIK.HLP");
+        if (userLine) other.log->LogItem(LogEntry::HelpWas, "ORVIK.HLP", "C:\\D7\\Help\\d7.ohl|:Link ORVIK.HLP");
+        world.session->HelpFolder = "$(DELPHI)\\Help";
+        world.SetSections({"[REGISTER]", "HELP=ORVIK.HLP"});
+
+        RegisterListed(*world.session);
+
+        EXPECT_EQ(world.log->ReadLogEntries(LogEntry::HelpWas).empty(), !userLine);
+        EXPECT_TRUE(RemoveInstalled(*world.session));
+        EXPECT_NE(files.Content(kOhl)->find(":Link ORVIK.HLP"), std::string::npos) << "kept for the other";
+        if (!userLine) {
+            EXPECT_TRUE(RemoveInstalled(*other.session));
+            EXPECT_EQ(files.Content(kOhl)->find("ORVIK.HLP"), std::string::npos) << "the last removal takes it";
+        }
+    }
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(StepsRemoveFile, AMissingFileGivesFalseAndTheCountsAddUpOverRemovals) {
 
 // ---- palette
 
-TEST(StepsRemoveFromList, BlanksTheEntriesNamingTheClassAndRejoinsTheRest) {
+TEST(StepsRemoveFromList, TakesOutTheEntriesNamingTheClassAndLeavesTheRestAsItWas) {
     struct Case {
         const char* list;
         const char* className;
@@ -108,15 +108,15 @@ TEST(StepsRemoveFromList, BlanksTheEntriesNamingTheClassAndRejoinsTheRest) {
         bool found;
     };
     const Case cases[] = {
-        {"TA;Unit.TSomeClass;tsomeclass;TSomeClassEx;", "TSomeClass", "TA;TSomeClassEx", true},
+        {"TA;Unit.TSomeClass;tsomeclass;TSomeClassEx;", "TSomeClass", "TA;TSomeClassEx;", true},
         {"Std.TA;Std.TB", "TX", "Std.TA;Std.TB", false},
-        {" a ; ;b", "TX", "a;b", false},
+        {" a ; ;b", "TX", " a ; ;b", false},
         {"TX; TX ;Lib.TX", "tx", "", true},
         // A class logged with its unit matches that whole entry only.
         {"Quarry.TQuarryAlpha;Other.TQuarryAlpha;TQuarryAlpha", "Quarry.TQuarryAlpha",
          "Other.TQuarryAlpha;TQuarryAlpha", true},
         {"", "TX", "", false},
-        {"TX;;", "", "TX", false},
+        {"TX;;", "", "TX;;", false},
         // The class is what follows the entry's last dot: unit names may hold dots.
         {"OrvikOld.TOrvikOldGrid;TOrvikOldGrid;Vendor.Grids.TOrvikOldGrid;TOrvikOldGridEx;Orvik.Old.TOrvikOldGridEx",
          "TOrvikOldGrid", "TOrvikOldGridEx;Orvik.Old.TOrvikOldGridEx", true},
@@ -137,7 +137,7 @@ TEST(StepsRemovePaletteEntries, EveryPageLosesTheClassPagesWithoutItAreNotRewrit
     world.SetText("\\Palette", "Data Controls", "TDBGrid;tsomeclass");
     world.SetText("\\Palette", "Win32", " TTabControl ;;");
     RemovePaletteEntries(*world.session, "TSomeClass");
-    EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu");
+    EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu;");
     EXPECT_EQ(world.Text("\\Palette", "Data Controls"), "TDBGrid");
     EXPECT_EQ(world.Text("\\Palette", "Win32"), " TTabControl ;;");
 }
@@ -148,7 +148,7 @@ TEST(StepsRemovePaletteEntries, ADeleteComponentLineTakesTheClassWhateverItsUnit
     world.SetText("\\Palette", "Data Controls", "TDBGrid;Vendor.Grids.TOrvikOldGrid;OrvikOld.TOrvikOldGrid");
     world.SetSections({"[DELETE]", "COMPONENT=TOrvikOldGrid"});
     DeleteListed(*world.session);
-    EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu;TOrvikOldGridEx");
+    EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu;TOrvikOldGridEx;");
     EXPECT_EQ(world.Text("\\Palette", "Data Controls"), "TDBGrid");
 }
 
@@ -333,7 +333,7 @@ TEST(StepsDeleteListed, CarriesOutEveryDeleteLineByItsKey) {
     EXPECT_TRUE(world.fake.Files().Exists("C:\\D7\\Lib\\KeepA.dcu"));  // a FILE line of another section
     EXPECT_FALSE(world.fake.Files().Exists("C:\\D7\\Help\\OLD.HLP"));
     EXPECT_EQ(world.fake.Files().Content("C:\\D7\\Help\\d7.ohl"), ";Third-Party Help\r\n");
-    EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu");
+    EXPECT_EQ(world.Text("\\Palette", "Standard"), "TMainMenu;");
     EXPECT_FALSE(
         world.fake.Registry().HasValue(RootKey::CurrentUser, world.Key("\\Known Packages"), "C:\\X\\OldLib70.bpl"));
     EXPECT_TRUE(world.paragraphs.empty());

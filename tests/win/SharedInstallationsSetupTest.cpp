@@ -1,10 +1,12 @@
 // The real Setup.exe under Wine: two installations of the program into the
 // same folders, from two RegistrySections (the vendor's "Orvik" and "Orvik
-// Pro", each with its own Setup.ini, log and Programs and Features entry).
+// Pro"), or for the Delphi and the C++Builder personality of the one RAD
+// Studio, each with its own Setup.ini, log and Programs and Features entry.
 // Whichever is removed first leaves the other's files, Known Packages value,
-// palette entries, path entries and EnvOptions.proj entries as they were and
-// says so in its run log; the second removal gives the IDE back as it was
-// before the first installation.
+// palette entries, path entries and EnvOptions.proj entries as if the other
+// had been installed alone (a personality's own library paths go) and says so
+// in its run log; the second removal gives the IDE back as it was before the
+// first installation.
 #include "platform/win32/Win32Api.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +29,21 @@ namespace pw = platform::win32;
 struct Installation {
     const char* registrySection;
     const char* component;
-    std::string Choices() const {
-        return std::string("Software\\Marrowind\\") + registrySection + "\\DelphiDelphi XE7";
+    const char* language;
+    // <RegistrySection>\<LanguageName><Language>, below the vendor's key.
+    std::string Section() const {
+        const std::string text = language;
+        return std::string(registrySection) + "\\" + text.substr(0, text.find(' ')) + text;
     }
-    std::string Name() const { return std::string(component) + " for Delphi XE7"; }
+    std::string Name() const { return std::string(component) + " for " + language; }
     std::string Entry() const { return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + Name(); }
 };
-const std::array<Installation, 2> kInstallations{{{"Orvik\\Install", "Orvik"}, {"OrvikPro", "Orvik Pro"}}};
+const Installation kFirst{"Orvik\\Install", "Orvik", "Delphi XE7"};
+// Two pairs: another RegistrySection of the vendor, and the C++Builder personality of the same RAD Studio.
+const std::array<std::array<Installation, 2>, 2> kPairs{{
+    {{kFirst, {"OrvikPro", "Orvik Pro", "Delphi XE7"}}},
+    {{kFirst, {"Orvik\\Install", "Orvik", "C++Builder XE7"}}},
+}};
 
 class SharedInstallationsSetup : public SeededIdeFixture {
 protected:
@@ -50,24 +60,25 @@ protected:
 
     // Installation I's Setup.ini in the distribution, with the remembered
     // choices an unattended run takes (the same folders for both).
-    void Use(size_t i) const {
-        const Installation& installation = kInstallations[i];
+    void Use(const Installation& installation) const {
         std::string ini = WithIniValue(ini_, "RegistrySection", installation.registrySection);
         ini = WithIniValue(ini, "Component", installation.component);
+        ini = WithIniValue(ini, "Language", installation.language);
         ASSERT_TRUE(WriteBytes(dist_ + "\\Setup.ini", ini));
         pw::Win32Platform real;
         TRegistry settings(real.Get());
         settings.SetCompanyName("Marrowind");
         settings.SetProductName(installation.registrySection);
-        settings.SetSection("DelphiDelphi XE7");
+        const std::string section = installation.Section();
+        settings.SetSection(section.substr(section.rfind('\\') + 1));
         const char* names[7] = {"Package", "Unit", "Header", "Source", "Demo", "Help", "Doc"};
         for (int group = 0; group < 7; ++group) {
             settings.WriteBool(std::string("Setup") + names[group], group != 4);
             settings.WriteString(std::string("Setup") + names[group] + "Path", TargetOf(group));
         }
     }
-    long RunAs(size_t i, const std::string& arguments) const {
-        Use(i);
+    long RunAs(const Installation& installation, const std::string& arguments) const {
+        Use(installation);
         return Run(arguments);
     }
 
@@ -86,8 +97,11 @@ protected:
     }
 
     static void ClearSecond() {
+        for (const auto& pair : kPairs) {
+            DeleteTree(HKEY_CURRENT_USER, "Software\\Marrowind\\" + pair[1].Section());
+            DeleteTree(HKEY_LOCAL_MACHINE, pair[1].Entry());
+        }
         DeleteTree(HKEY_CURRENT_USER, "Software\\Marrowind\\OrvikPro");
-        DeleteTree(HKEY_LOCAL_MACHINE, kInstallations[1].Entry());
     }
 
     std::string ini_;
@@ -110,34 +124,38 @@ void ExpectSame(const IdeState& expected, const IdeState& actual) {
 }
 
 TEST_F(SharedInstallationsSetup, EachRemovalKeepsWhatTheOtherStillNeedsTheLastTakesIt) {
-    for (const size_t first : {size_t{0}, size_t{1}}) {
-        SCOPED_TRACE(std::string(kInstallations[first].component) + " removed first");
-        const size_t other = 1 - first;
-        const IdeState before = Capture();
-        ASSERT_EQ(RunAs(0, "/SILENT"), kFixtureInstallExitCode);
-        ASSERT_EQ(RunAs(1, "/SILENT"), kFixtureInstallExitCode);
-        const IdeState both = IdeOnly();
-        ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kInstallations[0].Entry()));
-        ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kInstallations[1].Entry()));
+    for (const auto& pair : kPairs) {
+        for (const size_t first : {size_t{0}, size_t{1}}) {
+            SCOPED_TRACE(pair[first].Name() + " removed first, beside " + pair[1 - first].Name());
+            const Installation& other = pair[1 - first];
+            const IdeState before = Capture();
+            // The other installed alone: what the first removal must leave.
+            ASSERT_EQ(RunAs(other, "/SILENT"), kFixtureInstallExitCode);
+            const IdeState alone = IdeOnly();
+            ASSERT_EQ(RunAs(other, "/REMOVE /SILENT"), 0);
+            ASSERT_EQ(RunAs(pair[0], "/SILENT"), kFixtureInstallExitCode);
+            ASSERT_EQ(RunAs(pair[1], "/SILENT"), kFixtureInstallExitCode);
+            ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, pair[0].Entry()));
+            ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, pair[1].Entry()));
 
-        const std::string log = scratch_.Path() + "\\remove.log";
-        EXPECT_EQ(RunAs(first, "/REMOVE /SILENT /LOG=\"" + log + "\""), 0) << ReadText(log);
+            const std::string log = scratch_.Path() + "\\remove.log";
+            EXPECT_EQ(RunAs(pair[first], "/REMOVE /SILENT /LOG=\"" + log + "\""), 0) << ReadText(log);
 
-        {
-            SCOPED_TRACE("the other installation as it was");
-            ExpectSame(both, IdeOnly());
+            {
+                SCOPED_TRACE("the other installation as if installed alone");
+                ExpectSame(alone, IdeOnly());
+            }
+            EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, other.Entry()));
+            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, pair[first].Entry()));
+            const std::string text = ReadText(log);
+            EXPECT_NE(text.find("kept: also installed by " + other.Name() + ": "), std::string::npos) << text;
+
+            EXPECT_EQ(RunAs(other, "/REMOVE /SILENT /LOG=\"" + log + "\""), 0) << ReadText(log);
+
+            ExpectIdeAsBefore(before, Capture(), "both removed", TargetOf(1));
+            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, other.Entry()));
+            ClearSecond();
         }
-        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kInstallations[other].Entry()));
-        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kInstallations[first].Entry()));
-        const std::string text = ReadText(log);
-        EXPECT_NE(text.find("kept: also installed by " + kInstallations[other].Name() + ": "), std::string::npos)
-            << text;
-
-        EXPECT_EQ(RunAs(other, "/REMOVE /SILENT /LOG=\"" + log + "\""), 0) << ReadText(log);
-
-        ExpectIdeAsBefore(before, Capture(), "both removed", TargetOf(1));
-        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kInstallations[other].Entry()));
-        ClearSecond();
     }
 }
 
