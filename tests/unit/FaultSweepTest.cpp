@@ -128,6 +128,17 @@ struct SweepResult {
     std::vector<std::string> examples;
 };
 
+// How many of the calls that went wrong a sweep names.
+constexpr size_t kExamplesShown = 8;
+
+// Call k of a clean run, as the fault log recorded it: its number, platform operation and subject.
+std::string CallText(std::uint64_t k, const std::vector<std::string>& operations,
+                     const std::vector<std::string>& subjects) {
+    const size_t i = static_cast<size_t>(k - 1);
+    return std::to_string(k) + " " + (i < operations.size() ? operations[i] : "?") + " " +
+           (i < subjects.size() ? subjects[i] : "");
+}
+
 template <class World>
 SweepResult Sweep(Fault fault, Recovery recovery) {
     SweepResult result;
@@ -166,11 +177,7 @@ SweepResult Sweep(Fault fault, Recovery recovery) {
         Recover(world, recovery);
         if (Snapshot(world) != before) {
             ++result.leftSomething;
-            if (result.examples.size() < 8) {
-                const size_t i = static_cast<size_t>(k - 1);
-                result.examples.push_back(std::to_string(k) + " " + (i < operations.size() ? operations[i] : "?") +
-                                          " " + (i < subjects.size() ? subjects[i] : ""));
-            }
+            if (result.examples.size() < kExamplesShown) result.examples.push_back(CallText(k, operations, subjects));
         }
     }
     return result;
@@ -248,11 +255,7 @@ UpgradeSweepResult UpgradeSweep(Fault fault) {
             ++result.completedOtherwise;
         } else {
             ++result.leftSomething;
-            if (result.examples.size() < 8) {
-                const size_t i = static_cast<size_t>(k - 1);
-                result.examples.push_back(std::to_string(k) + " " + (i < operations.size() ? operations[i] : "?") +
-                                          " " + (i < subjects.size() ? subjects[i] : ""));
-            }
+            if (result.examples.size() < kExamplesShown) result.examples.push_back(CallText(k, operations, subjects));
         }
     }
     return result;
@@ -374,7 +377,7 @@ TwoRunsResult TwoRunsSweep() {
                    first[p].messages == clean[p].messages;
         if (!wrong.empty()) ++result.secondsWrong;
         if (!same) ++result.firstsDifferent;
-        if ((!wrong.empty() || !same) && result.examples.size() < 8)
+        if ((!wrong.empty() || !same) && result.examples.size() < kExamplesShown)
             result.examples.push_back(std::to_string(k) + wrong + (same ? "" : " the first ended otherwise"));
     }
     return result;
