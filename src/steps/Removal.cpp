@@ -300,6 +300,34 @@ RemovalResult RemoveInstalled(SetupSession& session) {
         for (const LoggedEntry* entry : contents.Of(kind))
             if (!keptFor(entry, shared.Registration(*entry))) settle(entry, action(*entry));
     };
+    // Newest first, as the installation made them: the registrations go
+    // before the files they name, so that a removal cut short never leaves the
+    // IDE loading a package whose file is gone; then the files, the folders,
+    // the path entries and the installed paths. Within a kind, highest number first.
+    undo(LogEntry::IdePath, [&](const LoggedEntry& entry) { return RemoveFromIdePath(session, entry.Value, false); });
+    undo(LogEntry::IdePath64, [&](const LoggedEntry& entry) { return RemoveFromIdePath(session, entry.Value, true); });
+    const auto helpShared = [&](const LoggedEntry& entry) { return keptFor(&entry, shared.Registration(entry)); };
+    for (const auto& [entry, done] : RemoveLoggedHelp(session, contents, helpShared, &changed)) settle(entry, done);
+    // A component logged with its page comes off that page only: the same
+    // class on a page of the user's stays.
+    undo(LogEntry::Component,
+         [&](const LoggedEntry& entry) { return RemovePaletteEntries(session, entry.Value, entry.After); });
+    const bool pageDone = RemoveCreatedPage(session, contents) && RestorePageEnd(session, contents);
+    undo(LogEntry::Package, [&](const LoggedEntry& entry) { return RemoveRegisteredPackage(session, entry.Value); });
+    undo(LogEntry::Win64Package,
+         [&](const LoggedEntry& entry) { return RemoveRegisteredPackage(session, entry.Value, kKnownPackages64Key); });
+    // Packages that were there before keep their value, with its earlier text.
+    for (const LoggedEntry* entry : contents.Of(LogEntry::PackageWas))
+        settle(entry, RestorePackageText(session, *entry, kKnownPackagesKey));
+    for (const LoggedEntry* entry : contents.Of(LogEntry::Win64PackageWas))
+        settle(entry, RestorePackageText(session, *entry, kKnownPackages64Key));
+    // Switched off again as the user had it, once the package is unregistered;
+    // not while another installation still registers it.
+    undo(LogEntry::DisabledPackage,
+         [&](const LoggedEntry& entry) { return RestoreDisabledPackage(session, entry.Value, false); });
+    undo(LogEntry::DisabledPackage64,
+         [&](const LoggedEntry& entry) { return RestoreDisabledPackage(session, entry.Value, true); });
+
     const std::vector<const LoggedEntry*> loggedFiles = contents.Of(LogEntry::File);
     session.ExpectFiles(loggedFiles.size());
     const SparedFolders spared(session);
@@ -338,30 +366,6 @@ RemovalResult RemoveInstalled(SetupSession& session) {
         }
         settle(entry, done);
     }
-    const auto helpShared = [&](const LoggedEntry& entry) { return keptFor(&entry, shared.Registration(entry)); };
-    for (const auto& [entry, done] : RemoveLoggedHelp(session, contents, helpShared, &changed)) settle(entry, done);
-    // A component logged with its page comes off that page only: the same
-    // class on a page of the user's stays.
-    undo(LogEntry::Component,
-         [&](const LoggedEntry& entry) { return RemovePaletteEntries(session, entry.Value, entry.After); });
-    const bool pageDone = RemoveCreatedPage(session, contents) && RestorePageEnd(session, contents);
-    undo(LogEntry::Package, [&](const LoggedEntry& entry) { return RemoveRegisteredPackage(session, entry.Value); });
-    undo(LogEntry::Win64Package,
-         [&](const LoggedEntry& entry) { return RemoveRegisteredPackage(session, entry.Value, kKnownPackages64Key); });
-    // Packages that were there before keep their value, with its earlier text.
-    for (const LoggedEntry* entry : contents.Of(LogEntry::PackageWas))
-        settle(entry, RestorePackageText(session, *entry, kKnownPackagesKey));
-    for (const LoggedEntry* entry : contents.Of(LogEntry::Win64PackageWas))
-        settle(entry, RestorePackageText(session, *entry, kKnownPackages64Key));
-    // Switched off again as the user had it, once the package is unregistered;
-    // not while another installation still registers it.
-    undo(LogEntry::DisabledPackage,
-         [&](const LoggedEntry& entry) { return RestoreDisabledPackage(session, entry.Value, false); });
-    undo(LogEntry::DisabledPackage64,
-         [&](const LoggedEntry& entry) { return RestoreDisabledPackage(session, entry.Value, true); });
-    undo(LogEntry::IdePath, [&](const LoggedEntry& entry) { return RemoveFromIdePath(session, entry.Value, false); });
-    undo(LogEntry::IdePath64, [&](const LoggedEntry& entry) { return RemoveFromIdePath(session, entry.Value, true); });
-
     // Path entries that could not be taken out stay recorded for the next
     // removal: without the record the next installation would find them on the
     // path, take them for the user's own and leave them there for good. A log

@@ -41,11 +41,13 @@ ChangedFiles DeleteListed(SetupSession& session);
 ChangedFiles DeleteListedLine(SetupSession& session, const std::string& key, const std::string& value);
 bool IsDeleteKey(const std::string& key);
 
-// Undoes every entry of the install log, highest number first (also the entries
-// of an installation that stopped before writing its counts): files, folders,
-// help files, components, packages, the library path entries recorded in
-// SearchPath, the C++ Win64 include path entries recorded in IncludePath64 and
-// the browsing path entries recorded in BrowsePath. Then clears the
+// Undoes every entry of the install log newest first (also the entries of an
+// installation that stopped before writing its counts): kind by kind in the
+// reverse of the order the installation made them, each kind highest number
+// first. The IDE path entries, help files, components and packages, then the
+// files and folders, then the library path entries recorded in SearchPath, the
+// C++ Win64 include path entries recorded in IncludePath64 and the browsing
+// path entries recorded in BrowsePath. Then clears the
 // installed-path values of the target groups (kTargetGroups). The log is read
 // in one listing pass. When everything was undone, the log is emptied (path
 // entries that could not be taken out stay recorded) and the Programs and

@@ -395,6 +395,54 @@ TEST(FaultSweep, ASecondSetupStartedAtAnyCallOfARunIsRefusedAndTheFirstEndsAsAlo
     EXPECT_EQ(result.firstsDifferent, 0) << "first calls: " << ::testing::PrintToString(result.examples);
 }
 
+// The removal stopped at each of its calls, as if killed: the IDE, started
+// then, must load no package of the installation whose file is gone (it would
+// greet the user with an error for each). The registrations go first.
+TEST(FaultSweep, ARemovalStoppedAtAnyCallLeavesNoPackageRegisteredWithoutItsFile) {
+    const std::string knownPackages = std::string(kXe7Key) + "\\Known Packages";
+    const auto installed = [] {
+        auto world = std::make_unique<SweepWorld>();
+        StartProgram(*world, {"/SILENT"}, true);
+        return world;
+    };
+    const auto registered = [&](const SweepWorld& world) {
+        std::vector<std::string> own;
+        for (const std::string& name : world.fake.Registry().ValueNames(RootKey::CurrentUser, knownPackages))
+            if (name.find("$(") == std::string::npos) own.push_back(name);  // the IDE's own are macros
+        return own;
+    };
+    std::uint64_t removalCalls = 0;
+    {
+        auto clean = installed();
+        ASSERT_FALSE(registered(*clean).empty()) << "the installation registers a package";
+        const std::uint64_t before = clean->fake.Faults().Calls();
+        StartProgram(*clean, {"/REMOVE", "/SILENT"}, false);
+        removalCalls = clean->fake.Faults().Calls() - before;
+        EXPECT_TRUE(registered(*clean).empty()) << "the removal unregisters it";
+    }
+    int orphans = 0;
+    std::vector<std::string> examples;
+    for (std::uint64_t k = 1; k <= removalCalls; ++k) {
+        auto world = installed();
+        world->fake.Faults().StopAtCall(world->fake.Faults().Calls() + k);
+        try {
+            StartProgram(*world, {"/REMOVE", "/SILENT"}, false);
+        } catch (const testing::SimulatedStop&) {
+            // killed: the IDE may be started now
+        }
+        world->fake.Faults().Clear();
+        for (const std::string& package : registered(*world)) {
+            if (world->fake.Files().Exists(package)) continue;
+            ++orphans;
+            if (examples.size() < kExamplesShown) examples.push_back(std::to_string(k) + " " + package);
+        }
+    }
+    std::cout << "fault sweep (removal stopped, packages): " << removalCalls << " calls swept, " << orphans
+              << " left a package registered without its file\n";
+    EXPECT_GT(removalCalls, 20u);
+    EXPECT_EQ(orphans, 0) << "first calls: " << ::testing::PrintToString(examples);
+}
+
 TEST(FaultSweep, EveryFailedCallOfAnUpgradeGivesThePreviousVersionBackOrCompletes) {
     ExpectUpgradeWhole(Fault::Fail, "upgrade, failing call, next start alone");
 }
