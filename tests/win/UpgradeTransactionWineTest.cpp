@@ -121,29 +121,39 @@ TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {
     ExpectThePreviousVersion("after the next start");
 }
 
+// Through the Cancel button, and through the close box, which asks the same.
 TEST_F(UpgradeTransactionWineTest, CancelledThroughTheWindowGivesThePreviousVersionBack) {
     InstallPreviousThenLayOutNext(true);
     if (HasFatalFailure()) return;
-    SetupProcess setup(SetupExe(), "", dist_);
-    HWND window = setup.WaitForWindow(kMainCaption);
-    ASSERT_NE(window, nullptr);
-    Click(::GetDlgItem(window, ids::kInstall));
-    EXPECT_TRUE(WaitForCopiedFiles(setup, 300));
-    HWND cancel = ::GetDlgItem(window, ids::kCancel);
-    ASSERT_TRUE(setup.Running());
-    EXPECT_NE(::IsWindowEnabled(cancel), FALSE) << "Cancel is dead while the run works";
-    Click(cancel);
-    HWND question = setup.WaitForWindow("Confirm", "#32770");
-    ASSERT_NE(question, nullptr) << "no question";
-    EXPECT_NE(ChildTexts(question).find("Everything it has changed so far will be undone."), std::string::npos)
-        << ChildTexts(question);
-    Answer(question, IDYES);
-    HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
-    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 120000)) << "no finish page";
-    EXPECT_NE(TextOf(finish).find("Nothing has been changed"), std::string::npos) << TextOf(finish);
-    Click(::GetDlgItem(window, ids::kClose));
-    EXPECT_EQ(setup.WaitForExit(), 3);
-    ExpectThePreviousVersion("after the cancelled upgrade");
+    enum class Way { CancelButton, CloseBox };
+    for (const Way way : {Way::CancelButton, Way::CloseBox}) {
+        SCOPED_TRACE(way == Way::CancelButton ? "the Cancel button" : "the close box");
+        SetupProcess setup(SetupExe(), "", dist_);
+        HWND window = setup.WaitForWindow(kMainCaption);
+        ASSERT_NE(window, nullptr);
+        Click(::GetDlgItem(window, ids::kInstall));
+        EXPECT_TRUE(WaitForCopiedFiles(setup, 300));
+        HWND cancel = ::GetDlgItem(window, ids::kCancel);
+        ASSERT_TRUE(setup.Running());
+        EXPECT_NE(::IsWindowEnabled(cancel), FALSE) << "Cancel is dead while the run works";
+        if (way == Way::CancelButton)
+            Click(cancel);
+        else
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+        HWND question = setup.WaitForWindow("Confirm", "#32770");
+        ASSERT_NE(question, nullptr) << "no question";
+        EXPECT_NE(
+            ChildTexts(question).find("Cancel the installation? Everything it has changed so far will be undone."),
+            std::string::npos)
+            << ChildTexts(question);
+        Answer(question, IDYES);
+        HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
+        ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 120000)) << "no finish page";
+        EXPECT_NE(TextOf(finish).find("Nothing has been changed"), std::string::npos) << TextOf(finish);
+        Click(::GetDlgItem(window, ids::kClose));
+        EXPECT_EQ(setup.WaitForExit(), 3);
+        ExpectThePreviousVersion("after the cancelled upgrade");
+    }
 }
 
 }  // namespace
