@@ -106,6 +106,27 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
              });
          },
          TExitCode::FilesNotCopied, "Orvik.pdf: There is not enough space on the disk."},
+        // The previous version's records that cannot be cleared, or its entry
+        // that cannot be taken off the IDE's library path, would stay beside
+        // the new version's: its removal is not complete.
+        {"previous log not cleared",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([failed = false](const std::string& op, const std::string& subject) mutable {
+                 if (failed || op != "RegDeleteKey" || subject.find("XE7\\Log") == std::string::npos) return false;
+                 return failed = true;
+             });
+         },
+         TExitCode::FilesNotCopied, "could not be removed completely"},
+        {"previous path entry not taken out",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([failed = false](const std::string& op, const std::string& subject) mutable {
+                 if (failed || op != "RegSetValue" || subject != "Search Path") return false;
+                 return failed = true;
+             });
+         },
+         TExitCode::FilesNotCopied,
+         "could not be removed completely: a file of it may be in use.\r\n\r\nNot removed: C:\\Orvik on the IDE's "
+         "path"},
         // The settings store raises an error at the last of the run's writes.
         {"registry refuses the remembered choices",
          [](SetupFormWorld& w) {
