@@ -235,9 +235,19 @@ bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::str
             // leave the Uninstall key current.
             const std::wstring wideName = Wide(entryName);
             if (!wideName.empty() && reg_.OpenKey(kUninstallKey + L"\\" + wideName, true)) {
-                reg_.WriteString(L"DisplayName", Wide(entryName));
-                reg_.WriteString(L"UninstallString", Wide(uninstallCommand));
-                if (!displayVersion.empty()) reg_.WriteString(L"DisplayVersion", Wide(displayVersion));
+                // A text that did not convert is refused rather than written empty.
+                const auto writeText = [&](const wchar_t* name, const std::string& text) {
+                    const std::wstring wide = Wide(text);
+                    if (wide.empty() && !text.empty()) {
+                        std::string ascii;  // the names are ASCII
+                        for (const wchar_t* c = name; *c; ++c) ascii += static_cast<char>(*c);
+                        throw ERegistryException(ERegistryException::Reason::SetData, ascii);
+                    }
+                    reg_.WriteString(name, wide);
+                };
+                writeText(L"DisplayName", entryName);
+                writeText(L"UninstallString", uninstallCommand);
+                if (!displayVersion.empty()) writeText(L"DisplayVersion", displayVersion);
                 const std::pair<const wchar_t*, const std::string*> texts[] = {
                     {L"Publisher", &details.Publisher},
                     {L"DisplayIcon", &details.DisplayIcon},
@@ -248,7 +258,7 @@ bool TRegistry::WriteUninstallEntry(const std::string& entryName, const std::str
                     {L"HelpLink", &details.HelpLink},
                 };
                 for (const auto& [name, text] : texts)
-                    if (!text->empty()) reg_.WriteString(name, Wide(*text));
+                    if (!text->empty()) writeText(name, *text);
                 // REG_DWORD, as Windows reads them; the size in KB.
                 const std::pair<const wchar_t*, const std::optional<std::uint32_t>*> numbers[] = {
                     {L"EstimatedSize", &details.EstimatedSizeKB},

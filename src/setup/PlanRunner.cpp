@@ -150,6 +150,11 @@ void PlanRunner::Fail(std::string failure, RunOutcome outcome) {
     result_.outcome = outcome;
 }
 
+void PlanRunner::FailEntry() {
+    // Without it the user could not remove the installation from Programs and Features.
+    Fail("The Programs and Features entry of " + form_.InstallName + " could not be written.", RunOutcome::Failed);
+}
+
 bool PlanRunner::DeleteLine(const WorkItem& item) {
     result_.changed.Add(DeleteListedLine(session_, item.Key, item.Value));
     return true;
@@ -175,8 +180,9 @@ bool PlanRunner::RemovePrevious(const WorkItem&) {
 bool PlanRunner::UninstallEntry(const WorkItem&) {
     // The entry the user removes the installation with is there before the
     // first file: a run that is not undone leaves a log, and this removes it.
-    form_.WriteUninstallEntry();
-    return true;
+    if (form_.WriteUninstallEntry()) return true;
+    FailEntry();
+    return false;
 }
 
 bool PlanRunner::CopyStart(const WorkItem&) {
@@ -305,8 +311,9 @@ bool PlanRunner::Record(const WorkItem&) {
 }
 
 bool PlanRunner::FinalEntry(const WorkItem&) {
-    form_.WriteFinalUninstallEntry(result_.copiedBytes);
-    return true;
+    if (form_.WriteFinalUninstallEntry(result_.copiedBytes)) return true;
+    FailEntry();
+    return false;
 }
 
 }  // namespace orvik

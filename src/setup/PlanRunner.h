@@ -53,6 +53,7 @@ private:
     void Enter(RunStage stage);
     void Leave(RunStage stage);
     void Fail(std::string failure, RunOutcome outcome);
+    void FailEntry();
     // Each false when the run cannot go on.
     bool DeleteLine(const WorkItem& item);
     bool RemovePrevious(const WorkItem& item);

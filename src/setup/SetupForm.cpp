@@ -689,11 +689,11 @@ void TSetupForm::InstallLocalUninstaller() {
                                                              : "copied to \"" + UninstallProgram + "\"");
 }
 
-std::string TSetupForm::RemoveCommand() const {
+std::string TSetupForm::RemoveCommand(const std::string& program) const {
     // Quoted, so a path with blanks cannot be split into another program's name.
     // It names the log it removes, whatever Setup.ini says by then.
-    std::string command = "\"" + UninstallerProgram() + "\" /Remove " +
-                          SectionArgument(Config.Value("RegistrySection"), log_->ChoicesSection());
+    std::string command =
+        "\"" + program + "\" /Remove " + SectionArgument(Config.Value("RegistrySection"), log_->ChoicesSection());
     // The entry of one IDE of several removes that one only.
     // (Its own copy is of that one alone.)
     if (part_ && UninstallProgram.empty()) command += " \"/IDES=" + part_->part.Name + "\"";
@@ -789,12 +789,15 @@ void TSetupForm::UsePart(DistributionLayout layout, IdePart part) {
     part_ = PartOfMany{std::move(layout), std::move(part)};
 }
 
-void TSetupForm::WriteUninstallEntry() {
+bool TSetupForm::WriteUninstallEntry() {
     // The log holds something before the entry is there: a removal that finds
     // no record keeps the entry, and a run stopped right after it must not
     // leave one that nothing removes.
-    log_->WriteLogText(kSourceDirValue, SetupDir);
-    ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), "");
+    // (An Uninstall key that cannot be opened is not held against the run.)
+    const std::string program = UninstallerProgram();
+    if (!log_->WriteLogText(kSourceDirValue, SetupDir) || program.empty()) return false;
+    ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(program), "");
+    return true;
 }
 
 std::vector<WorkItem> TSetupForm::PlanInstall(std::optional<UnreadableFolder>* unreadable) {
@@ -859,12 +862,16 @@ RunOutcome TSetupForm::FinishRun(bool copied, bool registered) {
     return !copied ? RunOutcome::FilesNotCopied : registered ? RunOutcome::Done : RunOutcome::RegistrationFailed;
 }
 
-void TSetupForm::WriteFinalUninstallEntry(std::uint64_t copiedBytes) {
+bool TSetupForm::WriteFinalUninstallEntry(std::uint64_t copiedBytes) {
+    // The program's path is asked once: an entry whose command names no program removes nothing.
     const std::string programPath = UninstallerProgram();
-    UninstallDetails details = LibraryUninstallDetails(programPath, RemoveCommand(), ComponentRegistry.CompanyName(),
+    if (programPath.empty()) return false;
+    const std::string command = RemoveCommand(programPath);
+    UninstallDetails details = LibraryUninstallDetails(programPath, command, ComponentRegistry.CompanyName(),
                                                        PrimaryFolder(*Install, PrimaryDir), copiedBytes);
     AddReleaseDetails(details, Config, platform_.shell.Now());
-    ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), Config.Value("ComponentVersion"), details);
+    ComponentRegistry.WriteUninstallEntry(InstallName, command, Config.Value("ComponentVersion"), details);
+    return true;
 }
 
 RunOutcome TSetupForm::OfferAddOn(RunOutcome run) {

@@ -227,7 +227,9 @@ private:
     // neither lies inside the folder its files come from nor holds it; else the
     // message names the first that does not fit.
     bool TargetsAreComplete();
-    void WriteUninstallEntry();
+    // The entry the installation is removed with, before the first file; false
+    // when it would name no program. A value that cannot be written raises.
+    bool WriteUninstallEntry();
     void InstallLocalUninstaller();
     bool TargetApartFromSource(const TTargetGroup& group, const std::string& target);
     // A standard user can make the folder and files in it; else the message names it.
@@ -250,8 +252,8 @@ private:
     void ReportCopy(bool copied);
     void WriteRecord();
     // The Programs and Features entry with its version, size and details: the
-    // run's last change before its commit.
-    void WriteFinalUninstallEntry(std::uint64_t copiedBytes);
+    // run's last change before its commit. False when it would name no program.
+    bool WriteFinalUninstallEntry(std::uint64_t copiedBytes);
     RunOutcome FinishRun(bool copied, bool registered);
     // The add-on offer after a run that ended with Run.
     RunOutcome OfferAddOn(RunOutcome run);
@@ -266,7 +268,7 @@ private:
     // The program with the arguments that remove this installation.
     // The log's key below HKEY_CURRENT_USER, as a removal names it to the user.
     std::string LogKeyPath();
-    std::string RemoveCommand() const;
+    std::string RemoveCommand(const std::string& program) const;
     // The program the entry starts: the installation's own copy once made, else this one.
     std::string UninstallerProgram() const {
         return UninstallProgram.empty() ? platform_.shell.ProgramPath() : UninstallProgram;

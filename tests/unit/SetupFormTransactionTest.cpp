@@ -230,6 +230,25 @@ TEST(SetupFormTransaction, AnIdePathEntryThatCannotBeMadeEndsTheRunUndone) {
     }
 }
 
+// The Programs and Features entry must name the program that removes the
+// installation: when the program's own path cannot be learnt, an entry with
+// the command "" /Remove would remove nothing. The run ends, undone.
+TEST(SetupFormTransaction, AnEntryThatWouldNameNoProgramEndsTheRunUndone) {
+    SetupFormWorld world;
+    const std::string before = World(world);
+    auto run = world.NewRun({"/SILENT"});
+    world.fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "ProgramPath"; });
+    run->RunInstall();
+    world.fake.Faults().Clear();
+    EXPECT_EQ(run->ExitCode, TExitCode::Failed);
+    EXPECT_NE(run->FinishText.find("The Programs and Features entry of Orvik for Delphi XE7 could not be written."),
+              std::string::npos)
+        << run->FinishText;
+    run.reset();
+    world.fake.Registry().DeleteTree(RootKey::CurrentUser, "software\\Marrowind");  // the remembered choices
+    EXPECT_EQ(World(world), before);
+}
+
 // Killed at a point of the copy: the next start, in any mode, gives the
 // previous version back before anything else, and says so.
 TEST(SetupFormTransaction, TheNextStartUndoesAKilledUpgradeFirst) {
