@@ -185,13 +185,20 @@ std::string EnvOptionsFileName(const std::string& appData, const std::string& ve
 }
 
 bool UpdateEnvOptions(platform::FileSystem& files, platform::Shell& shell, const std::string& vendor,
-                      const std::string& versionKey, const EnvOptionsEdit& edit, const std::string& product) {
+                      const std::string& versionKey, const EnvOptionsEdit& edit, const std::string& product,
+                      bool* failed) {
     const std::string fileName = EnvOptionsFileName(shell.GetEnv("APPDATA"), vendor, versionKey, product);
+    if (failed) *failed = false;
     if (fileName.empty() || !files.FileExists(fileName)) return false;
     TextFileLines lines;
-    if (!LoadTextFile(files, fileName, lines)) return false;
+    if (!LoadTextFile(files, fileName, lines)) {
+        if (failed) *failed = true;
+        return false;
+    }
     if (!EditEnvOptionsLines(lines.Lines(), edit)) return false;
-    return SaveTextFile(files, fileName, lines);
+    const bool saved = SaveTextFile(files, fileName, lines);
+    if (failed) *failed = !saved;
+    return saved;
 }
 
 }  // namespace orvik

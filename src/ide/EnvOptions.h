@@ -52,8 +52,11 @@ std::string EnvOptionsFileName(const std::string& appData, const std::string& ve
 
 // Edits the EnvOptions.proj of the IDE named by Vendor and VersionKey below
 // the APPDATA folder. A missing file is left alone; the file is saved (safely)
-// only when a line changed. True when it was saved; every failure is silent.
+// only when a line changed. True when it was saved. Failed, when given, learns
+// whether a file that is there could not be read or saved (no APPDATA, no
+// file and no change are no failure).
 bool UpdateEnvOptions(platform::FileSystem& files, platform::Shell& shell, const std::string& vendor,
-                      const std::string& versionKey, const EnvOptionsEdit& edit, const std::string& product = "BDS");
+                      const std::string& versionKey, const EnvOptionsEdit& edit, const std::string& product = "BDS",
+                      bool* failed = nullptr);
 
 }  // namespace orvik

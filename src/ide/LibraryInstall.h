@@ -173,7 +173,8 @@ public:
     // Writes both library paths (the Win64 one when not empty) and, for a BDS
     // IDE of version 6 or later, brings the library path elements of its
     // EnvOptions.proj in line: entries of the lists added where missing,
-    // entries the lists dropped since the registry's values taken out.
+    // entries the lists dropped since the registry's values taken out. False
+    // also when an EnvOptions.proj that is there could not be read or saved.
     bool SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                         const std::string& Win64Paths) const;
     // The Win64x library path (C++Builder 12 on), where the IDE keeps it, with

@@ -199,15 +199,21 @@ bool TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
 
     if (!WritePath(*this, IdePath::Library, Win32Paths)) return false;
     if (!Win64Paths.empty() && !WritePath(*this, IdePath::Library64, Win64Paths)) return false;
+    // The IDE reads its library paths from EnvOptions.proj as well: an entry
+    // missing there is missing.
+    bool kept = true;
     const auto update = [&](bool win64, const std::string& paths, const std::string& dropped) {
         for (const auto& [element, platformName] :
-             EnvOptionsElements(*this, win64 ? IdePath::Library64 : IdePath::Library))
+             EnvOptionsElements(*this, win64 ? IdePath::Library64 : IdePath::Library)) {
+            bool failed = false;
             UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
-                             EnvOptionsEdit{element, platformName, paths, dropped}, ProfileName);
+                             EnvOptionsEdit{element, platformName, paths, dropped}, ProfileName, &failed);
+            kept = kept && !failed;
+        }
     };
     update(false, added32, dropped32);
     if (!Win64Paths.empty()) update(true, added64, dropped64);
-    return true;
+    return kept;
 }
 
 bool TComponentInstall::SetLibraryPath64x(platform::Platform& Platform, const std::string& Paths) const {

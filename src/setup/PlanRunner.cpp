@@ -234,7 +234,8 @@ bool PlanRunner::PathEntry(const WorkItem& item) {
     // Recorded but not made, the entry would be missing from the IDE with
     // nothing said: the IDE would not find the installed units.
     Fail("The folder \"" + item.Path + "\" could not be added to the IDE's " +
-             (library ? "library path" : "browsing path") + ": the registry refused to read or write it.",
+             (library ? "library path" : "browsing path") +
+             ": the registry, or the IDE's EnvOptions.proj, could not be read or written.",
          RunOutcome::Failed);
     return false;
 }

@@ -206,6 +206,9 @@ TEST(SetupFormTransaction, AnIdePathEntryThatCannotBeMadeEndsTheRunUndone) {
         {"RegSetValue", "Search Path", "could not be added to the IDE's library path"},
         {"RegSetValue", "Browsing Path", "could not be added to the IDE's browsing path"},
         {"RegQueryValue", "Browsing Path", "could not be added to the IDE's browsing path"},
+        // The IDE reads the library path from EnvOptions.proj as well.
+        {"WriteFile", "C:\\AppData\\Embarcadero\\BDS\\15.0\\EnvOptions.proj.orvik-new",
+         "could not be added to the IDE's library path"},
         // Its record in the log: the settings store says so.
         {"RegSetValue", "SearchPath", "Failed to set data for 'SearchPath'"},
         {"RegSetValue", "BrowsePath", "Failed to set data for 'BrowsePath'"},
@@ -213,6 +216,11 @@ TEST(SetupFormTransaction, AnIdePathEntryThatCannotBeMadeEndsTheRunUndone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.operation) + " " + c.subject);
         SetupFormWorld world;
+        world.fake.Shell().environment["APPDATA"] = "C:\\AppData";
+        world.fake.Files().AddFile("C:\\AppData\\Embarcadero\\BDS\\15.0\\EnvOptions.proj",
+                                   "<Project>\r\n  <PropertyGroup Condition=\"'$(Platform)'=='Win32'\">\r\n"
+                                   "    <DelphiLibraryPath>$(BDS)\\Imports</DelphiLibraryPath>\r\n"
+                                   "  </PropertyGroup>\r\n</Project>\r\n");
         const std::string before = World(world);
         auto run = world.NewRun({"/SILENT"});
         world.fake.Faults().FailWhen([&, failed = false](const std::string& op, const std::string& subject) mutable {
