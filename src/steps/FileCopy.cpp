@@ -81,8 +81,9 @@ bool MakeCopiedFolder(SetupSession& session, const std::string& folder) {
     if (files.FolderExists(folder))
         return !SharedMadeFolder(session, folder) || session.Log.LogItem(LogEntry::Dir, folder);
     if (!session.Log.LogItem(LogEntry::Dir, folder)) return false;
-    files.CreateFolder(folder);
-    return true;
+    // A folder of the distribution that is not made is not copied, even when empty.
+    const long made = files.CreateFolder(folder);
+    return made == platform::kErrorSuccess || made == platform::kErrorAlreadyExists;
 }
 
 std::string CopyListedFile(SetupSession& session, const platform::FindEntry& found, const std::string& source,

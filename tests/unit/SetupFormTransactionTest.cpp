@@ -127,6 +127,15 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
          TExitCode::FilesNotCopied,
          "could not be removed completely: a file of it may be in use.\r\n\r\nNot removed: C:\\Orvik on the IDE's "
          "path"},
+        // The next version's Sub folder is empty: not made, it is not copied either.
+        {"empty folder not made",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([failed = false](const std::string& op, const std::string& subject) mutable {
+                 if (failed || op != "CreateFolder" || subject != "C:\\Orvik\\Sub") return false;
+                 return failed = true;
+             });
+         },
+         TExitCode::FilesNotCopied, "Not all files copied !!"},
         // The settings store raises an error at the last of the run's writes.
         {"registry refuses the remembered choices",
          [](SetupFormWorld& w) {
