@@ -870,8 +870,7 @@ bool TSetupForm::WriteFinalUninstallEntry(std::uint64_t copiedBytes) {
     UninstallDetails details = LibraryUninstallDetails(programPath, command, ComponentRegistry.CompanyName(),
                                                        PrimaryFolder(*Install, PrimaryDir), copiedBytes);
     AddReleaseDetails(details, Config, platform_.shell.Now());
-    ComponentRegistry.WriteUninstallEntry(InstallName, command, Config.Value("ComponentVersion"), details);
-    return true;
+    return ComponentRegistry.WriteUninstallEntry(InstallName, command, Config.Value("ComponentVersion"), details);
 }
 
 RunOutcome TSetupForm::OfferAddOn(RunOutcome run) {

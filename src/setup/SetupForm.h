@@ -252,7 +252,8 @@ private:
     void ReportCopy(bool copied);
     void WriteRecord();
     // The Programs and Features entry with its version, size and details: the
-    // run's last change before its commit. False when it would name no program.
+    // run's last change before its commit. False when it would name no program,
+    // or the Uninstall key (there since the run's first entry) cannot be opened.
     bool WriteFinalUninstallEntry(std::uint64_t copiedBytes);
     RunOutcome FinishRun(bool copied, bool registered);
     // The add-on offer after a run that ended with Run.

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "ComparableExport.h"
@@ -29,11 +31,23 @@ struct Ended {
     bool operator==(const Ended& other) const { return code == other.code && finishText == other.finishText; }
 };
 
-Ended StartProgram(SetupFormWorld& world, std::vector<std::string> arguments, bool install) {
+// What the run was given to do when it began: the groups that take part with
+// their folders, the palette page, and the IDE's package folders start-up read.
+std::string Chosen(const TSetupForm& form) {
+    std::string chosen = "palette " + form.PaletteEdit.Text + "; packages " + form.DplOutputDir + " " +
+                         form.DcpOutputDir + " " + form.DplOutput64Dir + " " + form.DcpOutput64Dir;
+    for (const TTargetGroup& group : form.Groups)
+        if (group.TakesPart()) chosen += std::string("; ") + group.SourceFolder + " " + group.Edit.Text;
+    return chosen;
+}
+
+Ended StartProgram(SetupFormWorld& world, std::vector<std::string> arguments, bool install,
+                   std::string* chosen = nullptr) {
     world.fake.Shell().arguments = std::move(arguments);
     SetupState state;
     TSetupForm form(world.fake.Platform(), state);
     form.FormCreate();
+    if (chosen) *chosen = Chosen(form);
     if (install && !form.Terminated) form.RunInstall();
     return {form.ExitCode, form.FinishText};
 }
@@ -119,16 +133,57 @@ std::string Snapshot(const SetupFormWorld& world) {
     return result + world.fake.Files().Export();
 }
 
-enum class Fault { Fail, Stop };
+// A run that ended with 0 must leave the world exactly as the clean run does,
+// and one that left it otherwise must not end with 0. Not counted against it
+// (each counted apart and printed):
+//  - a failed read at start-up that changed what the run was given to do (a
+//    group the window then shows unavailable, a package folder of the IDE it
+//    could not read): the run did what it was given, and ends with 0 for it.
+//    Such a run is told by its choices (Chosen), which differ from the clean
+//    run's; with the same choices a different world is a failure;
+//  - a query that answers a failure as "no" (FolderExists, FileExists, GetEnv):
+//    nothing tells the program it failed, so it acts on the answer;
+//  - SetFileTime of a copy: the copy stands without its mark, by design
+//    (FileSystem::CopyFileAs), and the removal tells it by its log stamp;
+//  - a COMPONENT line's palette write: as for every [REGISTER] line, its
+//    outcome is what it is today (not looked at; exit 8 for PACKAGE and HELP).
+// kOpen names the calls still known to end with 0 otherwise than the clean run.
+bool QueryAnsweringNo(const std::string& operation) {
+    return operation == "FolderExists" || operation == "FileExists" || operation == "GetEnv";
+}
 
-struct SweepResult {
-    std::uint64_t calls = 0;
-    int leftSomething = 0;
-    // The first few calls that left something, with the platform operation and its subject.
-    std::vector<std::string> examples;
+// Calls whose failure still ends an upgrade with 0 and a world unlike the
+// clean run's, by operation and subject.
+const std::set<std::string> kOpen = {
+    // The system PATH read for the IDE's PATH override: unread, the override is added.
+    "RegOpenKey SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment",
+    "RegQueryValue Path",
+    // The Programs and Features entry's own key (its name converted, the key made): the
+    // settings store's result says only whether the Uninstall key opened.
+    "ToWide ",
+    "RegCreateKey SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orvik for Delphi XE7",
+    // The commit's clean-up of its own folders and journal, after the run is done.
+    "RemoveFolder C:\\Orvik Setup 0\\1",
+    "RemoveFolder C:\\Orvik Setup 0",
+    "RegDeleteKey Software\\Marrowind\\Orvik\\Install\\Setup journal",
 };
 
-// How many of the calls that went wrong a sweep names.
+enum class SuccessCheck { Explained, KnownOpen, Failure };
+
+// Why the run in which call k failed ended with 0 and another world than the clean run's.
+SuccessCheck CheckSuccess(std::uint64_t k, const std::vector<std::string>& operations,
+                          const std::vector<std::string>& subjects) {
+    const size_t i = static_cast<size_t>(k - 1);
+    const std::string operation = i < operations.size() ? operations[i] : "";
+    const std::string call = operation + " " + (i < subjects.size() ? subjects[i] : "");
+    // The palette key, and its page the COMPONENT line goes on (the seeded IDE's "Data Access").
+    const bool paletteWrite = operation.rfind("Reg", 0) == 0 && (call.find("\\Palette") != std::string::npos ||
+                                                                 call.find(" Data Access") != std::string::npos);
+    if (QueryAnsweringNo(operation) || operation == "SetFileTime" || paletteWrite) return SuccessCheck::Explained;
+    return kOpen.count(call) != 0 ? SuccessCheck::KnownOpen : SuccessCheck::Failure;
+}
+
+// How many calls that failed the sweep names.
 constexpr size_t kExamplesShown = 8;
 
 // Call k of a clean run, as the fault log recorded it: its number, platform operation and subject.
@@ -139,12 +194,46 @@ std::string CallText(std::uint64_t k, const std::vector<std::string>& operations
            (i < subjects.size() ? subjects[i] : "");
 }
 
+// The runs that ended with 0 otherwise than the clean run.
+struct SuccessCounts {
+    int notWhole = 0, explained = 0, knownOpen = 0;
+    std::vector<std::string> failures;  // the first few calls of the rest
+    int Failures() const { return notWhole - explained - knownOpen; }
+    void Add(std::uint64_t k, const std::vector<std::string>& operations, const std::vector<std::string>& subjects,
+             const std::string& program) {
+        ++notWhole;
+        const SuccessCheck check = CheckSuccess(k, operations, subjects);
+        if (check == SuccessCheck::Explained) ++explained;
+        if (check == SuccessCheck::KnownOpen) ++knownOpen;
+        if (check == SuccessCheck::Failure && failures.size() < kExamplesShown)
+            failures.push_back(program + " " + CallText(k, operations, subjects));
+    }
+    std::string Text() const {
+        return std::to_string(notWhole) + " ended with 0 not as the clean run (" + std::to_string(explained) +
+               " by a query answering no, a mark not set or a [REGISTER] line; " + std::to_string(knownOpen) +
+               " at a known open call), " + std::to_string(Failures()) + " failures reported as success";
+    }
+};
+
+enum class Fault { Fail, Stop };
+
+struct SweepResult {
+    std::uint64_t calls = 0;
+    int leftSomething = 0;
+    // The first few calls that left something, with the platform operation and its subject.
+    std::vector<std::string> examples;
+    // Installations and removals that ended with 0, with the clean run's choices, otherwise than it.
+    SuccessCounts ended0;
+};
+
 template <class World>
 SweepResult Sweep(Fault fault, Recovery recovery) {
     SweepResult result;
     World clean;
     clean.fake.Faults().RecordLog(true);
-    StartProgram(clean, {"/SILENT"}, true);
+    std::string cleanChoice;
+    StartProgram(clean, {"/SILENT"}, true, &cleanChoice);
+    const std::string installed = Snapshot(clean);
     const std::string installedEnvOptions = clean.fake.Files().Content(kEnvOptions).value_or("");
     StartProgram(clean, {"/REMOVE", "/SILENT"}, false);
     if (clean.fake.Files().Exists(kEnvOptions)) {
@@ -167,10 +256,22 @@ SweepResult Sweep(Fault fault, Recovery recovery) {
             world.fake.Faults().FailCall(k);
         else
             world.fake.Faults().StopAtCall(k);
+        const std::string nothingInstalled = Snapshot(world);
+        std::optional<Ended> install, removal;  // none when killed
+        std::string choice, afterInstall;
         try {
-            InstallAndRemove(world);
+            install = StartProgram(world, {"/SILENT"}, true, &choice);
+            afterInstall = Snapshot(world);
+            removal = StartProgram(world, {"/REMOVE", "/SILENT"}, false);
         } catch (const testing::SimulatedStop&) {
             // killed: nothing of that program runs any more
+        }
+        // Call k failed in the installation or in the removal: each that ended with 0 did all it had to.
+        if (choice == cleanChoice) {
+            if (install && install->code == TExitCode::Success && afterInstall != installed)
+                result.ended0.Add(k, operations, subjects, "install");
+            else if (removal && removal->code == TExitCode::Success && Snapshot(world) != nothingInstalled)
+                result.ended0.Add(k, operations, subjects, "removal");
         }
         world.fake.Faults().Clear();
         world.fake.Ui().messages.clear();
@@ -187,9 +288,14 @@ template <class World = SweepWorld>
 void ExpectNothingLeft(Fault fault, Recovery recovery, const char* label) {
     const SweepResult result = Sweep<World>(fault, recovery);
     std::cout << "fault sweep (" << label << "): " << result.calls << " calls swept, " << result.leftSomething
-              << " left anything behind\n";
+              << " left anything behind; " << result.ended0.Text() << "\n";
     EXPECT_GT(result.calls, 100u);
     EXPECT_EQ(result.leftSomething, 0) << "first calls: " << ::testing::PrintToString(result.examples);
+    // Measured here, held to 0 in the upgrade sweep only: a first installation and
+    // its removal still end with 0 at some failed reads (docs/reliability.md).
+    if (result.ended0.Failures() > 0)
+        std::cout << "  ended with 0 otherwise, first calls: " << ::testing::PrintToString(result.ended0.failures)
+                  << "\n";
 }
 
 // The upgrade: the previous version installed, the next one (NextVersion) run
@@ -198,10 +304,12 @@ void ExpectNothingLeft(Fault fault, Recovery recovery, const char* label) {
 // must leave the previous version exactly as it was, or the next version
 // whole: exactly as its clean run installs it, or (a failed read before the
 // run changed what it chose, a folder it could not learn) so that its removal
-// gives the machine back. Never a mix.
+// gives the machine back. Never a mix. And its exit code must say which
+// (SuccessCounts): the choices it is compared with are the clean run's.
 struct UpgradeSweepResult {
     std::uint64_t calls = 0;
     int givenBack = 0, completed = 0, completedOtherwise = 0, leftSomething = 0;
+    SuccessCounts ended0;  // with the clean run's choices
     std::vector<std::string> examples;
 };
 
@@ -222,11 +330,12 @@ UpgradeSweepResult UpgradeSweep(Fault fault) {
         nothingInstalled = Snapshot(world);
     }
     std::vector<std::string> operations, subjects;
+    std::string cleanChoice;
     {
         auto world = prepared();
         previous = comparable(*world);
         world->fake.Faults().RecordLog(true);
-        StartProgram(*world, {"/SILENT"}, true);
+        EXPECT_EQ(StartProgram(*world, {"/SILENT"}, true, &cleanChoice).code, TExitCode::Success);
         result.calls = world->fake.Faults().Calls();
         operations = world->fake.Faults().Log();
         subjects = world->fake.Faults().Subjects();
@@ -239,12 +348,16 @@ UpgradeSweepResult UpgradeSweep(Fault fault) {
             world->fake.Faults().FailCall(k);
         else
             world->fake.Faults().StopAtCall(k);
+        std::optional<Ended> ended;  // none when killed
+        std::string choice;
         try {
-            StartProgram(*world, {"/SILENT"}, true);
+            ended = StartProgram(*world, {"/SILENT"}, true, &choice);
         } catch (const testing::SimulatedStop&) {
             // killed: the journal stays open
         }
         world->fake.Faults().Clear();
+        if (ended && ended->code == TExitCode::Success && choice == cleanChoice && comparable(*world) != next)
+            result.ended0.Add(k, operations, subjects, "install");
         StartProgram(*world, {}, false);
         const std::string after = comparable(*world);
         if (after == previous) {
@@ -265,10 +378,12 @@ void ExpectUpgradeWhole(Fault fault, const char* label) {
     const UpgradeSweepResult result = UpgradeSweep(fault);
     std::cout << "fault sweep (" << label << "): " << result.calls << " calls swept, " << result.givenBack
               << " gave the previous version back, " << result.completed << " completed, " << result.completedOtherwise
-              << " completed otherwise, " << result.leftSomething << " left anything else\n";
+              << " completed otherwise, " << result.leftSomething << " left anything else; " << result.ended0.Text()
+              << "\n";
     EXPECT_GT(result.calls, 100u);
     EXPECT_GT(result.givenBack, 0);
     EXPECT_EQ(result.leftSomething, 0) << "first calls: " << ::testing::PrintToString(result.examples);
+    EXPECT_EQ(result.ended0.Failures(), 0) << "first calls: " << ::testing::PrintToString(result.ended0.failures);
 }
 
 // Two runs at once: the first Setup installs unattended, then removes; at call k

@@ -247,23 +247,58 @@ TEST(SetupFormTransaction, AnIdePathEntryThatCannotBeMadeEndsTheRunUndone) {
     }
 }
 
-// The Programs and Features entry must name the program that removes the
-// installation: when the program's own path cannot be learnt, an entry with
-// the command "" /Remove would remove nothing. The run ends, undone.
-TEST(SetupFormTransaction, AnEntryThatWouldNameNoProgramEndsTheRunUndone) {
-    SetupFormWorld world;
-    const std::string before = World(world);
-    auto run = world.NewRun({"/SILENT"});
-    world.fake.Faults().FailWhen([](const std::string& op, const std::string&) { return op == "ProgramPath"; });
-    run->RunInstall();
-    world.fake.Faults().Clear();
-    EXPECT_EQ(run->ExitCode, TExitCode::Failed);
-    EXPECT_NE(run->FinishText.find("The Programs and Features entry of Orvik for Delphi XE7 could not be written."),
-              std::string::npos)
-        << run->FinishText;
-    run.reset();
-    world.fake.Registry().DeleteTree(RootKey::CurrentUser, "software\\Marrowind");  // the remembered choices
-    EXPECT_EQ(World(world), before);
+// The Programs and Features entry must be there and name the program that
+// removes the installation: when the program's own path cannot be learnt, an
+// entry with the command "" /Remove would remove nothing; when the Uninstall
+// key cannot be opened for the entry's details, there may be no entry. The
+// run ends, undone.
+TEST(SetupFormTransaction, AnEntryThatCannotBeWrittenWholeEndsTheRunUndone) {
+    const std::string uninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    const auto opensUninstall = [&](const std::string& op, const std::string& subject) {
+        return op == "RegOpenKey" && subject == uninstallKey;
+    };
+    // How often a clean run opens the Uninstall key: the last is for the entry's details.
+    int opens = 0;
+    {
+        SetupFormWorld clean;
+        auto run = clean.NewRun({"/SILENT"});
+        clean.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+            if (opensUninstall(op, subject)) ++opens;
+            return false;
+        });
+        run->RunInstall();
+        ASSERT_EQ(run->ExitCode, TExitCode::Success);
+    }
+    ASSERT_GE(opens, 2);
+    struct Case {
+        const char* label;
+        std::function<bool(const std::string&, const std::string&)> fails;
+    };
+    int seen = 0;
+    const Case cases[] = {
+        {"no program path", [](const std::string& op, const std::string&) { return op == "ProgramPath"; }},
+        {"the Uninstall key not opened for the details",
+         [&](const std::string& op, const std::string& subject) {
+             return opensUninstall(op, subject) && ++seen == opens;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetupFormWorld world;
+        const std::string before = World(world);
+        auto run = world.NewRun({"/SILENT"});
+        seen = 0;
+        world.fake.Faults().FailWhen(c.fails);
+        run->RunInstall();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::Failed);
+        EXPECT_NE(run->FinishText.find("The Programs and Features entry of Orvik for Delphi XE7 could not be written."),
+                  std::string::npos)
+            << run->FinishText;
+        run.reset();
+        world.fake.Registry().DeleteTree(RootKey::CurrentUser, "software\\Marrowind");  // the remembered choices
+        EXPECT_EQ(World(world), before);
+    }
 }
 
 // Killed at a point of the copy: the next start, in any mode, gives the
