@@ -14,6 +14,6 @@ namespace orvik {
 inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
 
 // The run's claim; when another Setup holds it, none, after saying "Setup is already running."
-std::unique_ptr<platform::SessionClaim> ClaimRunOrSaySo(platform::Platform& platform);
+std::unique_ptr<platform::UserClaim> ClaimRunOrSaySo(platform::Platform& platform);
 
 }  // namespace orvik
