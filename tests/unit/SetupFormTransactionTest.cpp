@@ -3,6 +3,9 @@
 // what the next start of Setup does with a run that never ended.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+
 #include "ComparableExport.h"
 #include "common/Text.h"
 #include "NextVersion.h"
@@ -232,16 +235,21 @@ TEST(SetupFormTransaction, AReinstallationAfterAnIncompleteRemovalKeepsTheKeptRe
     const std::string held = "C:\\Orvik\\A.dcu";
     world.fake.Files().SetLocked(held, true);
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Failed);
-    const std::vector<std::string> kept = world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog);
-    ASSERT_FALSE(kept.empty());
+    // Every numbered entry the removal kept (File1, Dir2, ...), with its text.
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog))
+        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())) != 0)
+            kept[name] = world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name);
+    ASSERT_EQ(kept, (std::map<std::string, std::string>{{"Dir1", "C:\\Orvik"}, {"File3", held}}))
+        << "the held file and its folder stay recorded";
     world.fake.Files().SetLocked(held, false);
     auto again = world.NewRun();
     again->OKBtnClick();
     EXPECT_EQ(again->ExitCode, TExitCode::Success);
-    for (const std::string& name : kept) {
-        if (name.rfind("File", 0) != 0 || name.find("Count") != std::string::npos) continue;
-        EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, kLog, name)) << name << " overwritten";
-    }
+    for (const auto& [name, text] : kept)
+        EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name), text) << name << " overwritten";
+    // The reinstallation's own entries are there besides them.
+    EXPECT_GT(world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog).size(), kept.size());
     again.reset();
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
     EXPECT_FALSE(world.fake.Files().Exists(held));
