@@ -515,6 +515,8 @@ RunOutcome TSetupForm::InstallNow() {
 
 bool TSetupForm::CanCancel() const { return running_ && transaction_->Active() && !transaction_->StopRequested(); }
 
+bool TSetupForm::CancelAsked() const { return running_ && transaction_->StopRequested(); }
+
 void TSetupForm::RecoverInterruptedRun() {
     const Transaction::Recovery recovery = transaction_->RecoverInterrupted();
     if (recovery.what == Transaction::Interrupted::None) return;

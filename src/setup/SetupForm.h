@@ -121,6 +121,8 @@ public:
     void CancelBtnClick();
     // The install run's changes are being made and can still be undone.
     bool CanCancel() const;
+    // The user has cancelled the install run that goes on: it is being undone.
+    bool CancelAsked() const;
     void CloseBtnClick();
     void InfoBtnClick();
     void BrowseBtnClick(int tag);
