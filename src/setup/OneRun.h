@@ -9,7 +9,7 @@
 
 namespace orvik {
 
-// The name every Setup of this program claims for the user's session while it installs or removes,
+// The name every Setup of this program claims for the Windows user while it installs or removes,
 // whatever its distribution.
 inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
 
