@@ -226,6 +226,58 @@ std::string MachineWithTheFirst(size_t count) {
     return world.Machine();
 }
 
+// Cancel clicked once the copy into one IDE is half-way (its first package
+// is in, its units not yet), and the question answered.
+class CancelInCopy {
+public:
+    CancelInCopy(SeveralIdesWorld& world, size_t ide, platform::MessageAnswer answer)
+        : world_(world), ide_(ide), answer_(answer) {
+        world.fake.Clock().fileMillis = 150;  // the window is shown the progress after every file
+    }
+    SetupFormHooks Hooks() {
+        SetupFormHooks hooks;
+        hooks.Changed = [this] { Changed(); };
+        return hooks;
+    }
+    // "Install" on the form, whose hooks these are.
+    void Run(TSeveralForm& form) {
+        EXPECT_FALSE(form.CanCancel()) << "nothing to cancel before the work";
+        form_ = &form;
+        form.OKBtnClick();
+        form_ = nullptr;
+        ASSERT_TRUE(asked_) << "the copy was never seen";
+        EXPECT_FALSE(form.CanCancel()) << "after the work there is nothing to cancel";
+    }
+
+private:
+    void Changed() {
+        const SeededIde& ide = kIdes[ide_];
+        auto& files = world_.fake.Files();
+        if (!form_ || asked_ || !form_->Running() || form_->Selected != static_cast<int>(ide_) ||
+            form_->Shown()->StatusText != "Copying files..." ||
+            !files.Exists(CommonOf(ide) + "\\Bpl\\OrvikD" + std::string(ide.suffix) + ".bpl"))
+            return;
+        asked_ = true;
+        EXPECT_FALSE(files.Exists(CommonOf(ide) + "\\Orvik\\Orvik.Grid.dcu")) << "not in the middle of the copy";
+        EXPECT_TRUE(form_->CanCancel());
+        auto& ui = world_.fake.Ui();
+        ui.messages.clear();
+        ui.answers.push_back(answer_);
+        form_->CancelBtnClick();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "Cancel the installation? Everything it has changed so far will be undone.");
+        EXPECT_EQ(ui.messages[0].caption, "Confirm");
+        EXPECT_EQ(ui.messages[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(form_->CanCancel(), answer_ == platform::MessageAnswer::No) << "asked again after Yes";
+    }
+
+    SeveralIdesWorld& world_;
+    size_t ide_;
+    platform::MessageAnswer answer_;
+    TSeveralForm* form_ = nullptr;
+    bool asked_ = false;
+};
+
 // Cancel in the middle of an IDE's copy, with all three IDEs on the machine:
 // the one-IDE window's question. Yes undoes that IDE, keeps the ones before it
 // installed and begins none after it; No lets the work go on.
@@ -254,43 +306,16 @@ TEST(SeveralForm, CancelDuringAnIdesCopyUndoesThatIdeAndBeginsNoOther) {
         SeveralIdesWorld world;
         world.SeedIde(kIdes[2]);
         ShipAddOn(world);
-        world.fake.Clock().fileMillis = 150;  // the window is shown the progress after every file
         const SeededIde& cancelled = kIdes[c.cancelIn];
-        const std::string firstPackage = CommonOf(cancelled) + "\\Bpl\\OrvikD" + std::string(cancelled.suffix) + ".bpl";
-        TSeveralForm* seen = nullptr;
-        bool asked = false;
-        SetupFormHooks hooks;
-        hooks.Changed = [&] {
-            // That IDE's copy has begun: its first package is in.
-            if (!seen || asked || !seen->Running() || seen->Selected != static_cast<int>(c.cancelIn) ||
-                seen->Shown()->StatusText != "Copying files..." || !world.fake.Files().Exists(firstPackage))
-                return;
-            asked = true;
-            EXPECT_FALSE(world.fake.Files().Exists(CommonOf(cancelled) + "\\Orvik\\Orvik.Grid.dcu"))
-                << "not in the middle of the copy";
-            EXPECT_TRUE(seen->CanCancel());
-            world.fake.Ui().messages.clear();
-            world.fake.Ui().answers.push_back(c.answer);
-            seen->CancelBtnClick();
-            ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
-            EXPECT_EQ(world.fake.Ui().messages[0].text,
-                      "Cancel the installation? Everything it has changed so far will be undone.");
-            EXPECT_EQ(world.fake.Ui().messages[0].caption, "Confirm");
-            EXPECT_EQ(world.fake.Ui().messages[0].buttons, platform::MessageButtons::YesNo);
-            EXPECT_EQ(seen->CanCancel(), !yes) << "asked again after Yes";
-        };
-        FormRun run(world, hooks);
+        CancelInCopy cancel(world, c.cancelIn, c.answer);
+        FormRun run(world, cancel.Hooks());
         TSeveralForm& form = run.form;
         ASSERT_TRUE(form.Ides[2].Checked);
-        EXPECT_FALSE(form.CanCancel()) << "nothing to cancel before the work";
-        seen = &form;
-        form.OKBtnClick();
-        seen = nullptr;
-        ASSERT_TRUE(asked) << "the copy was never seen";
+        cancel.Run(form);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(form.ExitCode, c.code);
         EXPECT_EQ(form.Page, TSetupPage::Finish);
         EXPECT_FALSE(form.Terminated) << "the finish page says what happened";
-        EXPECT_FALSE(form.CanCancel()) << "after the work there is nothing to cancel";
         EXPECT_EQ(Offers(world), yes ? 0 : 1) << "the add-on after a cancel";
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])), i < c.cancelIn || !yes)
@@ -323,6 +348,27 @@ TEST(SeveralForm, CancelDuringAnIdesCopyUndoesThatIdeAndBeginsNoOther) {
         for (const std::string& line : lines) EXPECT_TRUE(world.Logged(line)) << line << "\n" << world.LogText();
         EXPECT_EQ(world.Machine(), MachineWithTheFirst(c.cancelIn)) << "not as before the cancelled IDE's run";
     }
+}
+
+// The first thing that went wrong gives the exit code, a cancel after it too:
+// 11 found no room, 12 was cancelled half-way, 13 was not begun.
+TEST(SeveralForm, ACancelAfterAFailedIdeKeepsThatIdesExitCode) {
+    SeveralIdesWorld world;
+    world.SeedIde(kIdes[2]);
+    world.fake.Files().SetFreeBytes("D:", 1);
+    world.fake.Files().AddFolder("D:\\Other");
+    CancelInCopy cancel(world, 1, platform::MessageAnswer::Yes);
+    FormRun run(world, cancel.Hooks());
+    run.form.Shown()->UnitGroup().Edit.Text = "D:\\Units11";  // no room there
+    cancel.Run(run.form);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(run.form.ExitCode, TExitCode::NotEnoughSpace);
+    EXPECT_EQ(run.form.FinishText.find("The installation was cancelled while it installed into Delphi 12 Athens: "
+                                       "everything it had changed there has been undone.\r\nNot begun: Delphi 13 "
+                                       "Florence.\r\n\r\n"),
+              0u)
+        << run.form.FinishText;
+    for (const SeededIde& ide : kIdes) EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(ide)));
 }
 
 // An IDE whose run was rolled back shows its finish part, but nothing of the
