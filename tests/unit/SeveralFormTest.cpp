@@ -212,32 +212,62 @@ TEST(SeveralForm, NoAddOnSwitchKeepsTheOfferAwayInTheWindowAndUnattended) {
     EXPECT_TRUE(world.Logged("add-on: not offered: /NOADDON")) << world.LogText();
 }
 
-// Cancel in the middle of the second IDE's copy, with all three IDEs on the
-// machine: the one-IDE window's question; Yes undoes the second, keeps the
-// first installed and does not begin the third; No lets the work go on.
-TEST(SeveralForm, CancelDuringTheSecondIdesCopyUndoesThatIdeAndBeginsNoOther) {
+// The machine with 13 installed as well, and the library installed into the first IDEs only.
+std::string MachineWithTheFirst(size_t count) {
+    SeveralIdesWorld world;
+    world.SeedIde(kIdes[2]);
+    ShipAddOn(world);
+    if (count == 0) return world.Machine();
+    world.fake.Shell().arguments = {"/NOADDON"};
+    FormRun run(world);
+    for (size_t i = count; i < 3; ++i) run.form.CheckIde(static_cast<int>(i), false);
+    run.form.OKBtnClick();
+    EXPECT_EQ(run.form.ExitCode, TExitCode::Success);
+    return world.Machine();
+}
+
+// Cancel in the middle of an IDE's copy, with all three IDEs on the machine:
+// the one-IDE window's question. Yes undoes that IDE, keeps the ones before it
+// installed and begins none after it; No lets the work go on.
+TEST(SeveralForm, CancelDuringAnIdesCopyUndoesThatIdeAndBeginsNoOther) {
     using platform::MessageAnswer;
     struct Case {
+        const char* name;
+        size_t cancelIn;  // the IDE whose copy is under way
         MessageAnswer answer;
         TExitCode code;
-        int offers;  // the add-on: not after a cancel
+        const char* first;  // the finish page's first paragraph after a cancel
     };
-    for (const Case c :
-         {Case{MessageAnswer::Yes, TExitCode::Cancelled, 0}, Case{MessageAnswer::No, TExitCode::Success, 1}}) {
-        SCOPED_TRACE(c.answer == MessageAnswer::Yes ? "Yes" : "No");
+    const Case cases[] = {
+        {"Yes during 12's copy", 1, MessageAnswer::Yes, TExitCode::Cancelled,
+         "The installation was cancelled while it installed into Delphi 12 Athens: everything it had changed there "
+         "has been undone.\r\nInstalled before the cancel, and kept: Delphi 11 Alexandria.\r\nNot begun: Delphi 13 "
+         "Florence.\r\n\r\n"},
+        {"Yes during 11's copy", 0, MessageAnswer::Yes, TExitCode::Cancelled,
+         "The installation was cancelled while it installed into Delphi 11 Alexandria: everything it had changed "
+         "there has been undone.\r\nNot begun: Delphi 12 Athens, Delphi 13 Florence.\r\n\r\n"},
+        {"No during 12's copy", 1, MessageAnswer::No, TExitCode::Success, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool yes = c.answer == MessageAnswer::Yes;
         SeveralIdesWorld world;
         world.SeedIde(kIdes[2]);
         ShipAddOn(world);
+        world.fake.Clock().fileMillis = 150;  // the window is shown the progress after every file
+        const SeededIde& cancelled = kIdes[c.cancelIn];
+        const std::string firstPackage = CommonOf(cancelled) + "\\Bpl\\OrvikD" + std::string(cancelled.suffix) + ".bpl";
         TSeveralForm* seen = nullptr;
         bool asked = false;
         SetupFormHooks hooks;
         hooks.Changed = [&] {
-            // 12's copy has begun: its first package is in.
-            if (!seen || asked || !seen->Running() || seen->Selected != 1 ||
-                seen->Shown()->StatusText != "Copying files..." ||
-                !world.fake.Files().Exists(CommonOf(kIdes[1]) + "\\Bpl\\OrvikD290.bpl"))
+            // That IDE's copy has begun: its first package is in.
+            if (!seen || asked || !seen->Running() || seen->Selected != static_cast<int>(c.cancelIn) ||
+                seen->Shown()->StatusText != "Copying files..." || !world.fake.Files().Exists(firstPackage))
                 return;
             asked = true;
+            EXPECT_FALSE(world.fake.Files().Exists(CommonOf(cancelled) + "\\Orvik\\Orvik.Grid.dcu"))
+                << "not in the middle of the copy";
             EXPECT_TRUE(seen->CanCancel());
             world.fake.Ui().messages.clear();
             world.fake.Ui().answers.push_back(c.answer);
@@ -247,7 +277,7 @@ TEST(SeveralForm, CancelDuringTheSecondIdesCopyUndoesThatIdeAndBeginsNoOther) {
                       "Cancel the installation? Everything it has changed so far will be undone.");
             EXPECT_EQ(world.fake.Ui().messages[0].caption, "Confirm");
             EXPECT_EQ(world.fake.Ui().messages[0].buttons, platform::MessageButtons::YesNo);
-            EXPECT_EQ(seen->CanCancel(), c.answer == MessageAnswer::No) << "asked again after Yes";
+            EXPECT_EQ(seen->CanCancel(), !yes) << "asked again after Yes";
         };
         FormRun run(world, hooks);
         TSeveralForm& form = run.form;
@@ -256,51 +286,42 @@ TEST(SeveralForm, CancelDuringTheSecondIdesCopyUndoesThatIdeAndBeginsNoOther) {
         seen = &form;
         form.OKBtnClick();
         seen = nullptr;
-        ASSERT_TRUE(asked) << "12's copy was never seen";
+        ASSERT_TRUE(asked) << "the copy was never seen";
         EXPECT_EQ(form.ExitCode, c.code);
         EXPECT_EQ(form.Page, TSetupPage::Finish);
         EXPECT_FALSE(form.Terminated) << "the finish page says what happened";
         EXPECT_FALSE(form.CanCancel()) << "after the work there is nothing to cancel";
-        EXPECT_EQ(Offers(world), c.offers);
-        const bool yes = c.answer == MessageAnswer::Yes;
+        EXPECT_EQ(Offers(world), yes ? 0 : 1) << "the add-on after a cancel";
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])), i == 0 || !yes) << i;
+            EXPECT_EQ(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])), i < c.cancelIn || !yes)
+                << i;
+        const std::string& text = form.FinishText;
         if (!yes) {
             EXPECT_EQ(form.Results().size(), 3u);
-            EXPECT_EQ(form.FinishText.find("cancelled"), std::string::npos) << form.FinishText;
+            EXPECT_EQ(text.find("cancelled"), std::string::npos) << text;
             continue;
         }
-        const std::string& text = form.FinishText;
-        EXPECT_EQ(text.find("The installation was cancelled while it installed into Delphi 12 Athens: everything "
-                            "it had changed there has been undone.\r\nInstalled before the cancel, and kept: "
-                            "Delphi 11 Alexandria.\r\nNot begun: Delphi 13 Florence.\r\n\r\n"),
-                  0u)
-            << text;
-        for (const char* part : {"Installing Orvik for Delphi 11 Alexandria\r\n\r\nAll files copied successfully",
-                                 "Installing Orvik for Delphi 12 Athens",
-                                 "Nothing has been changed: everything the installation had done is undone.",
-                                 "Installing Orvik for Delphi 13 Florence\r\n\r\nNothing has been installed into "
-                                 "Delphi 13 Florence: the installation was cancelled before it began there."})
-            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-        ASSERT_EQ(form.Results().size(), 2u) << "13 did not run";
-        EXPECT_EQ(form.Results()[1].Code, TExitCode::Cancelled);
-        for (const char* line :
-             {"result: Delphi 12 Athens (subfolder 12): exit code 3 (cancelled)",
-              "skipped: Delphi 13 Florence (subfolder 13): not begun, the installation was cancelled",
-              "add-on: not offered: the installation was cancelled"})
-            EXPECT_TRUE(world.Logged(line)) << line << "\n" << world.LogText();
-
-        // The machine is as after installing into 11 alone.
-        SeveralIdesWorld only11;
-        only11.SeedIde(kIdes[2]);
-        ShipAddOn(only11);
-        only11.fake.Shell().arguments = {"/NOADDON"};
-        FormRun alone(only11);
-        alone.form.CheckIde(1, false);
-        alone.form.CheckIde(2, false);
-        alone.form.OKBtnClick();
-        ASSERT_EQ(alone.form.ExitCode, TExitCode::Success);
-        EXPECT_EQ(world.Machine(), only11.Machine());
+        EXPECT_EQ(text.find(c.first), 0u) << text;
+        std::vector<std::string> parts = {"Nothing has been changed: everything the installation had done is undone."};
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string installing = std::string("Installing Orvik for ") + kIdes[i].language + "\r\n\r\n";
+            if (i < c.cancelIn) parts.push_back(installing + "All files copied successfully");
+            if (i > c.cancelIn)
+                parts.push_back(installing + "Nothing has been installed into " + kIdes[i].language +
+                                ": the installation was cancelled before it began there.");
+        }
+        for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        ASSERT_EQ(form.Results().size(), c.cancelIn + 1) << "the IDEs after it did not run";
+        EXPECT_EQ(form.Results().back().Code, TExitCode::Cancelled);
+        std::vector<std::string> lines = {std::string("result: ") + cancelled.language + " (subfolder " +
+                                          cancelled.subfolder + "): exit code 3 (cancelled)"};
+        // Offered only where something was installed.
+        if (c.cancelIn > 0) lines.push_back("add-on: not offered: the installation was cancelled");
+        for (size_t i = c.cancelIn + 1; i < 3; ++i)
+            lines.push_back(std::string("skipped: ") + kIdes[i].language + " (subfolder " + kIdes[i].subfolder +
+                            "): not begun, the installation was cancelled");
+        for (const std::string& line : lines) EXPECT_TRUE(world.Logged(line)) << line << "\n" << world.LogText();
+        EXPECT_EQ(world.Machine(), MachineWithTheFirst(c.cancelIn)) << "not as before the cancelled IDE's run";
     }
 }
 
