@@ -3,6 +3,9 @@
 // what the next start of Setup does with a run that never ended.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+
 #include "ComparableExport.h"
 #include "common/DosTime.h"
 #include "common/Text.h"
@@ -83,18 +86,20 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         const char* label;
         std::function<void(SetupFormWorld&)> arrange;
         TExitCode exitCode;
+        const char* said;  // what the finish page names as the failure
     };
     const Case cases[] = {
         // Another program holds a file of the previous version open: it cannot be set aside.
         {"held file", [](SetupFormWorld& w) { w.fake.Files().SetLocked("C:\\Orvik\\Sub\\B.dcu", true); },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied,
+         "could not be removed completely: a file of it may be in use.\r\n\r\nNot removed: C:\\Orvik\\Sub\\B.dcu\r\n"},
         {"copy fails",
          [](SetupFormWorld& w) {
              w.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
                  return op == "CopyFile" && subject.find("C.dcu") != std::string::npos;
              });
          },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied, "C.dcu: Access is denied."},
         {"disk full",
          [](SetupFormWorld& w) {
              w.fake.Faults().SetFailureError(platform::kErrorDiskFull);
@@ -102,7 +107,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
                  return op == "CopyFile" && subject.find("Orvik.pdf") != std::string::npos;
              });
          },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied, "Orvik.pdf: There is not enough space on the disk."},
         // The settings store raises an error at the last of the run's writes.
         {"registry refuses the remembered choices",
          [](SetupFormWorld& w) {
@@ -112,7 +117,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
                  return failed = true;
              });
          },
-         TExitCode::Failed},
+         TExitCode::Failed, "Nothing has been changed"},
         // The commit cannot mark its start in the journal (the first "State" is
         // the one Begin writes): the run is rolled back instead of settled.
         {"commit's mark refused",
@@ -121,7 +126,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
                  return op == "RegSetValue" && subject == "State" && ++written == 2;
              });
          },
-         TExitCode::Failed},
+         TExitCode::Failed, "could not mark the start of its commit"},
     };
     for (const Case& c : cases) {
         UpgradeWorld world;
@@ -134,6 +139,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         EXPECT_EQ(run->ExitCode, c.exitCode) << c.label;
         EXPECT_EQ(run->Page, TSetupPage::Finish) << c.label;
         EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << c.label << run->FinishText;
+        EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << c.label << run->FinishText;
         EXPECT_EQ(World(world), world.previousVersion) << c.label;
     }
 }
@@ -262,8 +268,11 @@ TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
             EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label << ", " << content;
             if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
             EXPECT_EQ(world.fake.Files().Content(mine), content) << c.label;
-            EXPECT_EQ(world.form->FinishText.find(mine), std::string::npos)
-                << c.label << ", " << content << ": not named as not undone\n"
+            // The copy failure names the file; nothing is named as not undone.
+            EXPECT_NE(world.form->FinishText.find("Nothing has been changed: everything the installation had done is "
+                                                  "undone."),
+                      std::string::npos)
+                << c.label << ", " << content << "\n"
                 << world.form->FinishText;
             EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
                 << c.label << ", " << content << ": the rollback is complete";
@@ -283,16 +292,21 @@ TEST(SetupFormTransaction, AReinstallationAfterAnIncompleteRemovalKeepsTheKeptRe
     const std::string held = "C:\\Orvik\\A.dcu";
     world.fake.Files().SetLocked(held, true);
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Failed);
-    const std::vector<std::string> kept = world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog);
-    ASSERT_FALSE(kept.empty());
+    // Every numbered entry the removal kept (File1, Dir2, ...), with its text.
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog))
+        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())) != 0)
+            kept[name] = world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name);
+    ASSERT_EQ(kept, (std::map<std::string, std::string>{{"Dir1", "C:\\Orvik"}, {"File3", held}}))
+        << "the held file and its folder stay recorded";
     world.fake.Files().SetLocked(held, false);
     auto again = world.NewRun();
     again->OKBtnClick();
     EXPECT_EQ(again->ExitCode, TExitCode::Success);
-    for (const std::string& name : kept) {
-        if (name.rfind("File", 0) != 0 || name.find("Count") != std::string::npos) continue;
-        EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, kLog, name)) << name << " overwritten";
-    }
+    for (const auto& [name, text] : kept)
+        EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name), text) << name << " overwritten";
+    // The reinstallation's own entries are there besides them.
+    EXPECT_GT(world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog).size(), kept.size());
     again.reset();
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
     EXPECT_FALSE(world.fake.Files().Exists(held));
