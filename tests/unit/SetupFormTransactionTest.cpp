@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ComparableExport.h"
+#include "common/DosTime.h"
 #include "common/Text.h"
 #include "NextVersion.h"
 #include "SetupFormWorld.h"
@@ -117,6 +118,15 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
              });
          },
          TExitCode::Failed, "Nothing has been changed"},
+        // The commit cannot mark its start in the journal (the first "State" is
+        // the one Begin writes): the run is rolled back instead of settled.
+        {"commit's mark refused",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([written = 0](const std::string& op, const std::string& subject) mutable {
+                 return op == "RegSetValue" && subject == "State" && ++written == 2;
+             });
+         },
+         TExitCode::Failed, "could not mark the start of its commit"},
     };
     for (const Case& c : cases) {
         UpgradeWorld world;
@@ -131,6 +141,43 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << c.label << run->FinishText;
         EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << c.label << run->FinishText;
         EXPECT_EQ(World(world), world.previousVersion) << c.label;
+    }
+}
+
+// Each journal record of the previous version's removal refused in turn: the
+// change it was for is not made, and the run must not go on without it (the
+// old log would stay, and the new entries be added to it). It ends as failed,
+// with the previous version back, whatever the removal made of the refusal.
+TEST(SetupFormTransaction, AJournalRecordRefusedInTheRemovalEndsTheRunAsFailed) {
+    constexpr const char* kRemoving = "Removing previous version...";
+    const auto journalWrite = [](const std::string& op, const std::string& subject) {
+        return op == "RegSetValue" && subject.rfind("Step", 0) == 0;
+    };
+    int records = 0;
+    {
+        UpgradeWorld clean;
+        auto run = clean.NewRun();
+        clean.fake.Faults().FailWhen([&, form = run.get()](const std::string& op, const std::string& subject) {
+            if (journalWrite(op, subject) && form->StatusText == kRemoving) ++records;
+            return false;
+        });
+        run->OKBtnClick();
+        ASSERT_EQ(run->ExitCode, TExitCode::Success);
+    }
+    ASSERT_GT(records, 10) << "the removal records its files, values and keys";
+    for (int refused = 1; refused <= records; ++refused) {
+        UpgradeWorld world;
+        auto run = world.NewRun();
+        world.fake.Faults().FailWhen(
+            [&, form = run.get(), seen = 0](const std::string& op, const std::string& subject) mutable {
+                return journalWrite(op, subject) && form->StatusText == kRemoving && ++seen == refused;
+            });
+        run->OKBtnClick();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::Failed) << "record " << refused << "\n" << run->FinishText;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << refused << run->FinishText;
+        EXPECT_EQ(World(world), world.previousVersion) << "record " << refused;
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << refused;
     }
 }
 
@@ -192,7 +239,9 @@ TEST(SetupFormTransaction, AUsersFileAtATargetPathIsKeptAndPutBack) {
 // A file of the user's at a target path that cannot be set aside (another
 // program holds it open, or the rename is refused): the run fails there, and
 // neither its rollback nor the next start takes that file for the run's copy,
-// whose log entry names its place.
+// whose log entry names its place; not even when it has the copy's size and
+// time (the copy is "b", of the seeded date at 00:00:00), which the run's own
+// process does not need to compare: it knows the places it took.
 TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
     const std::string mine = "C:\\Orvik\\Sub\\B.dcu";
     struct Case {
@@ -209,20 +258,28 @@ TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
          }},
     };
     for (const Case& c : cases) {
-        SetupFormWorld world;
-        world.fake.Files().AddFile(mine, "the user's own");
-        const std::string before = World(world);
-        c.arrange(world);
-        world.Form().OKBtnClick();
-        world.fake.Faults().Clear();
-        EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label;
-        if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
-        EXPECT_EQ(world.fake.Files().Content(mine), "the user's own") << c.label;
-        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
-            << c.label << ": the rollback is complete";
-        world.form.reset();
-        world.NewRun();  // the next start
-        EXPECT_EQ(World(world), before) << c.label;
+        for (const std::string content : {"the user's own", "x"}) {
+            SetupFormWorld world;
+            world.fake.Files().AddFile(mine, content, platform::kAttrArchive, DosClearTimeOfDay(0x5A2B7400));
+            const std::string before = World(world);
+            c.arrange(world);
+            world.Form().OKBtnClick();
+            world.fake.Faults().Clear();
+            EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label << ", " << content;
+            if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
+            EXPECT_EQ(world.fake.Files().Content(mine), content) << c.label;
+            // The copy failure names the file; nothing is named as not undone.
+            EXPECT_NE(world.form->FinishText.find("Nothing has been changed: everything the installation had done is "
+                                                  "undone."),
+                      std::string::npos)
+                << c.label << ", " << content << "\n"
+                << world.form->FinishText;
+            EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
+                << c.label << ", " << content << ": the rollback is complete";
+            world.form.reset();
+            world.NewRun();  // the next start
+            EXPECT_EQ(World(world), before) << c.label << ", " << content;
+        }
     }
 }
 
