@@ -108,7 +108,7 @@ public:
     void UsePart(DistributionLayout layout, IdePart part);
     // The run is held by the caller, which runs several IDEs in turn and holds it
     // across them all (nullptr: this form claims it for its own work again).
-    void UseHeldRun(const platform::SessionClaim* held) { heldRun_ = held; }
+    void UseHeldRun(const platform::UserClaim* held) { heldRun_ = held; }
 
     // Handlers.
     void FormCreate();
@@ -121,6 +121,8 @@ public:
     void CancelBtnClick();
     // The install run's changes are being made and can still be undone.
     bool CanCancel() const;
+    // The user has cancelled the install run that goes on: it is being undone.
+    bool CancelAsked() const;
     void CloseBtnClick();
     void InfoBtnClick();
     void BrowseBtnClick(int tag);
@@ -254,9 +256,9 @@ private:
     void ShowError(const std::string& text);
     // One Setup works for the user at a time (any mode, any distribution): the claim lasts as long as
     // the work. Empty when another holds it; the message says so, and the run ends AlreadyRunning.
-    std::unique_ptr<platform::SessionClaim> ClaimTheRun();
+    std::unique_ptr<platform::UserClaim> ClaimTheRun();
     // The claim alone: the caller's held run (a claim that releases nothing), else this form's own.
-    std::unique_ptr<platform::SessionClaim> TakeRun(bool sayWhenRefused);
+    std::unique_ptr<platform::UserClaim> TakeRun(bool sayWhenRefused);
     // The folder a group's files come from.
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
@@ -290,7 +292,7 @@ private:
         IdePart part;
     };
     std::optional<PartOfMany> part_;
-    const platform::SessionClaim* heldRun_ = nullptr;
+    const platform::UserClaim* heldRun_ = nullptr;
     ProgressMeter progress_;
     bool created_ = false;
     bool running_ = false;  // an install run is going: a click that gets in meanwhile starts none

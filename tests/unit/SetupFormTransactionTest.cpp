@@ -3,6 +3,9 @@
 // what the next start of Setup does with a run that never ended.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+
 #include "ComparableExport.h"
 #include "common/Text.h"
 #include "NextVersion.h"
@@ -82,18 +85,20 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         const char* label;
         std::function<void(SetupFormWorld&)> arrange;
         TExitCode exitCode;
+        const char* said;  // what the finish page names as the failure
     };
     const Case cases[] = {
         // Another program holds a file of the previous version open: it cannot be set aside.
         {"held file", [](SetupFormWorld& w) { w.fake.Files().SetLocked("C:\\Orvik\\Sub\\B.dcu", true); },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied,
+         "could not be removed completely: a file of it may be in use.\r\n\r\nNot removed: C:\\Orvik\\Sub\\B.dcu\r\n"},
         {"copy fails",
          [](SetupFormWorld& w) {
              w.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
                  return op == "CopyFile" && subject.find("C.dcu") != std::string::npos;
              });
          },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied, "C.dcu: Access is denied."},
         {"disk full",
          [](SetupFormWorld& w) {
              w.fake.Faults().SetFailureError(platform::kErrorDiskFull);
@@ -101,7 +106,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
                  return op == "CopyFile" && subject.find("Orvik.pdf") != std::string::npos;
              });
          },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied, "Orvik.pdf: There is not enough space on the disk."},
         // The settings store raises an error at the last of the run's writes.
         {"registry refuses the remembered choices",
          [](SetupFormWorld& w) {
@@ -111,7 +116,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
                  return failed = true;
              });
          },
-         TExitCode::Failed},
+         TExitCode::Failed, "Nothing has been changed"},
     };
     for (const Case& c : cases) {
         UpgradeWorld world;
@@ -124,6 +129,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         EXPECT_EQ(run->ExitCode, c.exitCode) << c.label;
         EXPECT_EQ(run->Page, TSetupPage::Finish) << c.label;
         EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << c.label << run->FinishText;
+        EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << c.label << run->FinishText;
         EXPECT_EQ(World(world), world.previousVersion) << c.label;
     }
 }
@@ -229,16 +235,21 @@ TEST(SetupFormTransaction, AReinstallationAfterAnIncompleteRemovalKeepsTheKeptRe
     const std::string held = "C:\\Orvik\\A.dcu";
     world.fake.Files().SetLocked(held, true);
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Failed);
-    const std::vector<std::string> kept = world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog);
-    ASSERT_FALSE(kept.empty());
+    // Every numbered entry the removal kept (File1, Dir2, ...), with its text.
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog))
+        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())) != 0)
+            kept[name] = world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name);
+    ASSERT_EQ(kept, (std::map<std::string, std::string>{{"Dir1", "C:\\Orvik"}, {"File3", held}}))
+        << "the held file and its folder stay recorded";
     world.fake.Files().SetLocked(held, false);
     auto again = world.NewRun();
     again->OKBtnClick();
     EXPECT_EQ(again->ExitCode, TExitCode::Success);
-    for (const std::string& name : kept) {
-        if (name.rfind("File", 0) != 0 || name.find("Count") != std::string::npos) continue;
-        EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, kLog, name)) << name << " overwritten";
-    }
+    for (const auto& [name, text] : kept)
+        EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name), text) << name << " overwritten";
+    // The reinstallation's own entries are there besides them.
+    EXPECT_GT(world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog).size(), kept.size());
     again.reset();
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
     EXPECT_FALSE(world.fake.Files().Exists(held));

@@ -143,6 +143,20 @@ int Offers(const SeveralIdesWorld& world) {
     return offers;
 }
 
+// "Install" into every installed IDE, through the window or with "/SILENT": the run's exit code.
+TExitCode InstallIntoEveryIde(SeveralIdesWorld& world, bool unattended) {
+    if (unattended) {
+        SetupState state = world.NewState();
+        return RunSeveral(world.fake.Platform(), state,
+                          FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath),
+                          ParseCommandLine({"/SILENT"}));
+    }
+    FormRun run(world);
+    run.form.OKBtnClick();
+    EXPECT_EQ(run.form.Page, TSetupPage::Finish);
+    return run.form.ExitCode;
+}
+
 TEST(SeveralForm, OneStatusLineOverAllIdesAndTheAddOnOfferedOnceAtTheEnd) {
     SeveralIdesWorld world;
     ShipAddOn(world);
@@ -198,6 +212,116 @@ TEST(SeveralForm, NoAddOnSwitchKeepsTheOfferAwayInTheWindowAndUnattended) {
     EXPECT_TRUE(world.Logged("add-on: not offered: /NOADDON")) << world.LogText();
 }
 
+// Cancel in the middle of the second IDE's copy, with all three IDEs on the
+// machine: the one-IDE window's question; Yes undoes the second, keeps the
+// first installed and does not begin the third; No lets the work go on.
+TEST(SeveralForm, CancelDuringTheSecondIdesCopyUndoesThatIdeAndBeginsNoOther) {
+    using platform::MessageAnswer;
+    struct Case {
+        MessageAnswer answer;
+        TExitCode code;
+        int offers;  // the add-on: not after a cancel
+    };
+    for (const Case c :
+         {Case{MessageAnswer::Yes, TExitCode::Cancelled, 0}, Case{MessageAnswer::No, TExitCode::Success, 1}}) {
+        SCOPED_TRACE(c.answer == MessageAnswer::Yes ? "Yes" : "No");
+        SeveralIdesWorld world;
+        world.SeedIde(kIdes[2]);
+        ShipAddOn(world);
+        TSeveralForm* seen = nullptr;
+        bool asked = false;
+        SetupFormHooks hooks;
+        hooks.Changed = [&] {
+            // 12's copy has begun: its first package is in.
+            if (!seen || asked || !seen->Running() || seen->Selected != 1 ||
+                seen->Shown()->StatusText != "Copying files..." ||
+                !world.fake.Files().Exists(CommonOf(kIdes[1]) + "\\Bpl\\OrvikD290.bpl"))
+                return;
+            asked = true;
+            EXPECT_TRUE(seen->CanCancel());
+            world.fake.Ui().messages.clear();
+            world.fake.Ui().answers.push_back(c.answer);
+            seen->CancelBtnClick();
+            ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
+            EXPECT_EQ(world.fake.Ui().messages[0].text,
+                      "Cancel the installation? Everything it has changed so far will be undone.");
+            EXPECT_EQ(world.fake.Ui().messages[0].caption, "Confirm");
+            EXPECT_EQ(world.fake.Ui().messages[0].buttons, platform::MessageButtons::YesNo);
+            EXPECT_EQ(seen->CanCancel(), c.answer == MessageAnswer::No) << "asked again after Yes";
+        };
+        FormRun run(world, hooks);
+        TSeveralForm& form = run.form;
+        ASSERT_TRUE(form.Ides[2].Checked);
+        EXPECT_FALSE(form.CanCancel()) << "nothing to cancel before the work";
+        seen = &form;
+        form.OKBtnClick();
+        seen = nullptr;
+        ASSERT_TRUE(asked) << "12's copy was never seen";
+        EXPECT_EQ(form.ExitCode, c.code);
+        EXPECT_EQ(form.Page, TSetupPage::Finish);
+        EXPECT_FALSE(form.Terminated) << "the finish page says what happened";
+        EXPECT_FALSE(form.CanCancel()) << "after the work there is nothing to cancel";
+        EXPECT_EQ(Offers(world), c.offers);
+        const bool yes = c.answer == MessageAnswer::Yes;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])), i == 0 || !yes) << i;
+        if (!yes) {
+            EXPECT_EQ(form.Results().size(), 3u);
+            EXPECT_EQ(form.FinishText.find("cancelled"), std::string::npos) << form.FinishText;
+            continue;
+        }
+        const std::string& text = form.FinishText;
+        EXPECT_EQ(text.find("The installation was cancelled while it installed into Delphi 12 Athens: everything "
+                            "it had changed there has been undone.\r\nInstalled before the cancel, and kept: "
+                            "Delphi 11 Alexandria.\r\nNot begun: Delphi 13 Florence.\r\n\r\n"),
+                  0u)
+            << text;
+        for (const char* part : {"Installing Orvik for Delphi 11 Alexandria\r\n\r\nAll files copied successfully",
+                                 "Installing Orvik for Delphi 12 Athens",
+                                 "Nothing has been changed: everything the installation had done is undone.",
+                                 "Installing Orvik for Delphi 13 Florence\r\n\r\nNothing has been installed into "
+                                 "Delphi 13 Florence: the installation was cancelled before it began there."})
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        ASSERT_EQ(form.Results().size(), 2u) << "13 did not run";
+        EXPECT_EQ(form.Results()[1].Code, TExitCode::Cancelled);
+        for (const char* line :
+             {"result: Delphi 12 Athens (subfolder 12): exit code 3 (cancelled)",
+              "skipped: Delphi 13 Florence (subfolder 13): not begun, the installation was cancelled",
+              "add-on: not offered: the installation was cancelled"})
+            EXPECT_TRUE(world.Logged(line)) << line << "\n" << world.LogText();
+
+        // The machine is as after installing into 11 alone.
+        SeveralIdesWorld only11;
+        only11.SeedIde(kIdes[2]);
+        ShipAddOn(only11);
+        only11.fake.Shell().arguments = {"/NOADDON"};
+        FormRun alone(only11);
+        alone.form.CheckIde(1, false);
+        alone.form.CheckIde(2, false);
+        alone.form.OKBtnClick();
+        ASSERT_EQ(alone.form.ExitCode, TExitCode::Success);
+        EXPECT_EQ(world.Machine(), only11.Machine());
+    }
+}
+
+// An IDE whose run was rolled back shows its finish part, but nothing of the
+// library is there: the add-on is not offered for it, in the window or unattended.
+TEST(SeveralForm, AnIdeWhoseRunWasUndoneIsNotTakenAsInstalled) {
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "in the window");
+        SeveralIdesWorld world;
+        ShipAddOn(world);
+        // Every IDE's unit cannot be copied: each run fails there and is undone.
+        world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+            return op == "CopyFile" && subject.find("Orvik.Grid.dcu") != std::string::npos;
+        });
+        EXPECT_EQ(InstallIntoEveryIde(world, unattended), TExitCode::FilesNotCopied);
+        EXPECT_EQ(Offers(world), 0);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])));
+    }
+}
+
 TEST(SeveralForm, NoInstalledIdeEndsWithExitCodeSeven) {
     SeveralIdesWorld world;
     for (size_t i = 0; i < 2; ++i) world.fake.Registry().DeleteTree(RootKey::LocalMachine, IdeKey(kIdes[i]));
@@ -234,18 +358,7 @@ TEST(SeveralForm, TheFirstThingThatWentWrongGivesTheExitCode) {
                 files.AddFile("C:\\Dist\\tessel\\Setup.dat",
                               "PLUGIN=Tessel 1.0\r\nONERROR=Tessel could not be installed.\r\nCOPYFILE=missing.dll\r\n"
                               "# end\r\n");
-            TExitCode code = TExitCode::Success;
-            if (unattended) {
-                SetupState state = world.NewState();
-                code = RunSeveral(world.fake.Platform(), state,
-                                  FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath),
-                                  ParseCommandLine({"/SILENT"}));
-            } else {
-                FormRun run(world);
-                run.form.OKBtnClick();
-                ASSERT_EQ(run.form.Page, TSetupPage::Finish);
-                code = run.form.ExitCode;
-            }
+            const TExitCode code = InstallIntoEveryIde(world, unattended);
             EXPECT_EQ(Offers(world), 1);
             EXPECT_EQ(code, c.code);
         }
