@@ -374,11 +374,27 @@ Transaction::Outcome Transaction::Undone(bool placesKnown) {
         Close(false);
         return outcome;
     }
+    // A file or folder whose newer change could not be undone keeps its older
+    // ones too: undone past it, they would put things back under it (the file
+    // a safe save replaced, back at its place while the new one is still to
+    // be moved away), and the next start would undo the newer one over them.
+    std::set<std::string> held;
+    const auto paths = [](const JournalRecord& record) {
+        std::vector<std::string> keys;
+        if (record.Kind > JournalKind::AsideFolder) return keys;  // not a file or folder record
+        for (const std::string* path : {&record.Path, &record.Other})
+            if (!path->empty()) keys.push_back(PathKey(*path));
+        return keys;
+    };
     for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
-        if (Undo(it->second)) {
+        const std::vector<std::string> keys = paths(it->second);
+        const bool behind =
+            std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return held.count(key); });
+        if (!behind && Undo(it->second)) {
             // Undone: a rollback cut short must not undo it a second time.
             system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(it->first));
         } else {
+            held.insert(keys.begin(), keys.end());
             outcome.complete = false;
             outcome.notUndone.push_back(Described(it->second));
         }

@@ -513,6 +513,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, TransactionSweep,
                          ::testing::Values(SweepCase{Fault::Fail, Phase::Changes},
                                            SweepCase{Fault::Stop, Phase::Changes},
                                            SweepCase{Fault::Stop, Phase::Commit},
+                                           SweepCase{Fault::Fail, Phase::Rollback},
                                            SweepCase{Fault::Stop, Phase::Rollback}));
 
 TEST(JournalRecord, RoundTripsAndRefusesForeignBytes) {
