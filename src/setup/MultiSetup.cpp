@@ -209,10 +209,10 @@ TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const Dist
     // Before the IDEs are looked at: the run that did not end may have installed into one of them.
     const std::optional<InterruptedRun> recovered = UndoInterruptedRunIfFree(platform);
     if (recovered && !recovered->whole) {
-        platform.ui.ShowMessage(NoticeText(*recovered) + "\r\n\r\n" +
-                                    NotWholeText(*recovered, commandLine.Remove ? "Nothing has been removed:"
-                                                                                : "Nothing has been installed:"),
-                                "Setup", MessageIcon::Error, MessageButtons::Ok);
+        for (const std::string& paragraph : recovered->notice) state.SendParagraph(paragraph);
+        platform.ui.ShowMessage(
+            NotWholeText(*recovered, commandLine.Remove ? "Nothing has been removed:" : "Nothing has been installed:"),
+            "Setup", MessageIcon::Error, MessageButtons::Ok);
         return ExitCodeFor(RunOutcome::Failed);
     }
     if (recovered && recovered->found)
