@@ -4,7 +4,8 @@
 // entry in the registry), next to a plain CopyFile as xcopy does it, and the
 // installer's own copy, which gives the attributes and the mark in its one pass,
 // and that copy as the install's transaction places it: under a temporary name,
-// then moved into place.
+// then moved into place (by name, or as the install now does it: the open
+// copy renamed).
 //   StepCost <work folder> [files] [bytes]
 #include <windows.h>
 
@@ -46,7 +47,10 @@ int main(int argc, char** argv) {
     const std::string plain = work + "\\plain";
     const std::string setup = work + "\\setup";
     const std::string placed = work + "\\placed";
-    for (const std::string& folder : {work, source, plain, setup, placed}) ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string renamed = work + "\\renamed";
+    const auto roots = {source, plain, setup, placed, renamed};
+    for (const std::string& folder : {work, source, plain, setup, placed, renamed})
+        ::CreateDirectoryA(folder.c_str(), nullptr);
 
     // 25 files a folder, as in the benchmark's distribution: Wine looks a new
     // name up in its whole folder, so crowded folders would cost more.
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < files; ++i) {
         if (i % 25 == 0) {
             folders.push_back("F" + std::to_string(i / 25));
-            for (const std::string& root : {source, plain, setup, placed}) {
+            for (const std::string& root : roots) {
                 ::CreateDirectoryA((root + "\\" + folders.back()).c_str(), nullptr);
             }
         }
@@ -104,6 +108,12 @@ int main(int argc, char** argv) {
     Report("MoveFileEx without write-through", Now() - start, files);
     for (const std::string& name : names)
         ::MoveFileExA((placed + "\\" + name + ".setup~").c_str(), (placed + "\\" + name).c_str(), 0);
+    // Both in one: written under the temporary name, and that open copy renamed into place.
+    start = Now();
+    for (const std::string& name : names)
+        fileSystem.CopyFileIntoPlace(source + "\\" + name, renamed + "\\" + name + ".setup~", renamed + "\\" + name,
+                                     FILE_ATTRIBUTE_ARCHIVE, 0x5A2B0000u, {});
+    Report("installer's copy into place (open copy renamed)", Now() - start, files);
 
     // Setting the files aside, as the transaction does with what an upgrade
     // replaces: renamed into one folder of numbered places, or into folders of
@@ -191,12 +201,13 @@ int main(int argc, char** argv) {
     for (const std::string& name : names) {
         ::DeleteFileA((setup + "\\" + name).c_str());
         ::DeleteFileA((placed + "\\" + name).c_str());
+        ::DeleteFileA((renamed + "\\" + name).c_str());
         ::DeleteFileA((source + "\\" + name).c_str());
     }
     for (const std::string& folder : folders) {
-        for (const std::string& root : {source, plain, setup, placed})
-            ::RemoveDirectoryA((root + "\\" + folder).c_str());
+        for (const std::string& root : roots) ::RemoveDirectoryA((root + "\\" + folder).c_str());
     }
-    for (const std::string& folder : {source, plain, setup, placed, work}) ::RemoveDirectoryA(folder.c_str());
+    for (const std::string& folder : roots) ::RemoveDirectoryA(folder.c_str());
+    ::RemoveDirectoryA(work.c_str());
     return 0;
 }

@@ -62,7 +62,7 @@ public:
     }
     std::string ErrorText(long) override { return {}; }
     // The checker does no work that would need one.
-    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string&) override { return nullptr; }
+    std::unique_ptr<platform::UserClaim> ClaimForUser(const std::string&) override { return nullptr; }
     std::uint64_t TickCount() override { return 0; }
     platform::LocalTime Now() override { return {}; }
     std::string UserName() override { return {}; }

@@ -72,6 +72,17 @@ public:
     using CopiedBytes = std::function<void(std::uint64_t bytes)>;
     virtual long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
                             std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) = 0;
+    // CopyFileAs to Temporary, then, the copy whole with its attributes and
+    // time, a move of it to To that never replaces what is there (as MoveFile:
+    // kErrorAlreadyExists). A kill at any moment leaves at To nothing or the
+    // whole copy; when the move fails the copy stays under Temporary. Two
+    // calls here; a file system that can rename the open copy makes it one.
+    virtual long CopyFileIntoPlace(const std::string& from, const std::string& temporary, const std::string& to,
+                                   std::uint32_t attributes, std::optional<std::uint32_t> dosTime,
+                                   const CopiedBytes& copied) {
+        const long rc = CopyFileAs(from, temporary, attributes, dosTime, copied);
+        return rc == kErrorSuccess ? MoveFile(temporary, to) : rc;
+    }
     virtual long DeleteFile(const std::string& path) = 0;
     // MoveFileEx with replace: the atomic last step of a safe save.
     virtual long ReplaceFile(const std::string& from, const std::string& to) = 0;

@@ -31,9 +31,7 @@ public:
     std::wstring ToWide(const std::string& text) override { return inner_.ToWide(text); }
     std::string ToAnsi(const std::wstring& text) override { return inner_.ToAnsi(text); }
     std::string ErrorText(long error) override { return inner_.ErrorText(error); }
-    std::unique_ptr<SessionClaim> ClaimForSession(const std::string& name) override {
-        return inner_.ClaimForSession(name);
-    }
+    std::unique_ptr<UserClaim> ClaimForUser(const std::string& name) override { return inner_.ClaimForUser(name); }
     std::uint64_t TickCount() override { return inner_.TickCount(); }
     LocalTime Now() override { return inner_.Now(); }
     std::string UserName() override { return inner_.UserName(); }

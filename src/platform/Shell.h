@@ -24,11 +24,11 @@ struct LocalTime {
     int offsetMinutes = 0;  // local time minus UTC: +60 in Berlin's winter
 };
 
-// A name held by one owner at a time in the user's session, released when the object goes
-// (or its process ends, however it ends).
-class SessionClaim {
+// A name held by one owner at a time for the Windows user, in every session of theirs,
+// released when the object goes (or its process ends, however it ends).
+class UserClaim {
 public:
-    virtual ~SessionClaim() = default;
+    virtual ~UserClaim() = default;
 };
 
 class Shell {
@@ -66,11 +66,12 @@ public:
     // The system's text for a Win32 error code ("The system cannot find the file specified.").
     virtual std::string ErrorText(long error) = 0;
 
-    // Claims a name for this user's session: while the claim lives, every other claim of the name,
-    // from this process or another, gets none. Empty when another owner holds it, or when the claim
+    // Claims a name for this Windows user: while the claim lives, every other claim of the name,
+    // from this process or another, in any session of the same user, gets none; another user's
+    // claim of the name is apart. Empty when another owner holds it, or when the claim
     // cannot be made (a holder that this process may not even open counts as one). Names are
     // compared case-sensitively, as Windows compares object names.
-    virtual std::unique_ptr<SessionClaim> ClaimForSession(const std::string& name) = 0;
+    virtual std::unique_ptr<UserClaim> ClaimForUser(const std::string& name) = 0;
 
     // Milliseconds of a steady clock (since start-up); only differences count.
     // It paces how often long work shows its progress.

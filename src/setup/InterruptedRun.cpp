@@ -54,7 +54,7 @@ InterruptedRun UndoInterruptedRun(Transaction& transaction) {
 }
 
 std::optional<InterruptedRun> UndoInterruptedRunIfFree(platform::Platform& platform) {
-    const auto claim = platform.shell.ClaimForSession(kRunClaimName);
+    const auto claim = platform.shell.ClaimForUser(kRunClaimName);
     if (!claim) return std::nullopt;
     Transaction transaction(platform);
     return UndoInterruptedRun(transaction);

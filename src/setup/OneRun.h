@@ -9,11 +9,11 @@
 
 namespace orvik {
 
-// The name every Setup of this program claims for the user's session while it installs or removes,
+// The name every Setup of this program claims for the Windows user while it installs or removes,
 // whatever its distribution.
 inline constexpr const char* kRunClaimName = "OrvikSetup.Run";
 
 // The run's claim; when another Setup holds it, none, after saying "Setup is already running."
-std::unique_ptr<platform::SessionClaim> ClaimRunOrSaySo(platform::Platform& platform);
+std::unique_ptr<platform::UserClaim> ClaimRunOrSaySo(platform::Platform& platform);
 
 }  // namespace orvik

@@ -160,9 +160,15 @@ bool PlanRunner::RemovePrevious(const WorkItem&) {
     result_.changed.Add(removed.Changed);
     if (removed.Done) return true;
     // Its files would be replaced by the new ones: those are what could not be copied.
-    Fail("The previous version of " + form_.InstallName +
-             " could not be removed completely: a file of it may be in use.\r\n\r\nNot all files copied !!",
-         RunOutcome::FilesNotCopied);
+    std::string failure = "The previous version of " + form_.InstallName +
+                          " could not be removed completely: a file of it may be in use.";
+    // The first few of what stayed, by name.
+    constexpr size_t kNamed = 5;
+    const std::vector<std::string>& still = removed.StillRecorded;
+    for (size_t i = 0; i < still.size() && i < kNamed; ++i)
+        failure += (i == 0 ? "\r\n\r\nNot removed: " : ", ") + still[i];
+    if (still.size() > kNamed) failure += " and " + std::to_string(still.size() - kNamed) + " more";
+    Fail(failure + "\r\n\r\nNot all files copied !!", RunOutcome::FilesNotCopied);
     return false;
 }
 
@@ -226,13 +232,16 @@ bool PlanRunner::InstalledPath(const WorkItem& item) {
 
 // After the first copy that failed nothing more is copied or logged.
 bool PlanRunner::Folder(const WorkItem& item) {
-    if (copied_) copied_ = MakeCopiedFolder(session_, item.Path);
+    if (!copied_) return true;
+    copied_ = MakeCopiedFolder(session_, item.Path);
+    if (!copied_) copyFailure_ = "the folder " + item.Path + ": its record could not be written to the install log.";
     return true;
 }
 
 bool PlanRunner::FileCopy(const WorkItem& item) {
     if (!copied_) return true;
-    copied_ = CopyListedFile(session_, item.Found, item.Source, item.Path, item.Key);
+    copyFailure_ = CopyListedFile(session_, item.Found, item.Source, item.Path, item.Key);
+    copied_ = copyFailure_.empty();
     if (copied_) result_.copiedBytes += item.Found.size;
     return true;
 }
@@ -247,8 +256,10 @@ bool PlanRunner::CopyEnd(const WorkItem&) {
     form_.transaction_->LoggedFilesEnd();
     loggedFiles_ = false;
     if (!copied_) {
-        Fail(session_.State.FileCount > 0 ? "Not all files copied !!" : "No files copied !!",
-             RunOutcome::FilesNotCopied);
+        // Which file, and why: the one the copy stopped at.
+        std::string failure = session_.State.FileCount > 0 ? "Not all files copied !!" : "No files copied !!";
+        if (!copyFailure_.empty()) failure += "\r\n\r\nCould not copy " + copyFailure_;
+        Fail(std::move(failure), RunOutcome::FilesNotCopied);
         return false;
     }
     form_.ReportCopy(true);

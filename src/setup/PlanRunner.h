@@ -82,6 +82,7 @@ private:
     std::optional<RunStage> stage_;
     std::optional<RegisterRun> register_;
     bool copied_ = true;
+    std::string copyFailure_;   // the file or folder the copy stopped at, and why
     bool loggedFiles_ = false;  // the journal takes the log's File entries for the copies' record
     int leftOutGroup_ = -1;
 };

@@ -148,12 +148,12 @@ void TSetupForm::Terminate(RunOutcome outcome) {
     Settle(outcome);
 }
 
-std::unique_ptr<platform::SessionClaim> TSetupForm::TakeRun(bool sayWhenRefused) {
-    if (heldRun_) return std::make_unique<platform::SessionClaim>();
-    return sayWhenRefused ? ClaimRunOrSaySo(platform_) : platform_.shell.ClaimForSession(kRunClaimName);
+std::unique_ptr<platform::UserClaim> TSetupForm::TakeRun(bool sayWhenRefused) {
+    if (heldRun_) return std::make_unique<platform::UserClaim>();
+    return sayWhenRefused ? ClaimRunOrSaySo(platform_) : platform_.shell.ClaimForUser(kRunClaimName);
 }
 
-std::unique_ptr<platform::SessionClaim> TSetupForm::ClaimTheRun() { return TakeRun(true); }
+std::unique_ptr<platform::UserClaim> TSetupForm::ClaimTheRun() { return TakeRun(true); }
 
 void TSetupForm::ShowError(const std::string& text) {
     platform_.ui.ShowMessage(text, "Setup", MessageIcon::Error, MessageButtons::Ok);

@@ -109,7 +109,7 @@ public:
     void UsePart(DistributionLayout layout, IdePart part);
     // The run is held by the caller, which runs several IDEs in turn and holds it
     // across them all (nullptr: this form claims it for its own work again).
-    void UseHeldRun(const platform::SessionClaim* held) { heldRun_ = held; }
+    void UseHeldRun(const platform::UserClaim* held) { heldRun_ = held; }
     // The caller (a start over several IDEs) has undone an interrupted run
     // already, and said so (before FormCreate).
     void UseRecovery(InterruptedRun done);
@@ -263,9 +263,9 @@ private:
     void ShowError(const std::string& text);
     // One Setup works for the user at a time (any mode, any distribution): the claim lasts as long as
     // the work. Empty when another holds it; the message says so, and the run ends AlreadyRunning.
-    std::unique_ptr<platform::SessionClaim> ClaimTheRun();
+    std::unique_ptr<platform::UserClaim> ClaimTheRun();
     // The claim alone: the caller's held run (a claim that releases nothing), else this form's own.
-    std::unique_ptr<platform::SessionClaim> TakeRun(bool sayWhenRefused);
+    std::unique_ptr<platform::UserClaim> TakeRun(bool sayWhenRefused);
     // The folder a group's files come from.
     std::string GroupSource(const TTargetGroup& group) const;
     // The program with the arguments that remove this installation.
@@ -299,7 +299,7 @@ private:
         IdePart part;
     };
     std::optional<PartOfMany> part_;
-    const platform::SessionClaim* heldRun_ = nullptr;
+    const platform::UserClaim* heldRun_ = nullptr;
     std::optional<InterruptedRun> recovery_;  // what undoing an interrupted run found, once one was looked for
     ProgressMeter progress_;
     bool created_ = false;

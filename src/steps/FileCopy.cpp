@@ -85,8 +85,8 @@ bool MakeCopiedFolder(SetupSession& session, const std::string& folder) {
     return true;
 }
 
-bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, const std::string& source,
-                    const std::string& destination, const std::string& packageFolder) {
+std::string CopyListedFile(SetupSession& session, const platform::FindEntry& found, const std::string& source,
+                           const std::string& destination, const std::string& packageFolder) {
     // Marked in the same pass: the source's date at 00:00:00. A source whose
     // time could not be read (a DOS time is never 0) keeps its own.
     std::optional<std::uint32_t> mark;
@@ -96,8 +96,9 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     // The size and time the copy gives it go with the entry: they are what
     // shows the removal that the file there is still this copy.
     const std::string stamp = mark ? StampText({found.size, *mark}) : std::string();
-    if (!packageFolder.empty() && !session.Log.LogTarget(packageFolder)) return false;
-    if (!session.Log.LogItem(LogEntry::File, destination, stamp)) return false;
+    const std::string unrecorded = destination + ": its record could not be written to the install log.";
+    if (!packageFolder.empty() && !session.Log.LogTarget(packageFolder)) return unrecorded;
+    if (!session.Log.LogItem(LogEntry::File, destination, stamp)) return unrecorded;
     // The copy is writable; hidden, system and archive stay as the source has them.
     std::uint32_t attributes = found.attributes & ~(platform::kAttrReadOnly | platform::kAttrDirectory);
     if (attributes == 0) attributes = platform::kAttrNormal;
@@ -106,10 +107,13 @@ bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, con
     platform::FileSystem& files = session.Platform.files;
     if (SharedFile(session, destination) && files.FileExists(destination)) files.DeleteFile(destination);
     const auto copied = [&](std::uint64_t bytes) { session.BytesDone(bytes); };
-    if (session.Platform.files.CopyFileAs(source, destination, attributes, mark, copied) != platform::kErrorSuccess)
-        return false;
+    if (const long rc = files.CopyFileAs(source, destination, attributes, mark, copied);
+        rc != platform::kErrorSuccess) {
+        const std::string reason = session.Platform.shell.ErrorText(rc);
+        return destination + ": " + (reason.empty() ? "error " + std::to_string(rc) + "." : reason);
+    }
     session.FileDone(0);  // its bytes were counted as they went
-    return true;
+    return {};
 }
 
 CopyResult CopyFiles(SetupSession& session, const std::string& source, const std::string& target, PackageMode mode) {
@@ -121,7 +125,7 @@ CopyResult CopyFiles(SetupSession& session, const std::string& source, const std
     for (const WorkItem& item : CopyItems(tree, source, target, mode == PackageMode::On ? &folders : nullptr)) {
         result.copied = item.Kind == WorkKind::Folder ? MakeCopiedFolder(session, item.Path)
                         : item.Kind == WorkKind::FileCopy
-                            ? CopyListedFile(session, item.Found, item.Source, item.Path, item.Key)
+                            ? CopyListedFile(session, item.Found, item.Source, item.Path, item.Key).empty()
                             : false;
         if (!result.copied) break;
         if (item.Kind == WorkKind::FileCopy) result.bytes += item.Found.size;

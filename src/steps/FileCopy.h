@@ -59,9 +59,10 @@ bool MakeCopiedFolder(SetupSession& session, const std::string& folder);
 // One file copied from Source to Destination as listed (Found: its
 // attributes, size and time): logged first as a File entry with the stamp
 // the copy gives it, after PackageFolder (when not empty) is recorded as a
-// target. False when a record or the copy failed.
-bool CopyListedFile(SetupSession& session, const platform::FindEntry& found, const std::string& source,
-                    const std::string& destination, const std::string& packageFolder);
+// target. Empty when copied; else what failed, for people ("C:\\Orvik\\A.dcu:
+// Access is denied.").
+std::string CopyListedFile(SetupSession& session, const platform::FindEntry& found, const std::string& source,
+                           const std::string& destination, const std::string& packageFolder);
 
 // Win64 package binaries ship in this subfolder of the distribution's package
 // folder; those of C++Builder's Modern 64-bit platform (12 and later) in Win64x.

@@ -124,12 +124,10 @@ long JournaledFiles::CopyFileAs(const std::string& from, const std::string& to, 
         return AfterAside(platform::kErrorAccessDenied, setAside);
     // Written whole under its temporary name, then moved into place: a kill
     // leaves a whole file or none at the place, never a part.
-    long rc = inner_.CopyFileAs(from, temporary, attributes, dosTime, copied);
     // Never over a file: one there that the check above missed (the check
     // failed) stays, and the copy fails. The temporary copy stays for the
     // rollback, whose undo then knows that the file at the place is not the run's.
-    if (rc == kErrorSuccess) rc = inner_.MoveFile(temporary, to);
-    return AfterAside(rc, setAside);
+    return AfterAside(inner_.CopyFileIntoPlace(from, temporary, to, attributes, dosTime, copied), setAside);
 }
 
 long JournaledFiles::DeleteFile(const std::string& path) {

@@ -60,7 +60,7 @@ private:
 RemovalResult RemoveFileUnlessSpared(SetupSession& session, const SparedFolders& spared, const std::string& path) {
     if (spared.Hold(path)) return {};
     if (ReadFileMark(session.Platform.files, path) == FileMark::Changed) return RemoveChangedFile(session, path);
-    return {session.Platform.files.DeleteFile(path) == platform::kErrorSuccess, {}};
+    return {session.Platform.files.DeleteFile(path) == platform::kErrorSuccess, {}, {}};
 }
 
 // A file the log records: removed only when it is this installation's own
@@ -82,7 +82,7 @@ RemovalResult RemoveRecordedFile(SetupSession& session, const SparedFolders& spa
         }
         case FileVerdict::Unchanged: break;
     }
-    return {files.DeleteFile(path) == platform::kErrorSuccess || !files.FileExists(path), {}};
+    return {files.DeleteFile(path) == platform::kErrorSuccess || !files.FileExists(path), {}, {}};
 }
 
 // A drive path ("C:\...") or a network path ("\\server\..."): the only folders
@@ -282,7 +282,7 @@ RemovalResult RemoveInstalled(SetupSession& session) {
     const SharedRecords& shared = contents.Entries.empty() && contents.Values.empty() ? none : SharedWith(session);
     if (!shared.Complete) {
         session.State.SendTrace("kept", "everything: the other installations' records could not be read whole");
-        return {false, {}};
+        return {false, {}, {}};
     }
     const auto keptFor = [&](const LoggedEntry* entry, const std::optional<std::string>& owner) {
         if (!owner) return false;
@@ -421,7 +421,11 @@ RemovalResult RemoveInstalled(SetupSession& session) {
     session.State.SendTrace("kept", CountsByKind(kept) + " still recorded; " + std::to_string(changed.Recycled) +
                                         " changed files in the recycle bin, " + std::to_string(changed.Kept.size()) +
                                         " kept in place");
-    return {whole, changed};
+    RemovalResult result{whole, changed, {}};
+    // A folder stays for what it holds: that is named.
+    for (const LoggedEntry* entry : kept)
+        if (entry->Kind != LogEntry::Dir) result.StillRecorded.push_back(entry->Value);
+    return result;
 }
 
 bool PutBackReplaced(platform::FileSystem& files, const std::string& record) {
@@ -467,14 +471,14 @@ RemovalResult RemoveChangedFile(SetupSession& session, const std::string& path) 
     if (!aside) {
         // Without a copy nothing is risked: the file stays where it is.
         if (!kept.empty()) files.RemoveFolder(keptFolder);  // only when it is empty
-        return {false, {0, {path}}};
+        return {false, {0, {path}}, {}};
     }
     // The copy must be deletable whatever the user made of the original.
     files.SetAttributes(kept, platform::kAttrNormal);
     if (session.Platform.shell.RecycleFile(path)) {  // true only when the shell confirms the file is in the bin
         files.DeleteFile(kept);
         files.RemoveFolder(keptFolder);
-        return {true, {1, {}}};
+        return {true, {1, {}}, {}};
     }
     // The copy holds the user's changes out of the way of the next
     // installation's copy, which would overwrite the file in its place.
@@ -482,7 +486,7 @@ RemovalResult RemoveChangedFile(SetupSession& session, const std::string& path) 
         files.SetAttributes(path, platform::kAttrNormal);
         files.DeleteFile(path);
     }
-    return {false, {0, {kept}}};
+    return {false, {0, {kept}}, {}};
 }
 
 bool RemovePaletteEntries(SetupSession& session, const std::string& className, const std::string& onPage) {

@@ -31,6 +31,9 @@ struct ChangedFiles {
 struct RemovalResult {
     bool Done = true;
     ChangedFiles Changed;
+    // What the log still records because it could not be undone (a file's
+    // path, a package's, a component's name; not the folders that hold them): for people.
+    std::vector<std::string> StillRecorded;
     explicit operator bool() const { return Done; }
 };
 

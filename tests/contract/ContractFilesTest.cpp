@@ -303,6 +303,97 @@ TEST_F(ContractFiles, CopyFileAsGivesTheCopyItsAttributesAndTime) {
     }
 }
 
+// The installer's copy into place: written under the temporary name with its
+// attributes and time, then renamed to the place, never over what is there;
+// when the rename is refused the whole copy stays under the temporary name.
+TEST_F(ContractFiles, CopyFileIntoPlaceNeverReplacesAndKeepsTheCopyWhenRefused) {
+    const std::uint32_t sourceTime = PackDosTime({2021, 7, 4, 15, 26, 8});
+    const std::uint32_t mark = PackDosTime({2021, 7, 4, 0, 0, 0});
+    const std::uint32_t placeTime = PackDosTime({2019, 1, 2, 3, 4, 6});
+    using namespace platform;
+    enum class Before { Nothing, File, LockedFile, Folder, StaleCopy };
+    struct Case {
+        const char* label;
+        Before atPlace;
+        const char* source;  // relative to the case's folder
+        const char* place;
+        std::uint32_t given;
+        std::optional<std::uint32_t> time;
+        long expected;
+    };
+    const Case cases[] = {
+        {"nothing at the place", Before::Nothing, "src.bin", "out.bin", kAttrArchive, mark, kErrorSuccess},
+        {"source's time", Before::Nothing, "src.bin", "out.bin", kAttrNormal, std::nullopt, kErrorSuccess},
+        {"read-only copy", Before::Nothing, "src.bin", "out.bin", kAttrReadOnly | kAttrArchive, mark, kErrorSuccess},
+        {"hidden copy", Before::Nothing, "src.bin", "out.bin", kAttrHidden, mark, kErrorSuccess},
+        {"a copy left under the temporary name", Before::StaleCopy, "src.bin", "out.bin", kAttrArchive, mark,
+         kErrorSuccess},
+        {"a file at the place", Before::File, "src.bin", "out.bin", kAttrArchive, mark, kErrorAlreadyExists},
+        {"a file held open at the place", Before::LockedFile, "src.bin", "out.bin", kAttrArchive, mark,
+         kErrorAlreadyExists},
+        {"a folder at the place", Before::Folder, "src.bin", "out.bin", kAttrArchive, mark, kErrorAlreadyExists},
+        {"the place's folder missing", Before::Nothing, "src.bin", "Missing\\out.bin", kAttrArchive, mark,
+         kErrorPathNotFound},
+        {"source missing", Before::Nothing, "none.bin", "out.bin", kAttrArchive, mark, kErrorFileNotFound},
+    };
+    const std::string sourceBytes = std::string("placed\r\n\x00\xFF", 10) + std::string(300000, 'p');
+    const std::uint32_t shown = kAttrHidden | kAttrSystem | kAttrReadOnly;  // Wine shows archive on every file
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string dir = std::string("IntoPlace").append(std::to_string(n++));
+        Folder(dir);
+        Write(dir + "\\src.bin", sourceBytes);
+        world_->SetLastWriteDosTime(At(dir + "\\src.bin"), sourceTime);
+        const std::string place = dir + "\\" + c.place;
+        const std::string temporary = dir + "\\out.bin.part";
+        if (c.atPlace == Before::File || c.atPlace == Before::LockedFile) {
+            Write(place, "old");
+            world_->SetLastWriteDosTime(At(place), placeTime);
+            if (c.atPlace == Before::LockedFile) world_->LockFile(At(place), true);
+        }
+        if (c.atPlace == Before::Folder) Folder(place);
+        if (c.atPlace == Before::StaleCopy) Write(temporary, "half a cop");
+
+        std::uint64_t reported = 0;
+        int parts = 0;
+        const auto copied = [&](std::uint64_t bytes) {
+            reported += bytes;
+            ++parts;
+        };
+        EXPECT_EQ(Fs().CopyFileIntoPlace(At(dir + "\\" + c.source), At(temporary), At(place), c.given, c.time, copied),
+                  c.expected);
+
+        if (c.atPlace == Before::LockedFile) world_->LockFile(At(place), false);
+        // Where the whole copy is: at the place, or under the temporary name when it was refused.
+        const std::string copy = c.expected == kErrorSuccess ? place : temporary;
+        if (c.expected == kErrorSuccess || c.expected == kErrorAlreadyExists || c.expected == kErrorPathNotFound) {
+            EXPECT_EQ(Read(copy), sourceBytes);
+            EXPECT_EQ(reported, sourceBytes.size());
+            EXPECT_GE(parts, 2);
+            const FindEntry e = Entry(copy);
+            EXPECT_EQ(e.dosTime, c.time.value_or(sourceTime));
+            EXPECT_EQ(e.attributes & shown, c.given & shown) << std::hex << e.attributes;
+            Fs().SetAttributes(At(copy), kAttrArchive);
+        }
+        if (c.expected == kErrorSuccess) {
+            EXPECT_FALSE(Fs().FileExists(At(temporary)));
+        }
+        if (c.expected == kErrorFileNotFound) {
+            EXPECT_FALSE(Fs().FileExists(At(temporary)));
+            EXPECT_FALSE(Fs().FileExists(At(place)));
+        }
+        // What was at the place is as it was.
+        if (c.atPlace == Before::File || c.atPlace == Before::LockedFile) {
+            EXPECT_EQ(Read(place), "old");
+            EXPECT_EQ(Entry(place).dosTime, placeTime);
+        }
+        if (c.atPlace == Before::Folder) {
+            EXPECT_TRUE(Fs().FolderExists(At(place)));
+        }
+    }
+}
+
 // Last-write times come and go as packed DOS date and time (local time, 2-second steps).
 TEST_F(ContractFiles, DosTimeRoundTripsThroughAnOpenFile) {
     const DosDateTime times[] = {

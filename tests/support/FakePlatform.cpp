@@ -635,12 +635,12 @@ std::string ErrorMessage(long error) {
 bool SameName(std::string_view a, std::string_view b) { return cp1252::FoldedKey(a) == cp1252::FoldedKey(b); }
 
 // Windows keeps the claim while its mutex has a handle; here, while this object lives.
-class FakeSessionClaim final : public platform::SessionClaim {
+class FakeUserClaim final : public platform::UserClaim {
 public:
-    FakeSessionClaim(std::set<std::string>& claims, std::string name) : claims_(claims), name_(std::move(name)) {}
-    ~FakeSessionClaim() override { claims_.erase(name_); }
-    FakeSessionClaim(const FakeSessionClaim&) = delete;
-    FakeSessionClaim& operator=(const FakeSessionClaim&) = delete;
+    FakeUserClaim(std::set<std::string>& claims, std::string name) : claims_(claims), name_(std::move(name)) {}
+    ~FakeUserClaim() override { claims_.erase(name_); }
+    FakeUserClaim(const FakeUserClaim&) = delete;
+    FakeUserClaim& operator=(const FakeUserClaim&) = delete;
 
 private:
     std::set<std::string>& claims_;
@@ -654,12 +654,12 @@ public:
 
     std::uint64_t TickCount() override { return clock_.now; }
 
-    std::unique_ptr<platform::SessionClaim> ClaimForSession(const std::string& name) override {
-        if (Fails("ClaimForSession", name)) return nullptr;
+    std::unique_ptr<platform::UserClaim> ClaimForUser(const std::string& name) override {
+        if (Fails("ClaimForUser", name)) return nullptr;
         // Compared as Windows compares object names: case-sensitively.
         if (name.empty() || name.find('\\') != std::string::npos) return nullptr;
-        if (!state_.sessionClaims.insert(name).second) return nullptr;
-        return std::make_unique<FakeSessionClaim>(state_.sessionClaims, name);
+        if (!state_.userClaims.insert(name).second) return nullptr;
+        return std::make_unique<FakeUserClaim>(state_.userClaims, name);
     }
 
     bool RecycleFile(const std::string& path) override {

@@ -20,7 +20,7 @@
 //     GetDiskFreeSpace (FreeBytes and ClusterBytes; path).
 //   Shell: RecycleFile, FindTopWindow, StartProgram, CreateShortcut (link path),
 //     WindowsDir, SystemDir, GetEnv (name), ProgramPath, Arguments, ToWide,
-//     ToAnsi, ErrorText, UserName (no subject for the last six), ClaimForSession
+//     ToAnsi, ErrorText, UserName (no subject for the last six), ClaimForUser
 //     (name). TickCount and Now do not tick: a clock cannot fail, and it is read
 //     once per copied file; nor does IsElevated (it answers FakeShellState::elevated).
 //   UserInterface: ShowMessage (text), BrowseForFolder (start folder).
@@ -243,9 +243,9 @@ struct FakeShellState {
     // What Now and UserName answer: a fixed moment, so logs and dates can be compared.
     platform::LocalTime now{2025, 1, 11, 14, 32, 5, 60};
     std::string userName = "DESKTOP\\me";
-    // Names claimed for the session and not yet released (ClaimForSession), shared by every
+    // Names claimed for the session and not yet released (ClaimForUser), shared by every
     // program of this Windows: a test starts a "second process" on the same state.
-    std::set<std::string> sessionClaims;
+    std::set<std::string> userClaims;
 };
 
 // The steady clock of TickCount.

@@ -354,7 +354,7 @@ TwoRunsResult TwoRunsSweep() {
     {
         SweepWorld world;
         world.fake.Faults().BeforeEachCall(
-            [&](std::uint64_t) { held.push_back(world.fake.Shell().sessionClaims.count(kRunClaimName) != 0); });
+            [&](std::uint64_t) { held.push_back(world.fake.Shell().userClaims.count(kRunClaimName) != 0); });
         clean = runFirst(world);
         result.calls = world.fake.Faults().Calls();
     }

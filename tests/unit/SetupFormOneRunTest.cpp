@@ -67,7 +67,7 @@ TEST(SetupFormOneRun, WhileAnotherHoldsTheRunNoModeChangesAnything) {
         Install(world);  // something to remove, and a previous version to replace
         const std::string before = WorldText(world.fake);
         // The other Setup, as far as this one can tell: a holder of the name.
-        const auto held = world.fake.Platform().shell.ClaimForSession(kRunClaimName);
+        const auto held = world.fake.Platform().shell.ClaimForUser(kRunClaimName);
         ASSERT_NE(held, nullptr);
 
         OtherSetup second(world, mode.arguments, mode.clickInstall);
@@ -85,7 +85,7 @@ TEST(SetupFormOneRun, ARemovalWithoutARecordWhileAnotherHoldsTheRunSaysItRuns) {
          {std::vector<std::string>{"/REMOVE"}, std::vector<std::string>{"/REMOVE", "/SILENT"}}) {
         SCOPED_TRACE(arguments.size());
         SetupFormWorld world;
-        const auto held = world.fake.Platform().shell.ClaimForSession(kRunClaimName);
+        const auto held = world.fake.Platform().shell.ClaimForUser(kRunClaimName);
         ASSERT_NE(held, nullptr);
         const std::string before = WorldText(world.fake);
         OtherSetup second(world, arguments, false);

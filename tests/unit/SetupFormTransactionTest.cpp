@@ -82,18 +82,20 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         const char* label;
         std::function<void(SetupFormWorld&)> arrange;
         TExitCode exitCode;
+        const char* said;  // what the finish page names as the failure
     };
     const Case cases[] = {
         // Another program holds a file of the previous version open: it cannot be set aside.
         {"held file", [](SetupFormWorld& w) { w.fake.Files().SetLocked("C:\\Orvik\\Sub\\B.dcu", true); },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied,
+         "could not be removed completely: a file of it may be in use.\r\n\r\nNot removed: C:\\Orvik\\Sub\\B.dcu\r\n"},
         {"copy fails",
          [](SetupFormWorld& w) {
              w.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
                  return op == "CopyFile" && subject.find("C.dcu") != std::string::npos;
              });
          },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied, "C.dcu: Access is denied."},
         {"disk full",
          [](SetupFormWorld& w) {
              w.fake.Faults().SetFailureError(platform::kErrorDiskFull);
@@ -101,7 +103,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
                  return op == "CopyFile" && subject.find("Orvik.pdf") != std::string::npos;
              });
          },
-         TExitCode::FilesNotCopied},
+         TExitCode::FilesNotCopied, "Orvik.pdf: There is not enough space on the disk."},
         // The settings store raises an error at the last of the run's writes.
         {"registry refuses the remembered choices",
          [](SetupFormWorld& w) {
@@ -111,7 +113,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
                  return failed = true;
              });
          },
-         TExitCode::Failed},
+         TExitCode::Failed, "Nothing has been changed"},
     };
     for (const Case& c : cases) {
         UpgradeWorld world;
@@ -124,6 +126,7 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         EXPECT_EQ(run->ExitCode, c.exitCode) << c.label;
         EXPECT_EQ(run->Page, TSetupPage::Finish) << c.label;
         EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << c.label << run->FinishText;
+        EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << c.label << run->FinishText;
         EXPECT_EQ(World(world), world.previousVersion) << c.label;
     }
 }

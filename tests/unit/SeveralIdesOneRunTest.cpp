@@ -112,7 +112,7 @@ TEST(SeveralIdesOneRun, ASecondSetupBetweenTwoIdesIsRefusedAndTheRunGoesOn) {
         EXPECT_EQ(started, static_cast<int>(std::size(kSeconds)));
         for (size_t i = 0; i < 2; ++i)
             EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i]))) << kIdes[i].language;
-        EXPECT_FALSE(world.fake.Shell().sessionClaims.count(kRunClaimName)) << "the claim ends with the run";
+        EXPECT_FALSE(world.fake.Shell().userClaims.count(kRunClaimName)) << "the claim ends with the run";
         // Over, the run is free: a removal of both works.
         EXPECT_EQ(RunUnattended(world, {"/REMOVE", "/SILENT"}), TExitCode::Success);
         EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[0])));
@@ -127,7 +127,7 @@ TEST(SeveralIdesOneRun, WhileAnotherHoldsTheRunNoIdeIsTouched) {
             ASSERT_EQ(RunUnattended(world, {"/SILENT"}), TExitCode::Success);
         }
         const std::string before = WholeWorld(world);
-        const auto held = world.fake.Platform().shell.ClaimForSession(kRunClaimName);
+        const auto held = world.fake.Platform().shell.ClaimForUser(kRunClaimName);
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(mode.start(world), TExitCode::AlreadyRunning);
         EXPECT_EQ(WholeWorld(world), before);

@@ -260,6 +260,42 @@ TEST(Transaction, AnItemThatCannotBeUndoneStaysRecordedAndIsNamed) {
     EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
 }
 
+// The copy is written under its temporary name and renamed into place, never
+// over a file: when that rename fails (a file there that the existence check
+// missed, or the rename refused), the copy fails and the rollback removes the
+// temporary copy and leaves what is at the place.
+TEST(Transaction, ACopyThatCannotBeMovedIntoPlaceLeavesTheWorldAsBefore) {
+    struct Case {
+        const char* what;
+        const char* to;
+        const char* failing;  // the call that fails, with the path it is about
+        std::string subject;
+        long expected;
+    };
+    const Case cases[] = {
+        {"the existence check fails over the user's file", "C:\\Lib\\User.txt", "FileExists", "C:\\Lib\\User.txt",
+         platform::kErrorAlreadyExists},
+        {"the rename into place is refused", "C:\\Lib\\New.dcu", "MoveFile",
+         std::string("C:\\Lib\\New.dcu") + kTemporarySuffix, platform::kErrorAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransactionWorld world;
+        const std::string before = world.Snapshot();
+        world.fake.Faults().FailWhen([&c](const std::string& operation, const std::string& subject) {
+            return operation == c.failing && subject == c.subject;
+        });
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        EXPECT_EQ(tx.Platform().files.CopyFileAs("C:\\Dist\\User.txt", c.to, platform::kAttrNormal, std::nullopt, {}),
+                  c.expected);
+        EXPECT_TRUE(world.fake.Files().Exists(std::string(c.to) + kTemporarySuffix)) << "the whole copy stays";
+        world.fake.Faults().Clear();
+        EXPECT_TRUE(tx.Rollback().complete);
+        EXPECT_EQ(world.Snapshot(), before);
+    }
+}
+
 // Every call of a run, failed or killed: the run's own rollback, or the next
 // start, gives the world back.
 enum class Fault { Fail, Stop };

@@ -6,6 +6,8 @@
 // previous version installed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <optional>
 
 #include "app/ControlIds.h"
@@ -121,29 +123,88 @@ TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {
     ExpectThePreviousVersion("after the next start");
 }
 
+// A kill while a large file of the next version is being written over the
+// previous version's: at no moment is a part of either at the file's place,
+// and the next start gives the previous one back byte for byte.
+TEST_F(UpgradeTransactionWineTest, AKillDuringALargeCopyOverAnOldFileLeavesNoPartOfEither) {
+    constexpr size_t kLarge = 96u << 20;
+    const std::string large = "\\Units\\Orvik.Large.dat";
+    ASSERT_TRUE(WriteBytes(dist_ + large, std::string(kLarge, 'o')));
+    InstallPreviousThenLayOutNext(false);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WriteBytes(dist_ + large, std::string(kLarge, 'n')));
+    previous_ = Capture();
+    const std::string place = TargetOf(1) + large.substr(large.rfind('\\'));
+    const std::string temporary = place + kTemporarySuffix;
+    ASSERT_EQ(ReadText(place), std::string(kLarge, 'o'));
+    bool writing = false;
+    {
+        std::optional<SetupProcess> setup;
+        setup.emplace(SetupExe(), "/SILENT", dist_);
+        ASSERT_TRUE(setup->Started());
+        // Polled without a pause: the copy takes a fraction of a second.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        // Killed once a part of it is written.
+        WIN32_FILE_ATTRIBUTE_DATA seen{};
+        while (!writing && setup->Running() && std::chrono::steady_clock::now() < end)
+            writing = ::GetFileAttributesExA(temporary.c_str(), GetFileExInfoStandard, &seen) &&
+                      seen.nFileSizeLow >= (8u << 20);
+        setup.reset();  // TerminateProcess, as a killed installer
+    }
+    ASSERT_TRUE(writing) << "the run ended before its copy of the large file could be seen";
+    WIN32_FILE_ATTRIBUTE_DATA written{};
+    if (::GetFileAttributesExA(temporary.c_str(), GetFileExInfoStandard, &written))
+        std::cout << "killed with " << written.nFileSizeLow << " of " << kLarge << " bytes of the copy written\n";
+    // The place holds nothing (the old file is set aside) or a whole file, never a part.
+    if (::GetFileAttributesA(place.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        const std::string there = ReadText(place);
+        EXPECT_TRUE(there == std::string(kLarge, 'o') || there == std::string(kLarge, 'n'))
+            << "a part at the place: " << there.size() << " bytes";
+    }
+    ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "a killed run leaves its journal open";
+    SetupProcess next(SetupExe(), "", dist_);
+    HWND window = next.WaitForWindow(kMainCaption);
+    ASSERT_NE(window, nullptr);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(next.WaitForExit(), 3);
+    ExpectThePreviousVersion("after the next start");
+    EXPECT_EQ(ReadText(place), std::string(kLarge, 'o'));
+    EXPECT_EQ(::GetFileAttributesA(temporary.c_str()), INVALID_FILE_ATTRIBUTES) << "the part written is left";
+}
+
+// Through the Cancel button, and through the close box, which asks the same.
 TEST_F(UpgradeTransactionWineTest, CancelledThroughTheWindowGivesThePreviousVersionBack) {
     InstallPreviousThenLayOutNext(true);
     if (HasFatalFailure()) return;
-    SetupProcess setup(SetupExe(), "", dist_);
-    HWND window = setup.WaitForWindow(kMainCaption);
-    ASSERT_NE(window, nullptr);
-    Click(::GetDlgItem(window, ids::kInstall));
-    EXPECT_TRUE(WaitForCopiedFiles(setup, 300));
-    HWND cancel = ::GetDlgItem(window, ids::kCancel);
-    ASSERT_TRUE(setup.Running());
-    EXPECT_NE(::IsWindowEnabled(cancel), FALSE) << "Cancel is dead while the run works";
-    Click(cancel);
-    HWND question = setup.WaitForWindow("Confirm", "#32770");
-    ASSERT_NE(question, nullptr) << "no question";
-    EXPECT_NE(ChildTexts(question).find("Everything it has changed so far will be undone."), std::string::npos)
-        << ChildTexts(question);
-    Answer(question, IDYES);
-    HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
-    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 120000)) << "no finish page";
-    EXPECT_NE(TextOf(finish).find("Nothing has been changed"), std::string::npos) << TextOf(finish);
-    Click(::GetDlgItem(window, ids::kClose));
-    EXPECT_EQ(setup.WaitForExit(), 3);
-    ExpectThePreviousVersion("after the cancelled upgrade");
+    enum class Way { CancelButton, CloseBox };
+    for (const Way way : {Way::CancelButton, Way::CloseBox}) {
+        SCOPED_TRACE(way == Way::CancelButton ? "the Cancel button" : "the close box");
+        SetupProcess setup(SetupExe(), "", dist_);
+        HWND window = setup.WaitForWindow(kMainCaption);
+        ASSERT_NE(window, nullptr);
+        Click(::GetDlgItem(window, ids::kInstall));
+        EXPECT_TRUE(WaitForCopiedFiles(setup, 300));
+        HWND cancel = ::GetDlgItem(window, ids::kCancel);
+        ASSERT_TRUE(setup.Running());
+        EXPECT_NE(::IsWindowEnabled(cancel), FALSE) << "Cancel is dead while the run works";
+        if (way == Way::CancelButton)
+            Click(cancel);
+        else
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+        HWND question = setup.WaitForWindow("Confirm", "#32770");
+        ASSERT_NE(question, nullptr) << "no question";
+        EXPECT_NE(
+            ChildTexts(question).find("Cancel the installation? Everything it has changed so far will be undone."),
+            std::string::npos)
+            << ChildTexts(question);
+        Answer(question, IDYES);
+        HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
+        ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 120000)) << "no finish page";
+        EXPECT_NE(TextOf(finish).find("Nothing has been changed"), std::string::npos) << TextOf(finish);
+        Click(::GetDlgItem(window, ids::kClose));
+        EXPECT_EQ(setup.WaitForExit(), 3);
+        ExpectThePreviousVersion("after the cancelled upgrade");
+    }
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/Text.h"
+#include "platform/win32/Handles.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Text.h"
 #include "win/Sandbox.h"
+
+#include <sddl.h>
+
+#include <vector>
 
 namespace orvik::wintest {
 namespace {
@@ -189,6 +194,42 @@ TEST_F(Win32ShellTest, AChangedSourceDeepInATreeStillGoesToTheBin) {
     EXPECT_TRUE(trash.Holds(folder, "Changed.pas"));
     trash.Purge(folder);
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) Fs().RemoveFolder(*it);
+}
+
+// The user's SID as its text, asked of the token here on its own.
+std::wstring ThisUsersSid() {
+    pw::UniqueKernelHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return {};
+    DWORD size = 0;
+    ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    std::vector<void*> buffer(size / sizeof(void*) + 1);
+    LPWSTR text = nullptr;
+    if (!::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size) ||
+        !::ConvertSidToStringSidW(static_cast<TOKEN_USER*>(static_cast<void*>(buffer.data()))->User.Sid, &text))
+        return {};
+    const pw::UniqueLocalMemory owned(text);
+    return text;
+}
+
+// One run per Windows user, not per session: the user's other sessions see
+// the claim under the global name that carries the user's SID, and a mutex of
+// the bare name in this session's own namespace is no claim of this user.
+TEST_F(Win32ShellTest, AClaimIsTheUsersInEverySessionOfTheirs) {
+    const std::wstring sid = ThisUsersSid();
+    ASSERT_FALSE(sid.empty());
+    const std::string name = "OrvikShellTest.Claim";
+    const std::wstring global = L"Global\\OrvikShellTest.Claim." + sid;
+    {
+        const pw::UniqueKernelHandle otherSession(::CreateMutexW(nullptr, FALSE, global.c_str()));
+        ASSERT_TRUE(otherSession);
+        EXPECT_EQ(Sh().ClaimForUser(name), nullptr) << "held in another session of the same user";
+    }
+    const pw::UniqueKernelHandle sessionOwn(::CreateMutexW(nullptr, FALSE, L"Local\\OrvikShellTest.Claim"));
+    ASSERT_TRUE(sessionOwn);
+    const auto claim = Sh().ClaimForUser(name);
+    EXPECT_NE(claim, nullptr) << "a session's own name is not the user's claim";
+    // Another session looks for it under the global name.
+    EXPECT_TRUE(pw::UniqueKernelHandle(::OpenMutexW(SYNCHRONIZE, FALSE, global.c_str())));
 }
 
 }  // namespace

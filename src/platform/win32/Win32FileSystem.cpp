@@ -1,5 +1,8 @@
 #include "platform/win32/Win32FileSystem.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "platform/Registry.h"
 
 #include "platform/win32/Handles.h"
@@ -174,12 +177,13 @@ long CopyData(HANDLE source, HANDLE target, std::vector<char>& buffer, const Fil
     }
 }
 
-}  // namespace
-
-long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
-                                 std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) {
-    const WidePath source = LongPathForm(from);
-    const WidePath target = LongPathForm(to);
+// Writes a copy of Source at Target through handles of its own: the data, then
+// attributes and time in one call on the open copy. Out is the copy, still
+// open (with Access besides writing), or closed when its attributes had to be
+// set by name.
+long WriteCopy(const WidePath& source, const WidePath& target, DWORD access, std::uint32_t attributes,
+               std::optional<std::uint32_t> dosTime, const FileSystem::CopiedBytes& copied, std::vector<char>& buffer,
+               UniqueFile& out) {
     const DWORD existing = AttributesOf(target);
     const bool targetIsFile = existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0;
     // As CopyFile: a missing source is reported first, then a read-only target.
@@ -192,12 +196,12 @@ long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to,
     // does not name those attributes; the wanted ones are set at the end anyway.
     const DWORD createAs =
         FILE_ATTRIBUTE_NORMAL | (targetIsFile ? existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0);
-    UniqueFile out(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 createAs | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    out.Reset(::CreateFileW(target.c_str(), GENERIC_WRITE | access, 0, nullptr, CREATE_ALWAYS,
+                            createAs | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!out) return LastErrorOr(kErrorAccessDenied);
 
-    if (copyBuffer_.empty()) copyBuffer_.resize(256 * 1024);
-    if (const long error = CopyData(in.Get(), out.Get(), copyBuffer_, copied); error != kErrorSuccess) {
+    if (buffer.empty()) buffer.resize(256 * 1024);
+    if (const long error = CopyData(in.Get(), out.Get(), buffer, copied); error != kErrorSuccess) {
         // Half a file is no copy: it goes (the installer logged it before the copy,
         // so the removal takes it should this delete fail).
         out.Reset();
@@ -205,7 +209,6 @@ long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to,
         return error;
     }
 
-    // Attributes and last-write time in one call on the open copy.
     FILE_BASIC_INFO basic{};
     basic.FileAttributes =
         (attributes & kSettableAttributes) != 0 ? attributes & kSettableAttributes : FILE_ATTRIBUTE_NORMAL;
@@ -224,6 +227,53 @@ long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to,
         ::SetFileAttributesW(target.c_str(), basic.FileAttributes);
     }
     return kErrorSuccess;
+}
+
+// Renames an open file (opened with DELETE) to To, never over a file there.
+// The name is a full path; its length is counted in bytes without the
+// terminating null, which Windows and Wine still read the name up to.
+long RenameOpenFile(HANDLE file, const WidePath& to) {
+    const size_t nameBytes = to.size() * sizeof(wchar_t);
+    std::vector<unsigned char> bytes(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(bytes.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, to.c_str(), nameBytes + sizeof(wchar_t));
+    return Result(::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(bytes.size())));
+}
+
+// The answers of a system or file system that cannot rename an open file.
+bool RenameNotSupported(long error) {
+    return error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER ||
+           error == ERROR_INVALID_FUNCTION;
+}
+
+}  // namespace
+
+long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
+                                 std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) {
+    UniqueFile out;
+    return WriteCopy(LongPathForm(from), LongPathForm(to), 0, attributes, dosTime, copied, copyBuffer_, out);
+}
+
+long Win32FileSystem::CopyFileIntoPlace(const std::string& from, const std::string& temporary, const std::string& to,
+                                        std::uint32_t attributes, std::optional<std::uint32_t> dosTime,
+                                        const CopiedBytes& copied) {
+    const WidePath held = LongPathForm(temporary);
+    const WidePath place = LongPathForm(to);
+    UniqueFile out;
+    if (const long rc = WriteCopy(LongPathForm(from), held, DELETE, attributes, dosTime, copied, copyBuffer_, out);
+        rc != kErrorSuccess)
+        return rc;
+    // The open copy renamed: one request, where a move by name opens the
+    // file again, renames it and closes it.
+    if (out) {
+        const long rc = RenameOpenFile(out.Get(), place);
+        if (!RenameNotSupported(rc)) return rc;
+        out.Reset();
+    }
+    return MoveFile(temporary, to);
 }
 
 long Win32FileSystem::DeleteFile(const std::string& path) { return Result(::DeleteFileW(LongPathForm(path).c_str())); }

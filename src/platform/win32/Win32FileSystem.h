@@ -17,6 +17,9 @@ public:
     long CopyFile(const std::string& from, const std::string& to, bool overwrite) override;
     long CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
                     std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) override;
+    long CopyFileIntoPlace(const std::string& from, const std::string& temporary, const std::string& to,
+                           std::uint32_t attributes, std::optional<std::uint32_t> dosTime,
+                           const CopiedBytes& copied) override;
     long DeleteFile(const std::string& path) override;
     long ReplaceFile(const std::string& from, const std::string& to) override;
     long MoveFile(const std::string& from, const std::string& to) override;

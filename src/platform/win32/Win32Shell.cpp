@@ -3,10 +3,12 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Text.h"
 
+#include <sddl.h>
 #include <tlhelp32.h>
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace orvik::platform::win32 {
 namespace {
@@ -36,13 +38,31 @@ std::string WithoutTrailingBackslash(std::string path) {
 
 // The claim is the named mutex's existence: it lasts while a handle to it is open, so the system
 // ends the claim of a process that ends, however it ends. Nobody waits on it.
-class MutexClaim final : public SessionClaim {
+class MutexClaim final : public UserClaim {
 public:
     explicit MutexClaim(UniqueKernelHandle mutex) : mutex_(std::move(mutex)) {}
 
 private:
     UniqueKernelHandle mutex_;
 };
+
+// The process's user as a SID text ("S-1-5-21-..."); empty when the token cannot tell.
+std::wstring UserSidText() {
+    UniqueKernelHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return {};
+    DWORD size = 0;
+    ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    if (size == 0) return {};
+    // TOKEN_USER holds pointers: the buffer is aligned for them.
+    std::vector<void*> buffer((size + sizeof(void*) - 1) / sizeof(void*));
+    if (!::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return {};
+    const auto* user = static_cast<const TOKEN_USER*>(static_cast<void*>(buffer.data()));
+    UniqueLocalMemory text;
+    LPWSTR sid = nullptr;
+    if (!::ConvertSidToStringSidW(user->User.Sid, &sid)) return {};
+    text.Reset(sid);
+    return sid;
+}
 
 }  // namespace
 
@@ -226,14 +246,24 @@ std::string Win32Shell::ErrorText(long error) {
     return text;
 }
 
-std::unique_ptr<SessionClaim> Win32Shell::ClaimForSession(const std::string& name) {
-    // "Local\\": the user's session namespace. A backslash may only end the prefix.
+std::unique_ptr<UserClaim> Win32Shell::ClaimForUser(const std::string& name) {
+    // A backslash may only end a namespace prefix.
     if (name.empty() || name.find('\\') != std::string::npos) return nullptr;
     const std::wstring wide = AnsiToWide(name);
     if (wide.empty()) return nullptr;
+    // "Global\" and the user's SID: one name for every session of this user
+    // (the journal in HKEY_CURRENT_USER is theirs in all of them), another
+    // user's apart. Only this user may open it. Without the SID, the session's.
+    const std::wstring sid = UserSidText();
+    UniqueLocalMemory descriptor;
+    if (!sid.empty())
+        ::ConvertStringSecurityDescriptorToSecurityDescriptorW((L"D:P(A;;GA;;;" + sid + L")").c_str(), SDDL_REVISION_1,
+                                                               descriptor.Receive(), nullptr);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
+    const std::wstring full = sid.empty() ? L"Local\\" + wide : L"Global\\" + wide + L"." + sid;
     // Another owner's mutex is opened (ERROR_ALREADY_EXISTS), or refused to us (ERROR_ACCESS_DENIED,
     // say from an elevated owner): both are a claim held elsewhere.
-    UniqueKernelHandle mutex(::CreateMutexW(nullptr, FALSE, (L"Local\\" + wide).c_str()));
+    UniqueKernelHandle mutex(::CreateMutexW(descriptor ? &attributes : nullptr, FALSE, full.c_str()));
     if (!mutex || ::GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;
     return std::make_unique<MutexClaim>(std::move(mutex));
 }

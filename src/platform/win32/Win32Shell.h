@@ -24,7 +24,7 @@ public:
     std::wstring ToWide(const std::string& text) override;
     std::string ToAnsi(const std::wstring& text) override;
     std::string ErrorText(long error) override;
-    std::unique_ptr<SessionClaim> ClaimForSession(const std::string& name) override;
+    std::unique_ptr<UserClaim> ClaimForUser(const std::string& name) override;
     std::uint64_t TickCount() override;
     LocalTime Now() override;
     std::string UserName() override;

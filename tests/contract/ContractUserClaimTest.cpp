@@ -10,24 +10,24 @@
 namespace orvik::contract {
 namespace {
 
-TEST(ContractSessionClaim, AClaimIsRefusedWhileHeldAndGivenAgainOnceReleased) {
+TEST(ContractUserClaim, AClaimIsRefusedWhileHeldAndGivenAgainOnceReleased) {
     auto world = MakeContractWorld();
     platform::Shell& shell = world->Get().shell;
     const std::string name = "OrvikContract.Claim";
 
-    auto first = shell.ClaimForSession(name);
+    auto first = shell.ClaimForUser(name);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(shell.ClaimForSession(name), nullptr) << "a second claim while the first lives";
-    EXPECT_EQ(shell.ClaimForSession(name), nullptr) << "a refused claim takes nothing from the holder";
+    EXPECT_EQ(shell.ClaimForUser(name), nullptr) << "a second claim while the first lives";
+    EXPECT_EQ(shell.ClaimForUser(name), nullptr) << "a refused claim takes nothing from the holder";
     first.reset();
-    auto again = shell.ClaimForSession(name);
+    auto again = shell.ClaimForUser(name);
     EXPECT_NE(again, nullptr) << "the name is free once its holder is gone";
 }
 
-TEST(ContractSessionClaim, NamesAreClaimedApartAndByTheirExactCase) {
+TEST(ContractUserClaim, NamesAreClaimedApartAndByTheirExactCase) {
     auto world = MakeContractWorld();
     platform::Shell& shell = world->Get().shell;
-    const auto held = shell.ClaimForSession("OrvikContract.Held");
+    const auto held = shell.ClaimForUser("OrvikContract.Held");
     ASSERT_NE(held, nullptr);
     const struct {
         const char* name;
@@ -40,7 +40,7 @@ TEST(ContractSessionClaim, NamesAreClaimedApartAndByTheirExactCase) {
         {"", false},
     };
     for (const auto& c : cases) {
-        const auto claim = shell.ClaimForSession(c.name);
+        const auto claim = shell.ClaimForUser(c.name);
         EXPECT_EQ(claim != nullptr, c.given) << '"' << c.name << '"';
     }
 }
