@@ -9,6 +9,9 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/ControlIds.h"
 #include "common/Text.h"
@@ -74,16 +77,27 @@ protected:
         ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "a killed run leaves its journal open";
     }
 
-    // A file the killed run set aside: below "Orvik Setup <n>" in the temporary
+    // The folders runs set aside files in: "Orvik Setup <n>" in the temporary
     // folder when that is on the target's volume, else at the volume's root.
-    std::string AsideFile() const {
-        const std::string temp = AddBackslash(EnvironmentValue("TEMP"));
-        for (const std::string& base : {temp, TargetOf(1).substr(0, 3)}) {
+    std::set<std::string> AsideFolders() const {
+        std::set<std::string> folders;
+        for (const std::string& base : {AddBackslash(EnvironmentValue("TEMP")), TargetOf(1).substr(0, 3)}) {
             WIN32_FIND_DATAA data{};
             pw::UniqueFindHandle find(::FindFirstFileA((base + "Orvik Setup *").c_str(), &data));
             if (!find) continue;
+            do {
+                folders.insert(base + data.cFileName);
+            } while (::FindNextFileA(find.Get(), &data));
+        }
+        return folders;
+    }
+
+    // A file set aside in a folder that is not one of Before (another test's run may have left those).
+    std::string AsideFileOutside(const std::set<std::string>& before) const {
+        for (const std::string& folder : AsideFolders()) {
+            if (before.count(folder)) continue;
             std::vector<std::string> lines;
-            ListTree(base + data.cFileName, base + data.cFileName, lines);
+            ListTree(folder, folder, lines);
             for (const std::string& line : lines)
                 if (line.back() != '\\') return line.substr(0, line.rfind('|'));
         }
@@ -151,9 +165,10 @@ TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {
 TEST_F(UpgradeTransactionWineTest, ARemovalDoesNotGoOnOverAKilledUpgradeNotWhollyUndone) {
     InstallPreviousThenLayOutNext(true);
     if (HasFatalFailure()) return;
+    const std::set<std::string> before = AsideFolders();
     KillTheUpgrade();
     if (HasFatalFailure()) return;
-    const std::string aside = AsideFile();
+    const std::string aside = AsideFileOutside(before);
     ASSERT_FALSE(aside.empty()) << "the killed upgrade set nothing aside";
     {
         pw::UniqueKernelHandle handle(::CreateFileA(aside.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
