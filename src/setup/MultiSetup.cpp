@@ -185,7 +185,9 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
             form.FormCreate();
             removal = removal || form.RemoveMode;
             if (!form.Terminated && !form.RemoveMode) form.RunInstall();
-            if (form.Page == TSetupPage::Finish && !firstInstalled) firstInstalled = &info.Part;
+            // A rolled-back run shows its finish page too.
+            if (form.Page == TSetupPage::Finish && LeftInstalled(form.Outcome()) && !firstInstalled)
+                firstInstalled = &info.Part;
             result.Code = form.ExitCode;
             result.FinishText = form.FinishText;
             outcome.Outcome = Combined(outcome.Outcome, form.Outcome());

@@ -41,6 +41,9 @@ using platform::RootKey;
 
 namespace {
 
+// Where the run's journal is, as the messages name it.
+std::string ItsJournal() { return std::string("its journal (HKEY_CURRENT_USER\\") + kJournalKey + ")"; }
+
 const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
@@ -527,6 +530,8 @@ RunOutcome TSetupForm::InstallNow() {
 
 bool TSetupForm::CanCancel() const { return running_ && transaction_->Active() && !transaction_->StopRequested(); }
 
+bool TSetupForm::CancelAsked() const { return running_ && transaction_->StopRequested(); }
+
 void TSetupForm::RecoverInterruptedRun() {
     InterruptedRun found = UndoInterruptedRun(*transaction_);
     if (!found.found && recovery_) return;  // what was found before stands, and has been said
@@ -602,9 +607,8 @@ RunOutcome TSetupForm::InstallRun() {
     const CopyPlan needs = CopyNeeds(plan);
     if (!EnoughFreeSpace(needs)) return RunOutcome::NotEnoughSpace;
     if (!transaction_->Begin()) {
-        ShowError("Setup could not begin the installation: its journal (HKEY_CURRENT_USER\\" +
-                  std::string(kJournalKey) + ") could not be written, or holds a run that is not undone yet." +
-                  "\r\n\r\nNothing has been changed.");
+        ShowError("Setup could not begin the installation: " + ItsJournal() +
+                  " could not be written, or holds a run that is not undone yet.\r\n\r\nNothing has been changed.");
         return RunOutcome::Failed;
     }
     // From here to the commit every change is journaled: whatever ends the
@@ -625,7 +629,11 @@ RunOutcome TSetupForm::InstallRun() {
         failure = error.what();
         failed = RunOutcome::Failed;
     }
-    if (failure.empty() && transaction_->Doomed()) {
+    if (transaction_->JournalFailed()) {
+        // Whatever the step made of the refusal, the cause is the platform's.
+        failure = "Setup could not record a change of the installation in " + ItsJournal() + ".";
+        failed = RunOutcome::Failed;
+    } else if (failure.empty() && transaction_->Doomed()) {
         failure = "A change of the installation could not be completed.";
         failed = RunOutcome::Failed;
     }
@@ -634,7 +642,8 @@ RunOutcome TSetupForm::InstallRun() {
         failed = RunOutcome::Cancelled;
     }
     if (!failure.empty()) return RollBackRun(failure, failed);
-    CommitRun();
+    if (!CommitRun())
+        return RollBackRun("Setup could not mark the start of its commit in " + ItsJournal() + ".", RunOutcome::Failed);
     return OfferAddOn(FinishRun(true, registered));
 }
 
@@ -653,12 +662,14 @@ RunOutcome TSetupForm::RollBackRun(const std::string& failure, RunOutcome outcom
     return outcome;
 }
 
-void TSetupForm::CommitRun() {
+bool TSetupForm::CommitRun() {
     const Transaction::Outcome committed = transaction_->Commit();
+    if (!committed.begun) return false;
     for (const std::string& item : committed.notUndone) state_.SendTrace("unsettled", item);
     // The removal counted the changed files as recycled; those the bin did not take are kept.
     changedFiles_.Recycled = std::max(0, changedFiles_.Recycled - static_cast<int>(committed.kept.size()));
     changedFiles_.Kept.insert(changedFiles_.Kept.end(), committed.kept.begin(), committed.kept.end());
+    return true;
 }
 
 std::string TSetupForm::GroupSource(const TTargetGroup& group) const {

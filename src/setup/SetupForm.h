@@ -125,6 +125,8 @@ public:
     void CancelBtnClick();
     // The install run's changes are being made and can still be undone.
     bool CanCancel() const;
+    // The user has cancelled the install run that goes on: it is being undone.
+    bool CancelAsked() const;
     void CloseBtnClick();
     void InfoBtnClick();
     void BrowseBtnClick(int tag);
@@ -251,7 +253,8 @@ private:
     // and what could not be undone.
     RunOutcome RollBackRun(const std::string& failure, RunOutcome outcome);
     // What the commit settled of the files set aside, onto the finish page's counts.
-    void CommitRun();
+    // False when the commit could not begin: nothing is settled, the run is to be rolled back.
+    bool CommitRun();
     void ReportCopy(bool copied);
     void WriteRecord();
     // The Programs and Features entry with its version, size and details: the

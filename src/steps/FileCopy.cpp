@@ -96,7 +96,7 @@ std::string CopyListedFile(SetupSession& session, const platform::FindEntry& fou
     // The size and time the copy gives it go with the entry: they are what
     // shows the removal that the file there is still this copy.
     const std::string stamp = mark ? StampText({found.size, *mark}) : std::string();
-    const std::string unrecorded = destination + ": its record could not be written to the install log.";
+    std::string unrecorded = destination + ": its record could not be written to the install log.";
     if (!packageFolder.empty() && !session.Log.LogTarget(packageFolder)) return unrecorded;
     if (!session.Log.LogItem(LogEntry::File, destination, stamp)) return unrecorded;
     // The copy is writable; hidden, system and archive stay as the source has them.

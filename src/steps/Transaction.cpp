@@ -81,6 +81,7 @@ bool Transaction::Begin() {
     asideGroups_.clear();
     stopRequested_ = false;
     doomed_ = false;
+    journalFailed_ = false;
     registryA_->Reset();
     registryW_->Reset();
     token_ = std::to_string(system_.shell.TickCount() % 1000000000);
@@ -101,10 +102,18 @@ bool Transaction::Record(const JournalRecord& record) {
     if (!active_ || !journal_) return false;
     const int number = records_.empty() ? 1 : records_.back().first + 1;
     if (system_.registryA.SetValue(*journal_, kRecordPrefix + std::to_string(number), platform::kRegBinary,
-                                   EncodeRecord(record)) != kErrorSuccess)
+                                   EncodeRecord(record)) != kErrorSuccess) {
+        // The change is refused: a run that goes on without it would not be the one asked for.
+        journalFailed_ = true;
         return false;
+    }
     records_.emplace_back(number, record);
     return true;
+}
+
+long Transaction::Unrecorded(long rc) {
+    if (active_ && rc != platform::kErrorCancelled) journalFailed_ = true;
+    return rc;
 }
 
 bool Transaction::LoggedFilesFrom(const std::string& logKey, const std::string& prefix, int after) {
@@ -120,8 +129,10 @@ bool Transaction::LoggedFilesFrom(const std::string& logKey, const std::string& 
 bool Transaction::Retract() {
     if (records_.empty() || !journal_) return false;
     if (system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(records_.back().first)) !=
-        kErrorSuccess)
+        kErrorSuccess) {
+        journalFailed_ = true;
         return false;
+    }
     records_.pop_back();
     return true;
 }
@@ -211,7 +222,7 @@ bool Transaction::Undo(const JournalRecord& record) {
     return false;
 }
 
-void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::string>& notUndone) {
+void Transaction::UndoLoggedFiles(const JournalRecord& record, bool placesKnown, std::vector<std::string>& notUndone) {
     platform::FileSystem& files = system_.files;
     platform::RegKey key;
     const long opened = system_.registryA.OpenKey(record.Root, record.Path, KeyAccess::Read, key);
@@ -248,10 +259,14 @@ void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::
         const bool placed = !files.FileExists(temporary);
         const std::string copy = placed ? logged.path : temporary;
         // The entry is written before the copy, and before a file in the way is
-        // set aside: at a place this run has not taken (its set-aside failed, or
-        // after a kill, when that cannot be told) the file is the run's copy only
-        // when it has the copy's size and time; else it is that file.
-        if (placed && !Made(copy) && logged.stamp && !CarriesStamp(files, copy, *logged.stamp)) continue;
+        // set aside. In the run's own process a place it has not taken (its
+        // set-aside failed) holds someone else's file: never deleted. After a
+        // kill the places are not known: the file is taken for the run's copy
+        // when it has the copy's size and time. That cannot tell the copy from
+        // a file in the way of the same size and time whose set-aside never
+        // came: such a file goes with the copy.
+        if (placed && !Made(copy) && (placesKnown || (logged.stamp && !CarriesStamp(files, copy, *logged.stamp))))
+            continue;
         // The run's copies are writable: attributes are cleared only for a delete refused.
         const long rc = files.DeleteFile(copy);
         if (rc == kErrorSuccess || !files.FileExists(copy)) continue;
@@ -292,7 +307,9 @@ bool Transaction::Settle(const JournalRecord& record, Outcome& outcome) {
         case AsideAction::Replaced: {
             const std::string folder = RemoveBackslash(ExtractFilePath(record.Keep));
             if (!files.FolderExists(folder)) files.CreateFolder(folder);
-            return gone(files.MoveFile(record.Other, record.Keep));
+            // Not found may mean the folder it goes to is missing: settled only
+            // when the file is no longer where it was set aside.
+            return files.MoveFile(record.Other, record.Keep) == kErrorSuccess || !files.FileExists(record.Other);
         }
     }
     return false;
@@ -301,10 +318,20 @@ bool Transaction::Settle(const JournalRecord& record, Outcome& outcome) {
 Transaction::Outcome Transaction::Commit() {
     Outcome outcome;
     if (!journal_) return outcome;
-    active_ = false;
     // A commit cut short is finished by the next start, not rolled back: the
-    // previous version's files may be gone already.
-    WriteState(kCommittingState);
+    // previous version's files may be gone already. Without its mark a kill
+    // would leave a half commit to be rolled back, and neither version.
+    if (!WriteState(kCommittingState)) {
+        outcome.complete = false;
+        outcome.begun = false;
+        return outcome;
+    }
+    return Settled();
+}
+
+Transaction::Outcome Transaction::Settled() {
+    Outcome outcome;
+    active_ = false;
     // The files first, then their folders, innermost first.
     std::vector<int> settled;
     const auto settle = [&](const std::pair<int, JournalRecord>& entry) {
@@ -327,7 +354,9 @@ Transaction::Outcome Transaction::Commit() {
     return outcome;
 }
 
-Transaction::Outcome Transaction::Rollback() {
+Transaction::Outcome Transaction::Rollback() { return Undone(true); }
+
+Transaction::Outcome Transaction::Undone(bool placesKnown) {
     Outcome outcome;
     if (!journal_) return outcome;
     active_ = false;
@@ -335,7 +364,7 @@ Transaction::Outcome Transaction::Rollback() {
     // The logged copies are the newest changes to the files they name: they go
     // before anything set aside for them comes back.
     for (const auto& [number, record] : records_)
-        if (record.Kind == JournalKind::LoggedFiles) UndoLoggedFiles(record, outcome.notUndone);
+        if (record.Kind == JournalKind::LoggedFiles) UndoLoggedFiles(record, placesKnown, outcome.notUndone);
     if (!outcome.notUndone.empty()) {
         // Nothing else is undone: a file set aside must not come back under a copy.
         outcome.complete = false;
@@ -417,10 +446,10 @@ Transaction::Recovery Transaction::RecoverInterrupted() {
     std::sort(records_.begin(), records_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (SameTextAscii(state, kCommittingState)) {
         recovery.what = Interrupted::Committed;
-        recovery.outcome = Commit();
+        recovery.outcome = Settled();  // its mark is there already
     } else {
         recovery.what = Interrupted::RolledBack;
-        recovery.outcome = Rollback();
+        recovery.outcome = Undone(false);
     }
     return recovery;
 }

@@ -3,7 +3,11 @@
 // what the next start of Setup does with a run that never ended.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+
 #include "ComparableExport.h"
+#include "common/DosTime.h"
 #include "common/Text.h"
 #include "NextVersion.h"
 #include "SetupFormWorld.h"
@@ -114,6 +118,15 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
              });
          },
          TExitCode::Failed, "Nothing has been changed"},
+        // The commit cannot mark its start in the journal (the first "State" is
+        // the one Begin writes): the run is rolled back instead of settled.
+        {"commit's mark refused",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([written = 0](const std::string& op, const std::string& subject) mutable {
+                 return op == "RegSetValue" && subject == "State" && ++written == 2;
+             });
+         },
+         TExitCode::Failed, "could not mark the start of its commit"},
     };
     for (const Case& c : cases) {
         UpgradeWorld world;
@@ -128,6 +141,43 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << c.label << run->FinishText;
         EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << c.label << run->FinishText;
         EXPECT_EQ(World(world), world.previousVersion) << c.label;
+    }
+}
+
+// Each journal record of the previous version's removal refused in turn: the
+// change it was for is not made, and the run must not go on without it (the
+// old log would stay, and the new entries be added to it). It ends as failed,
+// with the previous version back, whatever the removal made of the refusal.
+TEST(SetupFormTransaction, AJournalRecordRefusedInTheRemovalEndsTheRunAsFailed) {
+    constexpr const char* kRemoving = "Removing previous version...";
+    const auto journalWrite = [](const std::string& op, const std::string& subject) {
+        return op == "RegSetValue" && subject.rfind("Step", 0) == 0;
+    };
+    int records = 0;
+    {
+        UpgradeWorld clean;
+        auto run = clean.NewRun();
+        clean.fake.Faults().FailWhen([&, form = run.get()](const std::string& op, const std::string& subject) {
+            if (journalWrite(op, subject) && form->StatusText == kRemoving) ++records;
+            return false;
+        });
+        run->OKBtnClick();
+        ASSERT_EQ(run->ExitCode, TExitCode::Success);
+    }
+    ASSERT_GT(records, 10) << "the removal records its files, values and keys";
+    for (int refused = 1; refused <= records; ++refused) {
+        UpgradeWorld world;
+        auto run = world.NewRun();
+        world.fake.Faults().FailWhen(
+            [&, form = run.get(), seen = 0](const std::string& op, const std::string& subject) mutable {
+                return journalWrite(op, subject) && form->StatusText == kRemoving && ++seen == refused;
+            });
+        run->OKBtnClick();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::Failed) << "record " << refused << "\n" << run->FinishText;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << refused << run->FinishText;
+        EXPECT_EQ(World(world), world.previousVersion) << "record " << refused;
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << refused;
     }
 }
 
@@ -321,7 +371,9 @@ TEST(SetupFormTransaction, AUsersFileAtATargetPathIsKeptAndPutBack) {
 // A file of the user's at a target path that cannot be set aside (another
 // program holds it open, or the rename is refused): the run fails there, and
 // neither its rollback nor the next start takes that file for the run's copy,
-// whose log entry names its place.
+// whose log entry names its place; not even when it has the copy's size and
+// time (the copy is "b", of the seeded date at 00:00:00), which the run's own
+// process does not need to compare: it knows the places it took.
 TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
     const std::string mine = "C:\\Orvik\\Sub\\B.dcu";
     struct Case {
@@ -338,20 +390,28 @@ TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
          }},
     };
     for (const Case& c : cases) {
-        SetupFormWorld world;
-        world.fake.Files().AddFile(mine, "the user's own");
-        const std::string before = World(world);
-        c.arrange(world);
-        world.Form().OKBtnClick();
-        world.fake.Faults().Clear();
-        EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label;
-        if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
-        EXPECT_EQ(world.fake.Files().Content(mine), "the user's own") << c.label;
-        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
-            << c.label << ": the rollback is complete";
-        world.form.reset();
-        world.NewRun();  // the next start
-        EXPECT_EQ(World(world), before) << c.label;
+        for (const std::string content : {"the user's own", "x"}) {
+            SetupFormWorld world;
+            world.fake.Files().AddFile(mine, content, platform::kAttrArchive, DosClearTimeOfDay(0x5A2B7400));
+            const std::string before = World(world);
+            c.arrange(world);
+            world.Form().OKBtnClick();
+            world.fake.Faults().Clear();
+            EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label << ", " << content;
+            if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
+            EXPECT_EQ(world.fake.Files().Content(mine), content) << c.label;
+            // The copy failure names the file; nothing is named as not undone.
+            EXPECT_NE(world.form->FinishText.find("Nothing has been changed: everything the installation had done is "
+                                                  "undone."),
+                      std::string::npos)
+                << c.label << ", " << content << "\n"
+                << world.form->FinishText;
+            EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
+                << c.label << ", " << content << ": the rollback is complete";
+            world.form.reset();
+            world.NewRun();  // the next start
+            EXPECT_EQ(World(world), before) << c.label << ", " << content;
+        }
     }
 }
 
@@ -364,16 +424,21 @@ TEST(SetupFormTransaction, AReinstallationAfterAnIncompleteRemovalKeepsTheKeptRe
     const std::string held = "C:\\Orvik\\A.dcu";
     world.fake.Files().SetLocked(held, true);
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Failed);
-    const std::vector<std::string> kept = world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog);
-    ASSERT_FALSE(kept.empty());
+    // Every numbered entry the removal kept (File1, Dir2, ...), with its text.
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog))
+        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())) != 0)
+            kept[name] = world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name);
+    ASSERT_EQ(kept, (std::map<std::string, std::string>{{"Dir1", "C:\\Orvik"}, {"File3", held}}))
+        << "the held file and its folder stay recorded";
     world.fake.Files().SetLocked(held, false);
     auto again = world.NewRun();
     again->OKBtnClick();
     EXPECT_EQ(again->ExitCode, TExitCode::Success);
-    for (const std::string& name : kept) {
-        if (name.rfind("File", 0) != 0 || name.find("Count") != std::string::npos) continue;
-        EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, kLog, name)) << name << " overwritten";
-    }
+    for (const auto& [name, text] : kept)
+        EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name), text) << name << " overwritten";
+    // The reinstallation's own entries are there besides them.
+    EXPECT_GT(world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog).size(), kept.size());
     again.reset();
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
     EXPECT_FALSE(world.fake.Files().Exists(held));
