@@ -30,13 +30,14 @@ InterruptedRun UndoInterruptedRun(Transaction& transaction) {
     run.found = true;
     run.whole = recovery.outcome.complete;
     run.unreadable = recovery.unreadable;
+    run.finishing = recovery.what == Transaction::Interrupted::Committed;
     if (!run.whole) run.notDone = recovery.outcome.notUndone;
     if (run.unreadable) {
         // Undoing a part of it could do more harm than good, and deleting it would lose what it records.
         run.notice.push_back(std::string(kDidNotEnd) + ", and its journal (" + JournalName() +
                              ") could not be read. Setup has undone nothing of that run and keeps its journal: it may "
                              "be the only record of what that run changed.");
-    } else if (recovery.what == Transaction::Interrupted::Committed) {
+    } else if (run.finishing) {
         run.notice.push_back(run.whole
                                  ? "An earlier run of Setup was stopped while it was finishing; Setup has finished it."
                                  : "An earlier run of Setup was stopped while it was finishing; Setup has finished "
@@ -73,6 +74,13 @@ std::string NotWholeText(const InterruptedRun& run, const std::string& lead) {
                "nothing of it has been undone.\r\n\r\nCheck the files and IDE settings that run may have changed "
                "(restore them from a backup where they are damaged), then delete that key with the Registry Editor "
                "and start Setup again.";
+    if (run.finishing)
+        return Listed(lead +
+                          " an earlier run of Setup that was stopped while it was finishing is not finished "
+                          "completely. These could not be finished:",
+                      run.notDone) +
+               "\r\n\r\nClose the programs that may hold them open, then start Setup again: its next start "
+               "finishes them.";
     return Listed(lead +
                       " an earlier run of Setup that did not end is not undone completely, so the previous "
                       "version is not whole yet. These could not be undone:",

@@ -17,6 +17,7 @@ struct InterruptedRun {
     bool found = false;                // a run had left its journal
     bool whole = true;                 // nothing of it is left to undo or finish
     bool unreadable = false;           // its journal could not be read: nothing of it was undone, all of it stays
+    bool finishing = false;            // it was stopped in its commit, which is finished rather than undone
     std::vector<std::string> notDone;  // what could not be undone or finished, for people
     std::vector<std::string> notice;   // paragraphs for the finish page and the run log; empty when none was found
 };
