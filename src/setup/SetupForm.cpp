@@ -603,7 +603,9 @@ bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::str
 RunOutcome TSetupForm::InstallRun() {
     // Checked before the previous installation is removed: nothing changes then.
     if (!TargetsAreComplete()) return RunOutcome::Failed;
-    const std::vector<WorkItem> plan = PlanInstall();
+    std::optional<UnreadableFolder> unreadable;
+    const std::vector<WorkItem> plan = PlanInstall(&unreadable);
+    if (unreadable) return RefuseUnreadable(*unreadable);
     const CopyPlan needs = CopyNeeds(plan);
     if (!EnoughFreeSpace(needs)) return RunOutcome::NotEnoughSpace;
     if (!transaction_->Begin()) {
@@ -645,6 +647,21 @@ RunOutcome TSetupForm::InstallRun() {
     if (!CommitRun())
         return RollBackRun("Setup could not mark the start of its commit in " + ItsJournal() + ".", RunOutcome::Failed);
     return OfferAddOn(FinishRun(true, registered));
+}
+
+RunOutcome TSetupForm::RefuseUnreadable(const UnreadableFolder& unreadable) {
+    // A folder that lists in part would copy in part, and a previous version
+    // removed for it would be gone: the run ends before it changes anything.
+    const std::string reason = Trim(platform_.shell.ErrorText(unreadable.Error));
+    state_.SendTrace("failed", "listing \"" + unreadable.Folder + "\": error " + std::to_string(unreadable.Error));
+    AddFinishText("The folder \"" + unreadable.Folder + "\" of the distribution could not be read" +
+                  (reason.empty() ? std::string(".") : ": " + reason) +
+                  "\r\nIts files cannot be copied.\r\n\r\nNothing has been changed.");
+    AddFinishText("No files copied !!");
+    SetStatus("Done");
+    Page = TSetupPage::Finish;
+    if (hooks_.Changed) hooks_.Changed();
+    return RunOutcome::FilesNotCopied;
 }
 
 RunOutcome TSetupForm::RollBackRun(const std::string& failure, RunOutcome outcome) {
@@ -802,7 +819,7 @@ void TSetupForm::WriteUninstallEntry() {
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), "");
 }
 
-std::vector<WorkItem> TSetupForm::PlanInstall() {
+std::vector<WorkItem> TSetupForm::PlanInstall(std::optional<UnreadableFolder>* unreadable) {
     PlanInputs inputs;
     inputs.DeleteLines = SectionLines(Config, kDeleteSection);
     inputs.RegisterLines = SectionLines(Config, kRegisterSection);
@@ -818,6 +835,7 @@ std::vector<WorkItem> TSetupForm::PlanInstall() {
         group.Target = Install->ExpandPath(group.Text);
         group.Source = GroupSource(Groups[i]);
         group.Files = ListSourceTree(platform_.files, group.Source, group.Target);
+        if (unreadable && group.Files.Unreadable && !*unreadable) *unreadable = group.Files.Unreadable;
         inputs.Groups.push_back(std::move(group));
     }
     return BuildInstallPlan(inputs);

@@ -195,7 +195,9 @@ public:
     void RunInstall() { OKBtnClick(); }
     // What the install run carries out, in order, for the window as it stands:
     // read from the distribution, Setup.ini and the log; nothing is changed.
-    std::vector<WorkItem> PlanInstall();
+    // Unreadable, when given, learns the first folder of the distribution that
+    // could not be listed whole (its group's copy is then refused).
+    std::vector<WorkItem> PlanInstall(std::optional<UnreadableFolder>* unreadable = nullptr);
     // Remove mode's work after the question: [DELETE], the recorded installation,
     // the closing message. Used by the question and by unattended removal, each
     // holding the run (ClaimTheRun).
@@ -249,6 +251,8 @@ private:
     bool PreviousRunWhole() const { return !recovery_ || recovery_->whole; }
     // A removal does not go on over a previous version that is not whole: the box says what is left.
     RunOutcome RefuseRemoval();
+    // The run refused before it begins: a folder of the distribution could not be listed.
+    RunOutcome RefuseUnreadable(const UnreadableFolder& unreadable);
     // The run's changes undone after Failure; the finish page says what failed
     // and what could not be undone.
     RunOutcome RollBackRun(const std::string& failure, RunOutcome outcome);

@@ -3,6 +3,7 @@
 // what the next start of Setup does with a run that never ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -108,6 +109,27 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
              });
          },
          TExitCode::FilesNotCopied, "Orvik.pdf: There is not enough space on the disk."},
+        // The previous version's records that cannot be cleared, or its entry
+        // that cannot be taken off the IDE's library path, would stay beside
+        // the new version's: its removal is not complete.
+        {"previous log not cleared",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([failed = false](const std::string& op, const std::string& subject) mutable {
+                 if (failed || op != "RegDeleteKey" || subject.find("XE7\\Log") == std::string::npos) return false;
+                 return failed = true;
+             });
+         },
+         TExitCode::FilesNotCopied, "could not be removed completely"},
+        {"previous path entry not taken out",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([failed = false](const std::string& op, const std::string& subject) mutable {
+                 if (failed || op != "RegSetValue" || subject != "Search Path") return false;
+                 return failed = true;
+             });
+         },
+         TExitCode::FilesNotCopied,
+         "could not be removed completely: a file of it may be in use.\r\n\r\nNot removed: C:\\Orvik on the IDE's "
+         "path"},
         // The settings store raises an error at the last of the run's writes.
         {"registry refuses the remembered choices",
          [](SetupFormWorld& w) {
@@ -178,6 +200,82 @@ TEST(SetupFormTransaction, AJournalRecordRefusedInTheRemovalEndsTheRunAsFailed) 
         EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << refused << run->FinishText;
         EXPECT_EQ(World(world), world.previousVersion) << "record " << refused;
         EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << refused;
+    }
+}
+
+// A folder of the distribution that cannot be listed (access denied, a share
+// gone) is not an empty one: copying what was listed would remove the previous
+// version's files for nothing. The run ends before it changes anything, and
+// says which folder it could not read.
+TEST(SetupFormTransaction, AnUnreadableDistributionFolderEndsTheRunBeforeAnythingChanges) {
+    struct Case {
+        const char* pattern;  // the listing that fails
+        long error;
+        const char* folder;  // as the finish page names it
+    };
+    const Case cases[] = {
+        {"C:\\Dist\\Units\\*.*", platform::kErrorAccessDenied, "C:\\Dist\\Units"},
+        {"C:\\Dist\\Units\\Sub\\*.*", platform::kErrorAccessDenied, "C:\\Dist\\Units\\Sub"},
+        {"C:\\Dist\\Source\\*.*", platform::kErrorNotEnoughMemory, "C:\\Dist\\Source"},
+        {"C:\\Dist\\Doc\\*.*", platform::kErrorAccessDenied, "C:\\Dist\\Doc"},
+    };
+    for (const Case& c : cases) {
+        UpgradeWorld world;
+        auto run = world.NewRun({"/SILENT"});
+        std::vector<std::string> log;
+        world.state.Trace = [&](const std::string& kind, const std::string& text) {
+            if (kind == "finish") log.push_back(text);
+        };
+        world.fake.Faults().SetFailureError(c.error);
+        world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+            return op == "FindFiles" && subject == c.pattern;
+        });
+        run->RunInstall();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::FilesNotCopied) << c.pattern;
+        EXPECT_EQ(World(world), world.previousVersion) << c.pattern;
+        const std::string said = "The folder \"" + std::string(c.folder) + "\" of the distribution could not be read";
+        EXPECT_NE(run->FinishText.find(said), std::string::npos) << c.pattern << run->FinishText;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed."), std::string::npos) << run->FinishText;
+        EXPECT_EQ(run->FinishText.find("copied successfully"), std::string::npos) << run->FinishText;
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& p) { return p.find(said) == 0; }))
+            << "the run log says it too: " << ::testing::PrintToString(log);
+    }
+}
+
+// An IDE path entry the registry refuses to read or write is not made: the run
+// must not record it and say it is done. It ends, undone, with exit code 4.
+TEST(SetupFormTransaction, AnIdePathEntryThatCannotBeMadeEndsTheRunUndone) {
+    struct Case {
+        const char* operation;  // the first such call with this subject fails
+        const char* subject;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"RegSetValue", "Search Path", "could not be added to the IDE's library path"},
+        {"RegSetValue", "Browsing Path", "could not be added to the IDE's browsing path"},
+        {"RegQueryValue", "Browsing Path", "could not be added to the IDE's browsing path"},
+        // Its record in the log: the settings store says so.
+        {"RegSetValue", "SearchPath", "Failed to set data for 'SearchPath'"},
+        {"RegSetValue", "BrowsePath", "Failed to set data for 'BrowsePath'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.subject);
+        SetupFormWorld world;
+        const std::string before = World(world);
+        auto run = world.NewRun({"/SILENT"});
+        world.fake.Faults().FailWhen([&, failed = false](const std::string& op, const std::string& subject) mutable {
+            if (failed || op != c.operation || subject != c.subject) return false;
+            return failed = true;
+        });
+        run->RunInstall();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::Failed);
+        EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << run->FinishText;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << run->FinishText;
+        run.reset();
+        world.fake.Registry().DeleteTree(RootKey::CurrentUser, "software\\Marrowind");  // the remembered choices
+        EXPECT_EQ(World(world), before);
     }
 }
 
