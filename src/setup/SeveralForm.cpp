@@ -4,6 +4,7 @@
 
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
+#include "setup/InterruptedRun.h"
 #include "setup/LicenseUnit.h"
 #include "setup/OneRun.h"
 
@@ -87,6 +88,10 @@ std::string TSeveralForm::StatusLine() {
 
 void TSeveralForm::FormCreate() {
     Page = TSetupPage::Main;
+    // Once for all the IDEs, before they are looked at; the finish page says so, whichever are ticked.
+    recovery_ = UndoInterruptedRunIfFree(platform_);
+    if (recovery_)
+        for (const std::string& paragraph : recovery_->notice) AddFinishText(paragraph);
     parts_ = ReadParts(platform_, layout_);
     Ides.assign(parts_.size(), {});
     states_.resize(parts_.size());
@@ -101,6 +106,7 @@ void TSeveralForm::FormCreate() {
         states_[i]->Trace = state_.Trace;
         auto form = std::make_unique<TSetupForm>(platform_, *states_[i], commandLine_, formHooks);
         form->UsePart(layout_, parts_[i].Part);
+        if (recovery_) form->UseRecovery(*recovery_);
         form->FormCreate();
         if (form->Terminated) continue;  // it said why; the IDE cannot be ticked
         if (Caption.empty()) Caption = form->Caption;
@@ -146,6 +152,13 @@ void TSeveralForm::OKBtnClick() {
     if (chosen.empty()) {
         platform_.ui.ShowMessage("Tick the IDEs to install into.", "Setup", MessageIcon::Information,
                                  MessageButtons::Ok);
+        return;
+    }
+    // Said once here, not by every ticked IDE's form.
+    if (recovery_ && !recovery_->whole) {
+        platform_.ui.ShowMessage(NotWholeText(*recovery_, "Setup could not begin the installation:"), "Setup",
+                                 MessageIcon::Error, MessageButtons::Ok);
+        Settle(RunOutcome::Failed);
         return;
     }
     // One run over all of them: no other Setup gets in between two IDEs.

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "setup/InterruptedRun.h"
 #include "setup/MultiSetup.h"
 #include "setup/SetupForm.h"
 
@@ -85,6 +87,7 @@ private:
     std::vector<std::unique_ptr<SetupState>> states_;
     std::vector<std::unique_ptr<TSetupForm>> forms_;
     std::vector<PartResult> results_;
+    std::optional<InterruptedRun> recovery_;  // what the start undid of an interrupted run, when it could look
     RunOutcome outcome_ = RunOutcome::Done;
     TExitCode exitCode_ = TExitCode::Success;
     bool running_ = false;

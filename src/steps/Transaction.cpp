@@ -459,6 +459,7 @@ Transaction::Recovery Transaction::RecoverInterrupted() {
         journal_.reset();
         records_.clear();
         recovery.what = Interrupted::RolledBack;
+        recovery.unreadable = true;
         recovery.outcome.complete = false;
         recovery.outcome.notUndone.push_back(std::string("the journal of the interrupted run (HKEY_CURRENT_USER\\") +
                                              kJournalKey + ") could not be read");

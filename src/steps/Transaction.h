@@ -87,6 +87,7 @@ public:
     struct Recovery {
         Interrupted what = Interrupted::None;
         Outcome outcome;
+        bool unreadable = false;  // the journal could not be read: nothing of it is undone, all of it stays
     };
     Recovery RecoverInterrupted();
 

@@ -279,39 +279,171 @@ TEST(SetupFormTransaction, AnIdePathEntryThatCannotBeMadeEndsTheRunUndone) {
     }
 }
 
+// An upgrade killed at the copy of its new unit: its journal stays open.
+void KillTheUpgrade(UpgradeWorld& world) {
+    auto run = world.NewRun();
+    world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+        if (op == "CopyFile" && subject.find("C.dcu") != std::string::npos) throw testing::SimulatedStop();
+        return false;
+    });
+    EXPECT_THROW(run->OKBtnClick(), testing::SimulatedStop);
+    world.fake.Faults().Clear();
+    ASSERT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << "the journal stays open";
+    EXPECT_NE(World(world), world.previousVersion);
+}
+
+const char* const kUndoneNotice = "Setup has undone what it had changed";
+
+size_t Occurrences(const std::vector<std::string>& lines, const std::string& part) {
+    size_t count = 0;
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos) ++count;
+    return count;
+}
+
+// The next start, in a mode (its window's install run clicked, its removal's question answered Yes).
+struct NextStart {
+    std::vector<std::string> arguments;
+    bool removal;
+};
+const NextStart kNextStarts[] = {
+    {{}, false},
+    {{"/SILENT"}, false},
+    {{"/REMOVE"}, true},
+    {{"/REMOVE", "/SILENT"}, true},
+};
+
+struct Started {
+    std::unique_ptr<TSetupForm> form;
+    std::vector<std::string> log;  // the run log's lines
+};
+
+// OnStarted: after the start, before the install run.
+Started Start(UpgradeWorld& world, const NextStart& start, const std::function<void()>& onStarted = {}) {
+    Started started;
+    world.state = SetupState();
+    world.fake.Shell().arguments = start.arguments;
+    world.fake.Ui().messages.clear();
+    world.fake.Ui().answers.assign(1, MessageAnswer::Yes);  // the removal's question
+    started.form = std::make_unique<TSetupForm>(world.fake.Platform(), world.state);
+    world.state.Trace = [&started](const std::string&, const std::string& text) { started.log.push_back(text); };
+    started.form->FormCreate();
+    if (onStarted) onStarted();
+    if (!started.form->Terminated) started.form->RunInstall();
+    world.state.Trace = nullptr;
+    return started;
+}
+
+std::vector<std::string> Boxes(const SetupFormWorld& world) {
+    std::vector<std::string> texts;
+    for (const auto& message : world.fake.Ui().messages) texts.push_back(message.caption + ": " + message.text);
+    return texts;
+}
+
 // Killed at a point of the copy: the next start, in any mode, gives the
-// previous version back before anything else, and says so.
+// previous version back before anything else, and says so, once.
 TEST(SetupFormTransaction, TheNextStartUndoesAKilledUpgradeFirst) {
-    struct Case {
-        std::vector<std::string> arguments;
-        bool removal;
-    };
-    for (const Case& c : {Case{{}, false}, Case{{"/SILENT"}, false}, Case{{"/REMOVE", "/SILENT"}, true}}) {
+    for (const NextStart& c : kNextStarts) {
+        SCOPED_TRACE(Join(c.arguments));
         UpgradeWorld world;
-        {
-            auto run = world.NewRun();
-            world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
-                if (op == "CopyFile" && subject.find("C.dcu") != std::string::npos) throw testing::SimulatedStop();
-                return false;
-            });
-            EXPECT_THROW(run->OKBtnClick(), testing::SimulatedStop);
-            world.fake.Faults().Clear();
-        }
-        ASSERT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << "the journal stays open";
-        EXPECT_NE(World(world), world.previousVersion);
-        std::vector<std::string> log;
-        world.state = SetupState();
-        world.fake.Shell().arguments = c.arguments;
-        TSetupForm next(world.fake.Platform(), world.state);
-        world.state.Trace = [&](const std::string&, const std::string& text) { log.push_back(text); };
-        next.FormCreate();
-        EXPECT_NE(next.FinishText.find("Setup has undone what it had changed"), std::string::npos) << next.FinishText;
+        KillTheUpgrade(world);
+        const Started next = Start(world, c, [&] {
+            if (!c.removal) {
+                EXPECT_EQ(World(world), world.previousVersion) << "before anything else";
+            }
+        });
+        EXPECT_NE(next.form->FinishText.find(kUndoneNotice), std::string::npos) << next.form->FinishText;
+        EXPECT_EQ(Occurrences(next.log, kUndoneNotice), 1u) << Join(next.log);
         EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
         if (c.removal) {
-            EXPECT_EQ(next.ExitCode, TExitCode::Success);
+            EXPECT_EQ(next.form->ExitCode, TExitCode::Success);
             EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\A.dcu")) << "then the old version is removed";
+            // The removal's one box says so too, before its own text.
+            const std::vector<std::string> boxes = Boxes(world);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().find(kUndoneNotice), std::string::npos) << boxes.back();
+            EXPECT_LT(boxes.back().find(kUndoneNotice), boxes.back().find("Orvik is removed")) << boxes.back();
         } else {
-            EXPECT_EQ(World(world), world.previousVersion);
+            EXPECT_EQ(next.form->ExitCode, TExitCode::Success) << "and then installs";
+        }
+    }
+}
+
+// Where the killed run set aside the one file with these bytes (below its
+// folder on the volume, under a number).
+std::string AsidePath(const SetupFormWorld& world, const std::string& bytes) {
+    std::string found;
+    for (const std::string& path : world.fake.Files().AllPaths())
+        if (path.find("\\Orvik Setup ") != std::string::npos && world.fake.Files().Content(path) == bytes) {
+            EXPECT_TRUE(found.empty()) << "set aside twice: " << found << ", " << path;
+            found = path;
+        }
+    return found;
+}
+
+// A file of the previous version that was set aside and is now held open by
+// another program cannot be put back: the next start, in any mode, does not
+// go on over a previous version that is not whole (exit code 4), says what is
+// left, and the start after the file is free finishes it.
+TEST(SetupFormTransaction, AnIncompleteRecoveryKeepsEveryModeFromGoingOn) {
+    const std::string bpl = "C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl\\OrvikD.bpl";
+    for (const NextStart& c : kNextStarts) {
+        SCOPED_TRACE(Join(c.arguments));
+        UpgradeWorld world;
+        KillTheUpgrade(world);
+        const std::string aside = AsidePath(world, "bpl");
+        ASSERT_FALSE(aside.empty()) << "the previous version's package was set aside"
+                                    << Join(world.fake.Files().AllPaths());
+        world.fake.Files().SetLocked(aside, true);
+        const Started next = Start(world, c);
+        EXPECT_EQ(next.form->ExitCode, TExitCode::Failed);
+        EXPECT_EQ(Occurrences(next.log, "Setup has undone what it could"), 1u) << Join(next.log);
+        const std::vector<std::string> boxes = Boxes(world);
+        ASSERT_FALSE(boxes.empty());
+        const std::string& refusal = boxes.back();
+        EXPECT_EQ(refusal.rfind(c.removal ? "Setup: Orvik is not removed:" : "Setup: Setup could not begin", 0), 0u)
+            << refusal;
+        EXPECT_NE(refusal.find("file " + bpl), std::string::npos) << "names what is left: " << refusal;
+        EXPECT_NE(refusal.find("next start finishes"), std::string::npos) << refusal;
+        EXPECT_EQ(Occurrences(boxes, "is removed"), 0u) << Join(boxes);
+        EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << "the item stays recorded";
+
+        world.fake.Files().SetLocked(aside, false);
+        world.NewRun();  // the next start finishes it
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
+        EXPECT_EQ(World(world), world.previousVersion);
+        EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
+        EXPECT_FALSE(world.fake.Files().Exists(bpl));
+        EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\A.dcu"));
+    }
+}
+
+// A journal record that cannot be read: nothing of it is undone, the journal
+// is kept (it may be the only record of what to undo), and every mode says so,
+// naming the key, and ends with exit code 4, start after start.
+TEST(SetupFormTransaction, AnUnreadableJournalIsNamedAndKept) {
+    for (const NextStart& c : kNextStarts) {
+        SCOPED_TRACE(Join(c.arguments));
+        UpgradeWorld world;
+        KillTheUpgrade(world);
+        const std::vector<std::string> records = world.fake.Registry().ValueNames(RootKey::CurrentUser, kJournalKey);
+        ASSERT_GE(records.size(), 2u);
+        world.fake.Registry().SetValue(RootKey::CurrentUser, kJournalKey, records[1], platform::kRegBinary, "?");
+        const std::string journal = world.fake.Registry().Export(RootKey::CurrentUser, kJournalKey);
+        const std::string killed = World(world);
+        for (int start = 0; start < 2; ++start) {
+            const Started next = Start(world, c);
+            EXPECT_EQ(next.form->ExitCode, TExitCode::Failed) << start;
+            const std::vector<std::string> boxes = Boxes(world);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().find("journal of an interrupted run (HKEY_CURRENT_USER\\" +
+                                        std::string(kJournalKey) + ") could not be read"),
+                      std::string::npos)
+                << boxes.back();
+            EXPECT_EQ(Occurrences(next.log, "could not be read"), 1u) << Join(next.log);
+            EXPECT_EQ(Occurrences(boxes, "is removed"), 0u) << Join(boxes);
+            EXPECT_EQ(world.fake.Registry().Export(RootKey::CurrentUser, kJournalKey), journal) << "kept as it was";
+            EXPECT_EQ(World(world), killed) << "nothing of it undone, nothing else changed";
         }
     }
 }
