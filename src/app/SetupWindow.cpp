@@ -532,7 +532,7 @@ void SetupWindow::Render() {
     }
     for (HWND control : {installButton_, infoButton_}) Enable(control, !running_);
     // While the install run's changes can be undone, Cancel stops it.
-    Enable(cancelButton_, !running_ || form.CanCancel());
+    Enable(cancelButton_, !running_ || RunCanBeCancelled());
     if (running_) Enable(paletteEdit_.handle, false);
     RenderFinishText(several_ ? several_->FinishText : form.FinishText);
     RenderIdes();
@@ -623,7 +623,7 @@ bool SetupWindow::IsInputForThisWindow(const MSG& message) const {
                        (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST);
     // Non-client messages (the caption, the frame) are not input here: the window can still be moved.
     // The Cancel button takes its clicks while the run can be cancelled.
-    if (message.hwnd == cancelButton_ && form_ != nullptr && form_->CanCancel()) return false;
+    if (message.hwnd == cancelButton_ && RunCanBeCancelled()) return false;
     return input && message.hwnd != nullptr && (message.hwnd == Handle() || ::IsChild(Handle(), message.hwnd));
 }
 
@@ -667,8 +667,8 @@ void SetupWindow::OnCommand(int id, int code) {
             return;
         case ids::kCancel:  // also Esc and the close box; on the finish page there is nothing to cancel
             // During the install run the handler asks, from inside the run's pump.
-            if (running_ && several == nullptr && form_ != nullptr && form_->CanCancel())
-                form_->CancelBtnClick();
+            if (running_ && RunCanBeCancelled())
+                several ? several->CancelBtnClick() : form_->CancelBtnClick();
             else if (mainPage)
                 Run([this, several] { several ? several->CancelBtnClick() : form_->CancelBtnClick(); });
             return;

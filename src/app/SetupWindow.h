@@ -72,6 +72,8 @@ private:
     // The form whose groups are shown, and whether the logic has ended the program.
     TSetupForm* ShownForm() const { return several_ ? several_->Shown() : form_; }
     bool Ended() const { return several_ ? several_->Terminated : form_ != nullptr && form_->Terminated; }
+    // The run goes on and Cancel can still stop it and undo its changes.
+    bool RunCanBeCancelled() const { return several_ ? several_->CanCancel() : form_ != nullptr && form_->CanCancel(); }
     void RenderIdes();
     LRESULT OnIdeListNotify(const NMHDR& header);
     int PageHeight() const;  // design pixels, the IDE list's included

@@ -9,6 +9,7 @@
 #include "ide/LibraryInstall.h"
 #include "platform/WindowsKeys.h"
 #include "settings/EasyRegistry.h"
+#include "setup/InterruptedRun.h"
 #include "setup/MissingIde.h"
 #include "setup/OneRun.h"
 #include "steps/RunObjects.h"
@@ -157,7 +158,7 @@ PartChoice ChooseParts(const std::vector<PartInfo>& parts, const std::string& id
 
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
                         const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
-                        const std::vector<size_t>& chosen) {
+                        const std::vector<size_t>& chosen, const std::optional<InterruptedRun>& recovered) {
     SeveralOutcome outcome;
     if (chosen.empty()) return outcome;
     // One run over all of them: no other Setup gets in between two IDEs.
@@ -180,10 +181,13 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
             TSetupForm form(platform, state, commandLine);
             form.UsePart(layout, info.Part);
             form.UseHeldRun(claim.get());
+            if (recovered) form.UseRecovery(*recovered);
             form.FormCreate();
             removal = removal || form.RemoveMode;
             if (!form.Terminated && !form.RemoveMode) form.RunInstall();
-            if (form.Page == TSetupPage::Finish && !firstInstalled) firstInstalled = &info.Part;
+            // A rolled-back run shows its finish page too.
+            if (form.Page == TSetupPage::Finish && LeftInstalled(form.Outcome()) && !firstInstalled)
+                firstInstalled = &info.Part;
             result.Code = form.ExitCode;
             result.FinishText = form.FinishText;
             outcome.Outcome = Combined(outcome.Outcome, form.Outcome());
@@ -204,6 +208,17 @@ SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const 
 TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const DistributionLayout& layout,
                      const SetupCommandLine& commandLine) {
     state.MessageHook = [&state](const std::string& text) { state.SendParagraph(text); };
+    // Before the IDEs are looked at: the run that did not end may have installed into one of them.
+    const std::optional<InterruptedRun> recovered = UndoInterruptedRunIfFree(platform);
+    if (recovered && !recovered->whole) {
+        for (const std::string& paragraph : recovered->notice) state.SendParagraph(paragraph);
+        platform.ui.ShowMessage(
+            NotWholeText(*recovered, commandLine.Remove ? "Nothing has been removed:" : "Nothing has been installed:"),
+            "Setup", MessageIcon::Error, MessageButtons::Ok);
+        return ExitCodeFor(RunOutcome::Failed);
+    }
+    if (recovered && recovered->found)
+        platform.ui.ShowMessage(NoticeText(*recovered), "Info", MessageIcon::Information, MessageButtons::Ok);
     const std::vector<PartInfo> parts = ReadParts(platform, layout);
     const PartChoice choice = ChooseParts(parts, commandLine.Ides, commandLine.Remove);
     if (!choice.Error.empty()) {
@@ -211,7 +226,7 @@ TExitCode RunSeveral(platform::Platform& platform, SetupState& state, const Dist
         return ExitCodeFor(RunOutcome::IdeMissing);
     }
     for (const std::string& skipped : choice.Skipped) state.SendTrace("skipped", skipped);
-    return ExitCodeFor(RunParts(platform, state, layout, commandLine, parts, choice.Chosen).Outcome);
+    return ExitCodeFor(RunParts(platform, state, layout, commandLine, parts, choice.Chosen, recovered).Outcome);
 }
 
 }  // namespace orvik

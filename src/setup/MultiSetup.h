@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/Platform.h"
 #include "addon/TesselSetup.h"
 #include "setup/ExitCodes.h"
+#include "setup/InterruptedRun.h"
 #include "setup/RunOutcome.h"
 #include "setup/SetupForm.h"
 
@@ -60,12 +62,14 @@ struct SeveralOutcome {
 // Every chosen IDE in turn, each with its own state (counters, log, entry), all
 // tracing into parent's Trace, under one claim of the run taken before the first
 // and given up after the last (AlreadyRunning, nothing done, when another Setup
-// holds it); the result of each goes to the run log. An
+// holds it); the result of each goes to the run log. Recovered: the interrupted
+// run the caller has undone already (each form looks for one itself without). An
 // install run ends with the add-on offer, once (not with "/NOADDON"). Removal
 // when the command line says "/REMOVE".
 SeveralOutcome RunParts(platform::Platform& platform, SetupState& parent, const DistributionLayout& layout,
                         const SetupCommandLine& commandLine, const std::vector<PartInfo>& parts,
-                        const std::vector<size_t>& chosen);
+                        const std::vector<size_t>& chosen,
+                        const std::optional<InterruptedRun>& recovered = std::nullopt);
 
 // A run over a distribution for several IDEs without the window: "/SILENT",
 // and removal (whose questions need no window).

@@ -44,6 +44,12 @@ constexpr TExitCode ExitCodeFor(RunOutcome outcome) {
     return TExitCode::Failed;  // not an outcome: never reported as success
 }
 
+// The run ended with the library installed, though perhaps not every part of it registered.
+constexpr bool LeftInstalled(RunOutcome outcome) {
+    return outcome == RunOutcome::Done || outcome == RunOutcome::RegistrationFailed ||
+           outcome == RunOutcome::AddOnFailed;
+}
+
 // Work done in pieces (the IDEs of a distribution in turn, the add-on after the
 // library): the first piece that did not end Done decides.
 constexpr RunOutcome Combined(RunOutcome earlier, RunOutcome later) {

@@ -14,6 +14,7 @@
 #include "settings/Value.h"
 #include "config/Config.h"
 #include "setup/FolderRights.h"
+#include "setup/InterruptedRun.h"
 #include "setup/LicenseUnit.h"
 #include "setup/LocalUninstaller.h"
 #include "setup/UninstallEntry.h"
@@ -40,6 +41,9 @@ using platform::RootKey;
 
 namespace {
 
+// Where the run's journal is, as the messages name it.
+std::string ItsJournal() { return std::string("its journal (HKEY_CURRENT_USER\\") + kJournalKey + ")"; }
+
 const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
@@ -48,14 +52,6 @@ const char* const kAddOnNeedsAdministrator =
     "administrator may change. To install it, run Setup again as an administrator (right-click Setup.exe, \"Run as "
     "administrator\").";
 const char* const kCancelQuestion = "Cancel the installation? Everything it has changed so far will be undone.";
-
-// What a rollback gave back, for the finish page and the run's log.
-std::string UndoneText(const Transaction::Outcome& undone) {
-    if (undone.complete) return "Nothing has been changed: everything the installation had done is undone.";
-    std::string text = "Not everything could be undone. These stay recorded, and the next start of Setup undoes them:";
-    for (const std::string& item : undone.notUndone) text += "\r\n" + item;
-    return text;
-}
 
 // The changed files the recycle bin did not take, named so that the user can
 // find them; empty when there are none.
@@ -191,7 +187,8 @@ std::optional<RunOutcome> TSetupForm::StartUp() {
     changedFiles_ = {};
     Page = TSetupPage::Main;
     // The journal of a run that is going on (another Setup holds the run) is that run's own.
-    if (const auto claim = TakeRun(false)) RecoverInterruptedRun();
+    if (!recovery_)
+        if (const auto claim = TakeRun(false)) RecoverInterruptedRun();
     const SetupCommandLine& commandLine = CommandLine;
     Elevated = platform_.shell.IsElevated();
     // A standard user's entry is his own: Windows lists it beside the machine's.
@@ -256,6 +253,8 @@ std::optional<RunOutcome> TSetupForm::StartUp() {
     if (commandLine.Remove) {
         RemoveMode = true;
         if (hooks_.MoveOffScreen) hooks_.MoveOffScreen();
+        // Before the record is looked at: the recovery may have left a part of it.
+        if (!PreviousRunWhole()) return RefuseRemoval();
         if (!HasInstallRecord(*log_)) {
             // Another Setup at work may be the one removing it: that is said first (exit code 10).
             if (!ClaimTheRun()) return RunOutcome::AlreadyRunning;
@@ -413,8 +412,10 @@ RunOutcome TSetupForm::StartRemoveMode() {
 }
 
 RunOutcome TSetupForm::RemoveNow() {
-    // An upgrade that never ended gives the old version back first; this removes it then.
-    RecoverInterruptedRun();
+    // An upgrade that never ended gives the old version back first (at the
+    // start, or here when another Setup held the run then); this removes it then.
+    if (!recovery_) RecoverInterruptedRun();
+    if (!PreviousRunWhole()) return RefuseRemoval();
     bool complete = true;
     try {
         SetupSession session = Session();
@@ -435,9 +436,17 @@ RunOutcome TSetupForm::RemoveNow() {
                                 : ComponentName() +
                                       " is not removed completely: what could not be undone stays recorded, "
                                       "and is kept, so that running the removal again finishes it.";
-    platform_.ui.ShowMessage(text + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info", MessageIcon::Information,
-                             MessageButtons::Ok);
+    // The one box of a removal says too what the start undid first.
+    const std::string notice = recovery_ ? NoticeText(*recovery_) : std::string();
+    platform_.ui.ShowMessage(
+        (notice.empty() ? "" : notice + "\r\n\r\n") + text + (kept.empty() ? "" : "\r\n\r\n" + kept), "Info",
+        MessageIcon::Information, MessageButtons::Ok);
     return complete ? RunOutcome::Done : RunOutcome::Failed;
+}
+
+RunOutcome TSetupForm::RefuseRemoval() {
+    ShowError(NotWholeText(*recovery_, ComponentName() + " is not removed:"));
+    return RunOutcome::Failed;
 }
 
 SetupSession TSetupForm::Session() {
@@ -502,7 +511,13 @@ void TSetupForm::OKBtnClick() {
 RunOutcome TSetupForm::InstallNow() {
     const auto claim = ClaimTheRun();
     if (!claim) return RunOutcome::AlreadyRunning;
-    RecoverInterruptedRun();  // one that ended while this window stood open
+    // One that ended while this window stood open; one the start could not
+    // undo completely is the next start's.
+    if (PreviousRunWhole()) RecoverInterruptedRun();
+    if (!PreviousRunWhole()) {
+        ShowError(NotWholeText(*recovery_, "Setup could not begin the installation:"));
+        return RunOutcome::Failed;
+    }
     if (!GoOnWhileIdeRuns()) return RunOutcome::Cancelled;
     try {
         return InstallRun();
@@ -515,17 +530,18 @@ RunOutcome TSetupForm::InstallNow() {
 
 bool TSetupForm::CanCancel() const { return running_ && transaction_->Active() && !transaction_->StopRequested(); }
 
+bool TSetupForm::CancelAsked() const { return running_ && transaction_->StopRequested(); }
+
 void TSetupForm::RecoverInterruptedRun() {
-    const Transaction::Recovery recovery = transaction_->RecoverInterrupted();
-    if (recovery.what == Transaction::Interrupted::None) return;
-    if (recovery.what == Transaction::Interrupted::Committed) {
-        AddFinishText("An earlier run of Setup was stopped while it was finishing; Setup has finished it.");
-        return;
-    }
-    AddFinishText("An earlier run of Setup did not end (it was stopped, or the computer was turned off). " +
-                  std::string(recovery.outcome.complete ? "Setup has undone what it had changed."
-                                                        : "Setup has undone what it could."));
-    if (!recovery.outcome.complete) AddFinishText(UndoneText(recovery.outcome));
+    InterruptedRun found = UndoInterruptedRun(*transaction_);
+    if (!found.found && recovery_) return;  // what was found before stands, and has been said
+    for (const std::string& paragraph : found.notice) AddFinishText(paragraph);
+    recovery_ = std::move(found);
+}
+
+void TSetupForm::UseRecovery(InterruptedRun done) {
+    done.notice.clear();  // the caller's to show
+    recovery_ = std::move(done);
 }
 
 bool TSetupForm::TargetsAreComplete() {
@@ -593,9 +609,8 @@ RunOutcome TSetupForm::InstallRun() {
     const CopyPlan needs = CopyNeeds(plan);
     if (!EnoughFreeSpace(needs)) return RunOutcome::NotEnoughSpace;
     if (!transaction_->Begin()) {
-        ShowError("Setup could not begin the installation: its journal (HKEY_CURRENT_USER\\" +
-                  std::string(kJournalKey) + ") could not be written, or holds a run that is not undone yet." +
-                  "\r\n\r\nNothing has been changed.");
+        ShowError("Setup could not begin the installation: " + ItsJournal() +
+                  " could not be written, or holds a run that is not undone yet.\r\n\r\nNothing has been changed.");
         return RunOutcome::Failed;
     }
     // From here to the commit every change is journaled: whatever ends the
@@ -616,7 +631,11 @@ RunOutcome TSetupForm::InstallRun() {
         failure = error.what();
         failed = RunOutcome::Failed;
     }
-    if (failure.empty() && transaction_->Doomed()) {
+    if (transaction_->JournalFailed()) {
+        // Whatever the step made of the refusal, the cause is the platform's.
+        failure = "Setup could not record a change of the installation in " + ItsJournal() + ".";
+        failed = RunOutcome::Failed;
+    } else if (failure.empty() && transaction_->Doomed()) {
         failure = "A change of the installation could not be completed.";
         failed = RunOutcome::Failed;
     }
@@ -625,7 +644,8 @@ RunOutcome TSetupForm::InstallRun() {
         failed = RunOutcome::Cancelled;
     }
     if (!failure.empty()) return RollBackRun(failure, failed);
-    CommitRun();
+    if (!CommitRun())
+        return RollBackRun("Setup could not mark the start of its commit in " + ItsJournal() + ".", RunOutcome::Failed);
     return OfferAddOn(FinishRun(true, registered));
 }
 
@@ -659,12 +679,14 @@ RunOutcome TSetupForm::RollBackRun(const std::string& failure, RunOutcome outcom
     return outcome;
 }
 
-void TSetupForm::CommitRun() {
+bool TSetupForm::CommitRun() {
     const Transaction::Outcome committed = transaction_->Commit();
+    if (!committed.begun) return false;
     for (const std::string& item : committed.notUndone) state_.SendTrace("unsettled", item);
     // The removal counted the changed files as recycled; those the bin did not take are kept.
     changedFiles_.Recycled = std::max(0, changedFiles_.Recycled - static_cast<int>(committed.kept.size()));
     changedFiles_.Kept.insert(changedFiles_.Kept.end(), committed.kept.begin(), committed.kept.end());
+    return true;
 }
 
 std::string TSetupForm::GroupSource(const TTargetGroup& group) const {

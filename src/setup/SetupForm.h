@@ -20,6 +20,7 @@
 #include "settings/EasyRegistry.h"
 #include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
+#include "setup/InterruptedRun.h"
 #include "setup/OneRun.h"
 #include "setup/RunOutcome.h"
 #include "steps/FileCopy.h"
@@ -109,6 +110,9 @@ public:
     // The run is held by the caller, which runs several IDEs in turn and holds it
     // across them all (nullptr: this form claims it for its own work again).
     void UseHeldRun(const platform::UserClaim* held) { heldRun_ = held; }
+    // The caller (a start over several IDEs) has undone an interrupted run
+    // already, and said so (before FormCreate).
+    void UseRecovery(InterruptedRun done);
 
     // Handlers.
     void FormCreate();
@@ -121,6 +125,8 @@ public:
     void CancelBtnClick();
     // The install run's changes are being made and can still be undone.
     bool CanCancel() const;
+    // The user has cancelled the install run that goes on: it is being undone.
+    bool CancelAsked() const;
     void CloseBtnClick();
     void InfoBtnClick();
     void BrowseBtnClick(int tag);
@@ -240,15 +246,21 @@ private:
     void WatchProgress();
     // The meter's state onto the window's bar and counts.
     void ShowProgress(const ProgressMeter& meter);
-    // A run that ended without finishing (killed, power lost) is undone first.
+    // A run that ended without finishing (killed, power lost) is undone first,
+    // and the finish page says so; what it finds is kept in recovery_.
     void RecoverInterruptedRun();
+    // Nothing of an interrupted run is left to undo (or none was found).
+    bool PreviousRunWhole() const { return !recovery_ || recovery_->whole; }
+    // A removal does not go on over a previous version that is not whole: the box says what is left.
+    RunOutcome RefuseRemoval();
     // The run refused before it begins: a folder of the distribution could not be listed.
     RunOutcome RefuseUnreadable(const UnreadableFolder& unreadable);
     // The run's changes undone after Failure; the finish page says what failed
     // and what could not be undone.
     RunOutcome RollBackRun(const std::string& failure, RunOutcome outcome);
     // What the commit settled of the files set aside, onto the finish page's counts.
-    void CommitRun();
+    // False when the commit could not begin: nothing is settled, the run is to be rolled back.
+    bool CommitRun();
     void ReportCopy(bool copied);
     void WriteRecord();
     // The Programs and Features entry with its version, size and details: the
@@ -298,6 +310,7 @@ private:
     };
     std::optional<PartOfMany> part_;
     const platform::UserClaim* heldRun_ = nullptr;
+    std::optional<InterruptedRun> recovery_;  // what undoing an interrupted run found, once one was looked for
     ProgressMeter progress_;
     bool created_ = false;
     bool running_ = false;  // an install run is going: a click that gets in meanwhile starts none

@@ -4,6 +4,7 @@
 
 #include "addon/TesselSetup.h"
 #include "common/Text.h"
+#include "setup/InterruptedRun.h"
 #include "setup/LicenseUnit.h"
 #include "setup/OneRun.h"
 
@@ -23,6 +24,22 @@ std::string RowCaption(const PartInfo& info) {
     if (!info.LibraryInstalled) return caption + ", " + library + " not installed there";
     return caption + ", " + library + (info.LibraryVersion.empty() ? "" : " " + info.LibraryVersion) +
            " installed there";
+}
+
+std::string LanguagesOf(const std::vector<PartInfo>& parts, const std::vector<size_t>& chosen) {
+    std::string names;
+    for (const size_t i : chosen) names += (names.empty() ? "" : ", ") + parts[i].Language;
+    return names;
+}
+
+// After a cancelled "Install": where the library stays, where it was undone, where it was not begun.
+std::string CancelledText(const std::vector<PartInfo>& parts, const std::vector<size_t>& installed, size_t undone,
+                          const std::vector<size_t>& notStarted) {
+    std::string text = "The installation was cancelled while it installed into " + parts[undone].Language +
+                       ": everything it had changed there has been undone.";
+    if (!installed.empty()) text += "\r\nInstalled before the cancel, and kept: " + LanguagesOf(parts, installed) + ".";
+    if (!notStarted.empty()) text += "\r\nNot begun: " + LanguagesOf(parts, notStarted) + ".";
+    return text;
 }
 
 }  // namespace
@@ -71,6 +88,10 @@ std::string TSeveralForm::StatusLine() {
 
 void TSeveralForm::FormCreate() {
     Page = TSetupPage::Main;
+    // Once for all the IDEs, before they are looked at; the finish page says so, whichever are ticked.
+    recovery_ = UndoInterruptedRunIfFree(platform_);
+    if (recovery_)
+        for (const std::string& paragraph : recovery_->notice) AddFinishText(paragraph);
     parts_ = ReadParts(platform_, layout_);
     Ides.assign(parts_.size(), {});
     states_.resize(parts_.size());
@@ -85,6 +106,7 @@ void TSeveralForm::FormCreate() {
         states_[i]->Trace = state_.Trace;
         auto form = std::make_unique<TSetupForm>(platform_, *states_[i], commandLine_, formHooks);
         form->UsePart(layout_, parts_[i].Part);
+        if (recovery_) form->UseRecovery(*recovery_);
         form->FormCreate();
         if (form->Terminated) continue;  // it said why; the IDE cannot be ticked
         if (Caption.empty()) Caption = form->Caption;
@@ -132,6 +154,13 @@ void TSeveralForm::OKBtnClick() {
                                  MessageButtons::Ok);
         return;
     }
+    // Said once here, not by every ticked IDE's form.
+    if (recovery_ && !recovery_->whole) {
+        platform_.ui.ShowMessage(NotWholeText(*recovery_, "Setup could not begin the installation:"), "Setup",
+                                 MessageIcon::Error, MessageButtons::Ok);
+        Settle(RunOutcome::Failed);
+        return;
+    }
     // One run over all of them: no other Setup gets in between two IDEs.
     const auto claim = ClaimRunOrSaySo(platform_);
     if (!claim) {
@@ -148,13 +177,22 @@ void TSeveralForm::OKBtnClick() {
     } heldRun{forms_};
     for (const size_t i : chosen) forms_[i]->UseHeldRun(claim.get());
     running_ = true;
+    cancelled_ = false;
     results_.clear();
     RunOutcome all = RunOutcome::Done;
     const int previous = Selected;
     const IdePart* firstInstalled = nullptr;
+    std::vector<size_t> installed;
+    std::vector<size_t> notStarted;
+    size_t undone = 0;
     for (size_t n = 0; n < chosen.size(); ++n) {
         const size_t i = chosen[n];
         const PartInfo& info = parts_[i];
+        if (cancelled_) {
+            notStarted.push_back(i);
+            state_.SendTrace("skipped", info.Title() + ": not begun, the installation was cancelled");
+            continue;
+        }
         TSetupForm& form = *forms_[i];
         Selected = static_cast<int>(i);
         progress_ = "(" + std::to_string(n + 1) + " of " + std::to_string(chosen.size()) + ") " + info.Language + ": ";
@@ -169,15 +207,21 @@ void TSeveralForm::OKBtnClick() {
             platform_.ui.ShowMessage(error.what(), "Setup", MessageIcon::Error, MessageButtons::Ok);
         }
         const bool finished = form.Page == TSetupPage::Finish;
-        if (finished && !firstInstalled) firstInstalled = &info.Part;
         // A run that neither finished nor said why did not install.
         if (!finished && outcome == RunOutcome::Done) outcome = RunOutcome::Failed;
+        // A run that was rolled back shows its finish page too, but installed nothing.
+        if (finished && LeftInstalled(outcome)) {
+            if (!firstInstalled) firstInstalled = &info.Part;
+            installed.push_back(i);
+        }
+        if (cancelled_) undone = i;
         PartResult result{i, ExitCodeFor(outcome), form.FinishText};
         state_.SendTrace("result", ResultText(info, result.Code));
         all = Combined(all, outcome);
         results_.push_back(std::move(result));
     }
-    // One part per IDE on the finish page.
+    // What became of each IDE first, then one part per IDE on the finish page.
+    if (cancelled_) AddFinishText(CancelledText(parts_, installed, undone, notStarted));
     for (const PartResult& result : results_) {
         if (forms_[result.Index]->Page == TSetupPage::Finish) {
             FinishText += result.FinishText;
@@ -187,11 +231,17 @@ void TSeveralForm::OKBtnClick() {
                           ExitCodeMeaning(result.Code) + ".");
         }
     }
+    for (const size_t i : notStarted) {
+        AddFinishText("Installing " + parts_[i].InstallName);
+        AddFinishText("Nothing has been installed into " + parts_[i].Language +
+                      ": the installation was cancelled before it began there.");
+    }
     running_ = false;
     progress_.clear();
     Selected = previous;
-    if (firstInstalled && commandLine_.NoAddOn) state_.SendTrace("add-on", "not offered: /NOADDON");
-    if (firstInstalled && !commandLine_.NoAddOn) {
+    if (firstInstalled && cancelled_) state_.SendTrace("add-on", "not offered: the installation was cancelled");
+    if (firstInstalled && !cancelled_ && commandLine_.NoAddOn) state_.SendTrace("add-on", "not offered: /NOADDON");
+    if (firstInstalled && !cancelled_ && !commandLine_.NoAddOn) {
         state_.MessageHook = [this](const std::string& text) { AddFinishText(text); };
         const addon::OfferResult offer = OfferAddOnOnce(platform_, state_, layout_, *firstInstalled);
         if (offer == addon::OfferResult::EndProgram) Terminated = true;
@@ -202,7 +252,21 @@ void TSeveralForm::OKBtnClick() {
     Changed();
 }
 
+bool TSeveralForm::CanCancel() const {
+    if (!running_ || cancelled_ || Selected < 0 || static_cast<size_t>(Selected) >= forms_.size()) return false;
+    const TSetupForm* installing = forms_[static_cast<size_t>(Selected)].get();
+    return installing != nullptr && installing->CanCancel();
+}
+
 void TSeveralForm::CancelBtnClick() {
+    if (running_) {
+        // The question and the undoing are the installing IDE's own, as with one IDE.
+        if (!CanCancel()) return;
+        TSetupForm& installing = *Shown();
+        installing.CancelBtnClick();
+        cancelled_ = installing.CancelAsked();
+        return;
+    }
     Terminated = true;
     Settle(RunOutcome::Cancelled);
 }

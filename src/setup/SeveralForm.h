@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "setup/InterruptedRun.h"
 #include "setup/MultiSetup.h"
 #include "setup/SetupForm.h"
 
@@ -39,7 +41,12 @@ public:
     void SelectIde(int index);  // an IDE that is not installed has nothing to show
     void CheckIde(int index, bool checked);
     void OKBtnClick();
+    // Before the work and after it: ends the program. During "Install": the
+    // installing IDE's own question; on Yes that IDE's run stops and is
+    // undone, the IDEs after it are not begun, those before it stay installed.
     void CancelBtnClick();
+    // "Install" goes on and the installing IDE's changes can still be undone.
+    bool CanCancel() const;
     void CloseBtnClick();
     void InfoBtnClick();
     void BrowseBtnClick(int tag);
@@ -80,10 +87,12 @@ private:
     std::vector<std::unique_ptr<SetupState>> states_;
     std::vector<std::unique_ptr<TSetupForm>> forms_;
     std::vector<PartResult> results_;
+    std::optional<InterruptedRun> recovery_;  // what the start undid of an interrupted run, when it could look
     RunOutcome outcome_ = RunOutcome::Done;
     TExitCode exitCode_ = TExitCode::Success;
     bool running_ = false;
-    std::string progress_;  // "(1 of 2) Delphi 11 Alexandria: "
+    bool cancelled_ = false;  // the user stopped "Install": no further IDE is begun
+    std::string progress_;    // "(1 of 2) Delphi 11 Alexandria: "
 };
 
 }  // namespace orvik

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 #include "ComparableExport.h"
+#include "common/DosTime.h"
 #include "common/Text.h"
 #include "NextVersion.h"
 #include "SetupFormWorld.h"
@@ -146,6 +149,15 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
              });
          },
          TExitCode::Failed, "Nothing has been changed"},
+        // The commit cannot mark its start in the journal (the first "State" is
+        // the one Begin writes): the run is rolled back instead of settled.
+        {"commit's mark refused",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([written = 0](const std::string& op, const std::string& subject) mutable {
+                 return op == "RegSetValue" && subject == "State" && ++written == 2;
+             });
+         },
+         TExitCode::Failed, "could not mark the start of its commit"},
     };
     for (const Case& c : cases) {
         UpgradeWorld world;
@@ -160,6 +172,43 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << c.label << run->FinishText;
         EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << c.label << run->FinishText;
         EXPECT_EQ(World(world), world.previousVersion) << c.label;
+    }
+}
+
+// Each journal record of the previous version's removal refused in turn: the
+// change it was for is not made, and the run must not go on without it (the
+// old log would stay, and the new entries be added to it). It ends as failed,
+// with the previous version back, whatever the removal made of the refusal.
+TEST(SetupFormTransaction, AJournalRecordRefusedInTheRemovalEndsTheRunAsFailed) {
+    constexpr const char* kRemoving = "Removing previous version...";
+    const auto journalWrite = [](const std::string& op, const std::string& subject) {
+        return op == "RegSetValue" && subject.rfind("Step", 0) == 0;
+    };
+    int records = 0;
+    {
+        UpgradeWorld clean;
+        auto run = clean.NewRun();
+        clean.fake.Faults().FailWhen([&, form = run.get()](const std::string& op, const std::string& subject) {
+            if (journalWrite(op, subject) && form->StatusText == kRemoving) ++records;
+            return false;
+        });
+        run->OKBtnClick();
+        ASSERT_EQ(run->ExitCode, TExitCode::Success);
+    }
+    ASSERT_GT(records, 10) << "the removal records its files, values and keys";
+    for (int refused = 1; refused <= records; ++refused) {
+        UpgradeWorld world;
+        auto run = world.NewRun();
+        world.fake.Faults().FailWhen(
+            [&, form = run.get(), seen = 0](const std::string& op, const std::string& subject) mutable {
+                return journalWrite(op, subject) && form->StatusText == kRemoving && ++seen == refused;
+            });
+        run->OKBtnClick();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::Failed) << "record " << refused << "\n" << run->FinishText;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << refused << run->FinishText;
+        EXPECT_EQ(World(world), world.previousVersion) << "record " << refused;
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << refused;
     }
 }
 
@@ -301,39 +350,171 @@ TEST(SetupFormTransaction, AnEntryThatCannotBeWrittenWholeEndsTheRunUndone) {
     }
 }
 
+// An upgrade killed at the copy of its new unit: its journal stays open.
+void KillTheUpgrade(UpgradeWorld& world) {
+    auto run = world.NewRun();
+    world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+        if (op == "CopyFile" && subject.find("C.dcu") != std::string::npos) throw testing::SimulatedStop();
+        return false;
+    });
+    EXPECT_THROW(run->OKBtnClick(), testing::SimulatedStop);
+    world.fake.Faults().Clear();
+    ASSERT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << "the journal stays open";
+    EXPECT_NE(World(world), world.previousVersion);
+}
+
+const char* const kUndoneNotice = "Setup has undone what it had changed";
+
+size_t Occurrences(const std::vector<std::string>& lines, const std::string& part) {
+    size_t count = 0;
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos) ++count;
+    return count;
+}
+
+// The next start, in a mode (its window's install run clicked, its removal's question answered Yes).
+struct NextStart {
+    std::vector<std::string> arguments;
+    bool removal;
+};
+const NextStart kNextStarts[] = {
+    {{}, false},
+    {{"/SILENT"}, false},
+    {{"/REMOVE"}, true},
+    {{"/REMOVE", "/SILENT"}, true},
+};
+
+struct Started {
+    std::unique_ptr<TSetupForm> form;
+    std::vector<std::string> log;  // the run log's lines
+};
+
+// OnStarted: after the start, before the install run.
+Started Start(UpgradeWorld& world, const NextStart& start, const std::function<void()>& onStarted = {}) {
+    Started started;
+    world.state = SetupState();
+    world.fake.Shell().arguments = start.arguments;
+    world.fake.Ui().messages.clear();
+    world.fake.Ui().answers.assign(1, MessageAnswer::Yes);  // the removal's question
+    started.form = std::make_unique<TSetupForm>(world.fake.Platform(), world.state);
+    world.state.Trace = [&started](const std::string&, const std::string& text) { started.log.push_back(text); };
+    started.form->FormCreate();
+    if (onStarted) onStarted();
+    if (!started.form->Terminated) started.form->RunInstall();
+    world.state.Trace = nullptr;
+    return started;
+}
+
+std::vector<std::string> Boxes(const SetupFormWorld& world) {
+    std::vector<std::string> texts;
+    for (const auto& message : world.fake.Ui().messages) texts.push_back(message.caption + ": " + message.text);
+    return texts;
+}
+
 // Killed at a point of the copy: the next start, in any mode, gives the
-// previous version back before anything else, and says so.
+// previous version back before anything else, and says so, once.
 TEST(SetupFormTransaction, TheNextStartUndoesAKilledUpgradeFirst) {
-    struct Case {
-        std::vector<std::string> arguments;
-        bool removal;
-    };
-    for (const Case& c : {Case{{}, false}, Case{{"/SILENT"}, false}, Case{{"/REMOVE", "/SILENT"}, true}}) {
+    for (const NextStart& c : kNextStarts) {
+        SCOPED_TRACE(Join(c.arguments));
         UpgradeWorld world;
-        {
-            auto run = world.NewRun();
-            world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
-                if (op == "CopyFile" && subject.find("C.dcu") != std::string::npos) throw testing::SimulatedStop();
-                return false;
-            });
-            EXPECT_THROW(run->OKBtnClick(), testing::SimulatedStop);
-            world.fake.Faults().Clear();
-        }
-        ASSERT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << "the journal stays open";
-        EXPECT_NE(World(world), world.previousVersion);
-        std::vector<std::string> log;
-        world.state = SetupState();
-        world.fake.Shell().arguments = c.arguments;
-        TSetupForm next(world.fake.Platform(), world.state);
-        world.state.Trace = [&](const std::string&, const std::string& text) { log.push_back(text); };
-        next.FormCreate();
-        EXPECT_NE(next.FinishText.find("Setup has undone what it had changed"), std::string::npos) << next.FinishText;
+        KillTheUpgrade(world);
+        const Started next = Start(world, c, [&] {
+            if (!c.removal) {
+                EXPECT_EQ(World(world), world.previousVersion) << "before anything else";
+            }
+        });
+        EXPECT_NE(next.form->FinishText.find(kUndoneNotice), std::string::npos) << next.form->FinishText;
+        EXPECT_EQ(Occurrences(next.log, kUndoneNotice), 1u) << Join(next.log);
         EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
         if (c.removal) {
-            EXPECT_EQ(next.ExitCode, TExitCode::Success);
+            EXPECT_EQ(next.form->ExitCode, TExitCode::Success);
             EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\A.dcu")) << "then the old version is removed";
+            // The removal's one box says so too, before its own text.
+            const std::vector<std::string> boxes = Boxes(world);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().find(kUndoneNotice), std::string::npos) << boxes.back();
+            EXPECT_LT(boxes.back().find(kUndoneNotice), boxes.back().find("Orvik is removed")) << boxes.back();
         } else {
-            EXPECT_EQ(World(world), world.previousVersion);
+            EXPECT_EQ(next.form->ExitCode, TExitCode::Success) << "and then installs";
+        }
+    }
+}
+
+// Where the killed run set aside the one file with these bytes (below its
+// folder on the volume, under a number).
+std::string AsidePath(const SetupFormWorld& world, const std::string& bytes) {
+    std::string found;
+    for (const std::string& path : world.fake.Files().AllPaths())
+        if (path.find("\\Orvik Setup ") != std::string::npos && world.fake.Files().Content(path) == bytes) {
+            EXPECT_TRUE(found.empty()) << "set aside twice: " << found << ", " << path;
+            found = path;
+        }
+    return found;
+}
+
+// A file of the previous version that was set aside and is now held open by
+// another program cannot be put back: the next start, in any mode, does not
+// go on over a previous version that is not whole (exit code 4), says what is
+// left, and the start after the file is free finishes it.
+TEST(SetupFormTransaction, AnIncompleteRecoveryKeepsEveryModeFromGoingOn) {
+    const std::string bpl = "C:\\Users\\Public\\Documents\\Embarcadero\\Studio\\15.0\\Bpl\\OrvikD.bpl";
+    for (const NextStart& c : kNextStarts) {
+        SCOPED_TRACE(Join(c.arguments));
+        UpgradeWorld world;
+        KillTheUpgrade(world);
+        const std::string aside = AsidePath(world, "bpl");
+        ASSERT_FALSE(aside.empty()) << "the previous version's package was set aside"
+                                    << Join(world.fake.Files().AllPaths());
+        world.fake.Files().SetLocked(aside, true);
+        const Started next = Start(world, c);
+        EXPECT_EQ(next.form->ExitCode, TExitCode::Failed);
+        EXPECT_EQ(Occurrences(next.log, "Setup has undone what it could"), 1u) << Join(next.log);
+        const std::vector<std::string> boxes = Boxes(world);
+        ASSERT_FALSE(boxes.empty());
+        const std::string& refusal = boxes.back();
+        EXPECT_EQ(refusal.rfind(c.removal ? "Setup: Orvik is not removed:" : "Setup: Setup could not begin", 0), 0u)
+            << refusal;
+        EXPECT_NE(refusal.find("file " + bpl), std::string::npos) << "names what is left: " << refusal;
+        EXPECT_NE(refusal.find("next start finishes"), std::string::npos) << refusal;
+        EXPECT_EQ(Occurrences(boxes, "is removed"), 0u) << Join(boxes);
+        EXPECT_TRUE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << "the item stays recorded";
+
+        world.fake.Files().SetLocked(aside, false);
+        world.NewRun();  // the next start finishes it
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
+        EXPECT_EQ(World(world), world.previousVersion);
+        EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
+        EXPECT_FALSE(world.fake.Files().Exists(bpl));
+        EXPECT_FALSE(world.fake.Files().Exists("C:\\Orvik\\A.dcu"));
+    }
+}
+
+// A journal record that cannot be read: nothing of it is undone, the journal
+// is kept (it may be the only record of what to undo), and every mode says so,
+// naming the key, and ends with exit code 4, start after start.
+TEST(SetupFormTransaction, AnUnreadableJournalIsNamedAndKept) {
+    for (const NextStart& c : kNextStarts) {
+        SCOPED_TRACE(Join(c.arguments));
+        UpgradeWorld world;
+        KillTheUpgrade(world);
+        const std::vector<std::string> records = world.fake.Registry().ValueNames(RootKey::CurrentUser, kJournalKey);
+        ASSERT_GE(records.size(), 2u);
+        world.fake.Registry().SetValue(RootKey::CurrentUser, kJournalKey, records[1], platform::kRegBinary, "?");
+        const std::string journal = world.fake.Registry().Export(RootKey::CurrentUser, kJournalKey);
+        const std::string killed = World(world);
+        for (int start = 0; start < 2; ++start) {
+            const Started next = Start(world, c);
+            EXPECT_EQ(next.form->ExitCode, TExitCode::Failed) << start;
+            const std::vector<std::string> boxes = Boxes(world);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.back().find("journal of an interrupted run (HKEY_CURRENT_USER\\" +
+                                        std::string(kJournalKey) + ") could not be read"),
+                      std::string::npos)
+                << boxes.back();
+            EXPECT_EQ(Occurrences(next.log, "could not be read"), 1u) << Join(next.log);
+            EXPECT_EQ(Occurrences(boxes, "is removed"), 0u) << Join(boxes);
+            EXPECT_EQ(world.fake.Registry().Export(RootKey::CurrentUser, kJournalKey), journal) << "kept as it was";
+            EXPECT_EQ(World(world), killed) << "nothing of it undone, nothing else changed";
         }
     }
 }
@@ -359,7 +540,9 @@ TEST(SetupFormTransaction, AUsersFileAtATargetPathIsKeptAndPutBack) {
 // A file of the user's at a target path that cannot be set aside (another
 // program holds it open, or the rename is refused): the run fails there, and
 // neither its rollback nor the next start takes that file for the run's copy,
-// whose log entry names its place.
+// whose log entry names its place; not even when it has the copy's size and
+// time (the copy is "b", of the seeded date at 00:00:00), which the run's own
+// process does not need to compare: it knows the places it took.
 TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
     const std::string mine = "C:\\Orvik\\Sub\\B.dcu";
     struct Case {
@@ -376,20 +559,28 @@ TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
          }},
     };
     for (const Case& c : cases) {
-        SetupFormWorld world;
-        world.fake.Files().AddFile(mine, "the user's own");
-        const std::string before = World(world);
-        c.arrange(world);
-        world.Form().OKBtnClick();
-        world.fake.Faults().Clear();
-        EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label;
-        if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
-        EXPECT_EQ(world.fake.Files().Content(mine), "the user's own") << c.label;
-        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
-            << c.label << ": the rollback is complete";
-        world.form.reset();
-        world.NewRun();  // the next start
-        EXPECT_EQ(World(world), before) << c.label;
+        for (const std::string content : {"the user's own", "x"}) {
+            SetupFormWorld world;
+            world.fake.Files().AddFile(mine, content, platform::kAttrArchive, DosClearTimeOfDay(0x5A2B7400));
+            const std::string before = World(world);
+            c.arrange(world);
+            world.Form().OKBtnClick();
+            world.fake.Faults().Clear();
+            EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label << ", " << content;
+            if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
+            EXPECT_EQ(world.fake.Files().Content(mine), content) << c.label;
+            // The copy failure names the file; nothing is named as not undone.
+            EXPECT_NE(world.form->FinishText.find("Nothing has been changed: everything the installation had done is "
+                                                  "undone."),
+                      std::string::npos)
+                << c.label << ", " << content << "\n"
+                << world.form->FinishText;
+            EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
+                << c.label << ", " << content << ": the rollback is complete";
+            world.form.reset();
+            world.NewRun();  // the next start
+            EXPECT_EQ(World(world), before) << c.label << ", " << content;
+        }
     }
 }
 
@@ -402,16 +593,21 @@ TEST(SetupFormTransaction, AReinstallationAfterAnIncompleteRemovalKeepsTheKeptRe
     const std::string held = "C:\\Orvik\\A.dcu";
     world.fake.Files().SetLocked(held, true);
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Failed);
-    const std::vector<std::string> kept = world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog);
-    ASSERT_FALSE(kept.empty());
+    // Every numbered entry the removal kept (File1, Dir2, ...), with its text.
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog))
+        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())) != 0)
+            kept[name] = world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name);
+    ASSERT_EQ(kept, (std::map<std::string, std::string>{{"Dir1", "C:\\Orvik"}, {"File3", held}}))
+        << "the held file and its folder stay recorded";
     world.fake.Files().SetLocked(held, false);
     auto again = world.NewRun();
     again->OKBtnClick();
     EXPECT_EQ(again->ExitCode, TExitCode::Success);
-    for (const std::string& name : kept) {
-        if (name.rfind("File", 0) != 0 || name.find("Count") != std::string::npos) continue;
-        EXPECT_TRUE(world.fake.Registry().HasValue(RootKey::CurrentUser, kLog, name)) << name << " overwritten";
-    }
+    for (const auto& [name, text] : kept)
+        EXPECT_EQ(world.fake.Registry().GetString(RootKey::CurrentUser, kLog, name), text) << name << " overwritten";
+    // The reinstallation's own entries are there besides them.
+    EXPECT_GT(world.fake.Registry().ValueNames(RootKey::CurrentUser, kLog).size(), kept.size());
     again.reset();
     EXPECT_EQ(world.NewRun({"/REMOVE", "/SILENT"})->ExitCode, TExitCode::Success);
     EXPECT_FALSE(world.fake.Files().Exists(held));

@@ -143,6 +143,20 @@ int Offers(const SeveralIdesWorld& world) {
     return offers;
 }
 
+// "Install" into every installed IDE, through the window or with "/SILENT": the run's exit code.
+TExitCode InstallIntoEveryIde(SeveralIdesWorld& world, bool unattended) {
+    if (unattended) {
+        SetupState state = world.NewState();
+        return RunSeveral(world.fake.Platform(), state,
+                          FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath),
+                          ParseCommandLine({"/SILENT"}));
+    }
+    FormRun run(world);
+    run.form.OKBtnClick();
+    EXPECT_EQ(run.form.Page, TSetupPage::Finish);
+    return run.form.ExitCode;
+}
+
 TEST(SeveralForm, OneStatusLineOverAllIdesAndTheAddOnOfferedOnceAtTheEnd) {
     SeveralIdesWorld world;
     ShipAddOn(world);
@@ -198,6 +212,183 @@ TEST(SeveralForm, NoAddOnSwitchKeepsTheOfferAwayInTheWindowAndUnattended) {
     EXPECT_TRUE(world.Logged("add-on: not offered: /NOADDON")) << world.LogText();
 }
 
+// The machine with 13 installed as well, and the library installed into the first IDEs only.
+std::string MachineWithTheFirst(size_t count) {
+    SeveralIdesWorld world;
+    world.SeedIde(kIdes[2]);
+    ShipAddOn(world);
+    if (count == 0) return world.Machine();
+    world.fake.Shell().arguments = {"/NOADDON"};
+    FormRun run(world);
+    for (size_t i = count; i < 3; ++i) run.form.CheckIde(static_cast<int>(i), false);
+    run.form.OKBtnClick();
+    EXPECT_EQ(run.form.ExitCode, TExitCode::Success);
+    return world.Machine();
+}
+
+// Cancel clicked once the copy into one IDE is half-way (its first package
+// is in, its units not yet), and the question answered.
+class CancelInCopy {
+public:
+    CancelInCopy(SeveralIdesWorld& world, size_t ide, platform::MessageAnswer answer)
+        : world_(world), ide_(ide), answer_(answer) {
+        world.fake.Clock().fileMillis = 150;  // the window is shown the progress after every file
+    }
+    SetupFormHooks Hooks() {
+        SetupFormHooks hooks;
+        hooks.Changed = [this] { Changed(); };
+        return hooks;
+    }
+    // "Install" on the form, whose hooks these are.
+    void Run(TSeveralForm& form) {
+        EXPECT_FALSE(form.CanCancel()) << "nothing to cancel before the work";
+        form_ = &form;
+        form.OKBtnClick();
+        form_ = nullptr;
+        ASSERT_TRUE(asked_) << "the copy was never seen";
+        EXPECT_FALSE(form.CanCancel()) << "after the work there is nothing to cancel";
+    }
+
+private:
+    void Changed() {
+        const SeededIde& ide = kIdes[ide_];
+        auto& files = world_.fake.Files();
+        if (!form_ || asked_ || !form_->Running() || form_->Selected != static_cast<int>(ide_) ||
+            form_->Shown()->StatusText != "Copying files..." ||
+            !files.Exists(CommonOf(ide) + "\\Bpl\\OrvikD" + std::string(ide.suffix) + ".bpl"))
+            return;
+        asked_ = true;
+        EXPECT_FALSE(files.Exists(CommonOf(ide) + "\\Orvik\\Orvik.Grid.dcu")) << "not in the middle of the copy";
+        EXPECT_TRUE(form_->CanCancel());
+        auto& ui = world_.fake.Ui();
+        ui.messages.clear();
+        ui.answers.push_back(answer_);
+        form_->CancelBtnClick();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "Cancel the installation? Everything it has changed so far will be undone.");
+        EXPECT_EQ(ui.messages[0].caption, "Confirm");
+        EXPECT_EQ(ui.messages[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(form_->CanCancel(), answer_ == platform::MessageAnswer::No) << "asked again after Yes";
+    }
+
+    SeveralIdesWorld& world_;
+    size_t ide_;
+    platform::MessageAnswer answer_;
+    TSeveralForm* form_ = nullptr;
+    bool asked_ = false;
+};
+
+// Cancel in the middle of an IDE's copy, with all three IDEs on the machine:
+// the one-IDE window's question. Yes undoes that IDE, keeps the ones before it
+// installed and begins none after it; No lets the work go on.
+TEST(SeveralForm, CancelDuringAnIdesCopyUndoesThatIdeAndBeginsNoOther) {
+    using platform::MessageAnswer;
+    struct Case {
+        const char* name;
+        size_t cancelIn;  // the IDE whose copy is under way
+        MessageAnswer answer;
+        TExitCode code;
+        const char* first;  // the finish page's first paragraph after a cancel
+    };
+    const Case cases[] = {
+        {"Yes during 12's copy", 1, MessageAnswer::Yes, TExitCode::Cancelled,
+         "The installation was cancelled while it installed into Delphi 12 Athens: everything it had changed there "
+         "has been undone.\r\nInstalled before the cancel, and kept: Delphi 11 Alexandria.\r\nNot begun: Delphi 13 "
+         "Florence.\r\n\r\n"},
+        {"Yes during 11's copy", 0, MessageAnswer::Yes, TExitCode::Cancelled,
+         "The installation was cancelled while it installed into Delphi 11 Alexandria: everything it had changed "
+         "there has been undone.\r\nNot begun: Delphi 12 Athens, Delphi 13 Florence.\r\n\r\n"},
+        {"No during 12's copy", 1, MessageAnswer::No, TExitCode::Success, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool yes = c.answer == MessageAnswer::Yes;
+        SeveralIdesWorld world;
+        world.SeedIde(kIdes[2]);
+        ShipAddOn(world);
+        const SeededIde& cancelled = kIdes[c.cancelIn];
+        CancelInCopy cancel(world, c.cancelIn, c.answer);
+        FormRun run(world, cancel.Hooks());
+        TSeveralForm& form = run.form;
+        ASSERT_TRUE(form.Ides[2].Checked);
+        cancel.Run(form);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(form.ExitCode, c.code);
+        EXPECT_EQ(form.Page, TSetupPage::Finish);
+        EXPECT_FALSE(form.Terminated) << "the finish page says what happened";
+        EXPECT_EQ(Offers(world), yes ? 0 : 1) << "the add-on after a cancel";
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])), i < c.cancelIn || !yes)
+                << i;
+        const std::string& text = form.FinishText;
+        if (!yes) {
+            EXPECT_EQ(form.Results().size(), 3u);
+            EXPECT_EQ(text.find("cancelled"), std::string::npos) << text;
+            continue;
+        }
+        EXPECT_EQ(text.find(c.first), 0u) << text;
+        std::vector<std::string> parts = {"Nothing has been changed: everything the installation had done is undone."};
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string installing = std::string("Installing Orvik for ") + kIdes[i].language + "\r\n\r\n";
+            if (i < c.cancelIn) parts.push_back(installing + "All files copied successfully");
+            if (i > c.cancelIn)
+                parts.push_back(installing + "Nothing has been installed into " + kIdes[i].language +
+                                ": the installation was cancelled before it began there.");
+        }
+        for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        ASSERT_EQ(form.Results().size(), c.cancelIn + 1) << "the IDEs after it did not run";
+        EXPECT_EQ(form.Results().back().Code, TExitCode::Cancelled);
+        std::vector<std::string> lines = {std::string("result: ") + cancelled.language + " (subfolder " +
+                                          cancelled.subfolder + "): exit code 3 (cancelled)"};
+        // Offered only where something was installed.
+        if (c.cancelIn > 0) lines.push_back("add-on: not offered: the installation was cancelled");
+        for (size_t i = c.cancelIn + 1; i < 3; ++i)
+            lines.push_back(std::string("skipped: ") + kIdes[i].language + " (subfolder " + kIdes[i].subfolder +
+                            "): not begun, the installation was cancelled");
+        for (const std::string& line : lines) EXPECT_TRUE(world.Logged(line)) << line << "\n" << world.LogText();
+        EXPECT_EQ(world.Machine(), MachineWithTheFirst(c.cancelIn)) << "not as before the cancelled IDE's run";
+    }
+}
+
+// The first thing that went wrong gives the exit code, a cancel after it too:
+// 11 found no room, 12 was cancelled half-way, 13 was not begun.
+TEST(SeveralForm, ACancelAfterAFailedIdeKeepsThatIdesExitCode) {
+    SeveralIdesWorld world;
+    world.SeedIde(kIdes[2]);
+    world.fake.Files().SetFreeBytes("D:", 1);
+    world.fake.Files().AddFolder("D:\\Other");
+    CancelInCopy cancel(world, 1, platform::MessageAnswer::Yes);
+    FormRun run(world, cancel.Hooks());
+    run.form.Shown()->UnitGroup().Edit.Text = "D:\\Units11";  // no room there
+    cancel.Run(run.form);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(run.form.ExitCode, TExitCode::NotEnoughSpace);
+    EXPECT_EQ(run.form.FinishText.find("The installation was cancelled while it installed into Delphi 12 Athens: "
+                                       "everything it had changed there has been undone.\r\nNot begun: Delphi 13 "
+                                       "Florence.\r\n\r\n"),
+              0u)
+        << run.form.FinishText;
+    for (const SeededIde& ide : kIdes) EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(ide)));
+}
+
+// An IDE whose run was rolled back shows its finish part, but nothing of the
+// library is there: the add-on is not offered for it, in the window or unattended.
+TEST(SeveralForm, AnIdeWhoseRunWasUndoneIsNotTakenAsInstalled) {
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "in the window");
+        SeveralIdesWorld world;
+        ShipAddOn(world);
+        // Every IDE's unit cannot be copied: each run fails there and is undone.
+        world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+            return op == "CopyFile" && subject.find("Orvik.Grid.dcu") != std::string::npos;
+        });
+        EXPECT_EQ(InstallIntoEveryIde(world, unattended), TExitCode::FilesNotCopied);
+        EXPECT_EQ(Offers(world), 0);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])));
+    }
+}
+
 TEST(SeveralForm, NoInstalledIdeEndsWithExitCodeSeven) {
     SeveralIdesWorld world;
     for (size_t i = 0; i < 2; ++i) world.fake.Registry().DeleteTree(RootKey::LocalMachine, IdeKey(kIdes[i]));
@@ -234,18 +425,7 @@ TEST(SeveralForm, TheFirstThingThatWentWrongGivesTheExitCode) {
                 files.AddFile("C:\\Dist\\tessel\\Setup.dat",
                               "PLUGIN=Tessel 1.0\r\nONERROR=Tessel could not be installed.\r\nCOPYFILE=missing.dll\r\n"
                               "# end\r\n");
-            TExitCode code = TExitCode::Success;
-            if (unattended) {
-                SetupState state = world.NewState();
-                code = RunSeveral(world.fake.Platform(), state,
-                                  FindProgramDistribution(world.fake.Platform().files, world.fake.Shell().programPath),
-                                  ParseCommandLine({"/SILENT"}));
-            } else {
-                FormRun run(world);
-                run.form.OKBtnClick();
-                ASSERT_EQ(run.form.Page, TSetupPage::Finish);
-                code = run.form.ExitCode;
-            }
+            const TExitCode code = InstallIntoEveryIde(world, unattended);
             EXPECT_EQ(Offers(world), 1);
             EXPECT_EQ(code, c.code);
         }

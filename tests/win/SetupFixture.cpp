@@ -9,6 +9,7 @@
 #include "common/Text.h"
 #include "platform/win32/Win32Platform.h"
 #include "settings/EasyRegistry.h"
+#include "steps/Transaction.h"
 #include "win/RegistrySnapshot.h"
 
 namespace orvik::wintest {
@@ -239,6 +240,8 @@ void SetupFixture::ClearRegistry() {
     DeleteTree(HKEY_LOCAL_MACHINE, kIdeMachineKey);
     DeleteTree(HKEY_CURRENT_USER, kChoicesKey);
     DeleteTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    // A journal a failed test's run left open would keep every later run from starting its work.
+    DeleteTree(HKEY_CURRENT_USER, kJournalKey);
     // The uninstallers the installations kept (for either rights).
     for (const std::string& root : UninstallerRoots()) RemoveTree(root);
 }

@@ -10,6 +10,7 @@
 
 #include "app/ControlIds.h"
 #include "common/Text.h"
+#include "steps/Transaction.h"
 #include "win/BdsWorld.h"
 #include "win/RegistrySnapshot.h"
 #include "win/SetupDriver.h"
@@ -295,6 +296,73 @@ TEST_F(SeveralIdesSetup, OneWindowRunInstallsIntoBothEachWithItsOwnFolders) {
     ASSERT_EQ(RunEntry(kParts[0]), 0);
     EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
     EXPECT_EQ(JoinLines(State(1)), JoinLines(before12));
+}
+
+// Cancel during 12's copy, through the window: No lets the work go on, the
+// close box asks the same, and Yes gives 12 back as it was while 11, installed
+// before, stays. The run ends with exit code 3.
+TEST_F(SeveralIdesSetup, CancelDuringTheSecondIdesCopyUndoesItAndKeepsTheFirst) {
+    namespace ids = app::ids;
+    // A large tree for 12 keeps its copy going long enough to be stopped.
+    constexpr int kBulkFiles = 3000;
+    constexpr int kBulkFolders = 30;
+    for (int i = 0; i < kBulkFiles; ++i) {
+        const std::string folder = dist_ + "\\12 Athens\\Units\\Bulk\\F" + std::to_string(i % kBulkFolders);
+        if (i < kBulkFolders) MakeFolders(folder);
+        ASSERT_TRUE(WriteBytes(folder + "\\file" + std::to_string(i) + ".dat", std::string(64, 'x')));
+    }
+    const std::vector<std::string> before11 = State(0);
+    const std::vector<std::string> before12 = State(1);
+    SetupProcess setup(dist_ + "\\Setup.exe", "", dist_);
+    HWND window = setup.WaitForWindow(kMainCaption);
+    ASSERT_NE(window, nullptr);
+    // Waits until 12's run has logged this many of its files.
+    auto copied12 = [&](int files) {
+        const std::string log = ChoicesKey(kParts[1]) + "\\Log";
+        const std::string entry = "File" + std::to_string(files);
+        return WaitUntil([&] { return !ReadValue(HKEY_CURRENT_USER, log, entry).empty() || !setup.Running(); }, 120000);
+    };
+    // The question the Cancel button and the close box ask, answered.
+    auto answer = [&](int button) {
+        HWND question = setup.WaitForWindow("Confirm", "#32770");
+        if (question == nullptr) return false;
+        EXPECT_NE(
+            ChildTexts(question).find("Cancel the installation? Everything it has changed so far will be undone."),
+            std::string::npos)
+            << ChildTexts(question);
+        Answer(question, button);
+        return WaitUntil([&] { return ::IsWindow(question) == FALSE || ::IsWindowVisible(question) == FALSE; });
+    };
+    Click(::GetDlgItem(window, ids::kInstall));
+    EXPECT_TRUE(copied12(300));
+    ASSERT_TRUE(setup.Running()) << "the run ended before it could be cancelled";
+    HWND cancel = ::GetDlgItem(window, ids::kCancel);
+    EXPECT_EQ(TextOf(cancel), "Cancel");
+    EXPECT_NE(::IsWindowVisible(cancel), FALSE);
+    EXPECT_NE(::IsWindowEnabled(cancel), FALSE) << "Cancel is dead while the run works";
+    Click(cancel);
+    ASSERT_TRUE(answer(IDNO)) << "no question from Cancel";
+    EXPECT_TRUE(copied12(900)) << "the work did not go on after No";
+    ASSERT_TRUE(setup.Running()) << "12's copy ended before the close box was tried";
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(answer(IDYES)) << "no question from the close box";
+    HWND finish = ::GetDlgItem(window, ids::kFinishLabel);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(finish) != FALSE; }, 120000)) << "no finish page";
+    const std::string text = TextOf(finish);
+    EXPECT_EQ(text.rfind("The installation was cancelled while it installed into Delphi 12 Athens", 0), 0u) << text;
+    EXPECT_NE(text.find("Installed before the cancel, and kept: Delphi 11 Alexandria."), std::string::npos) << text;
+    Click(::GetDlgItem(window, ids::kClose));
+    EXPECT_EQ(setup.WaitForExit(30000), 3);
+
+    EXPECT_EQ(JoinLines(State(1)), JoinLines(before12));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "the journal is left open";
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(kParts[1])));
+    EXPECT_FALSE(Exists(KeptUninstaller(kParts[1])));
+    EXPECT_EQ(ReadText(Installed(0, "Orvik.Grid.dcu")), "dcu 280\r\n");
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, EntryKey(kParts[0])));
+    // 11's entry still removes what was kept.
+    ASSERT_EQ(RunEntry(kParts[0]), 0);
+    EXPECT_EQ(JoinLines(State(0)), JoinLines(before11));
 }
 
 TEST_F(SeveralIdesSetup, CheckModeChecksEverySubfolderAndNamesIt) {

@@ -9,8 +9,14 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/ControlIds.h"
+#include "common/DosTime.h"
+#include "common/Text.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "steps/Transaction.h"
 #include "win/SetupFixture.h"
 
@@ -62,6 +68,44 @@ protected:
             120000);
     }
 
+    // The upgrade started unattended and killed after 300 of its files: its journal stays open.
+    void KillTheUpgrade() {
+        std::optional<SetupProcess> setup;
+        setup.emplace(SetupExe(), "/SILENT", dist_);
+        ASSERT_TRUE(setup->Started());
+        EXPECT_TRUE(WaitForCopiedFiles(*setup, 300));
+        ASSERT_TRUE(setup->Running()) << "the upgrade ended before it could be killed";
+        setup.reset();  // TerminateProcess, as a killed installer
+        ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "a killed run leaves its journal open";
+    }
+
+    // The folders runs set aside files in: "Orvik Setup <n>" in the temporary
+    // folder when that is on the target's volume, else at the volume's root.
+    std::set<std::string> AsideFolders() const {
+        std::set<std::string> folders;
+        for (const std::string& base : {AddBackslash(EnvironmentValue("TEMP")), TargetOf(1).substr(0, 3)}) {
+            WIN32_FIND_DATAA data{};
+            pw::UniqueFindHandle find(::FindFirstFileA((base + "Orvik Setup *").c_str(), &data));
+            if (!find) continue;
+            do {
+                folders.insert(base + data.cFileName);
+            } while (::FindNextFileA(find.Get(), &data));
+        }
+        return folders;
+    }
+
+    // A file set aside in a folder that is not one of Before (another test's run may have left those).
+    std::string AsideFileOutside(const std::set<std::string>& before) const {
+        for (const std::string& folder : AsideFolders()) {
+            if (before.count(folder)) continue;
+            std::vector<std::string> lines;
+            ListTree(folder, folder, lines);
+            for (const std::string& line : lines)
+                if (line.back() != '\\') return line.substr(0, line.rfind('|'));
+        }
+        return {};
+    }
+
     IdeState previous_;
     std::string previousUnit_;
 };
@@ -81,39 +125,50 @@ TEST_F(UpgradeTransactionWineTest, AFileHeldOpenByAnotherProgramGivesThePrevious
 
 // A first installation: a file of the user's at a target path, held open by
 // another program, cannot be set aside. The run fails there, and its rollback
-// takes that file, whose place its log names, for no copy of its own.
+// takes that file, whose place its log names, for no copy of its own: not
+// even one of the copy's size and date (the source's date at 00:00:00),
+// which only a recovery after a kill would have to go by.
 TEST_F(UpgradeTransactionWineTest, AUsersFileHeldOpenAtATargetPathOutlivesTheFailedInstall) {
     RememberChoices(TargetOf(1), false);
     MakeFolders(TargetOf(1));
     const std::string mine = TargetOf(1) + "\\Orvik.Grid.dcu";
-    ASSERT_TRUE(WriteBytes(mine, "the user's own\r\n"));
-    const IdeState before = Capture();
-    {
-        pw::UniqueKernelHandle handle(::CreateFileA(mine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(handle.Valid());
-        EXPECT_EQ(Run("/SILENT"), 1) << "files that could not be copied";
+    pw::Win32FileSystem files;
+    const std::vector<platform::FindEntry> source = files.Find(dist_ + "\\Units\\Orvik.Grid.dcu");
+    ASSERT_EQ(source.size(), 1u);
+    struct Case {
+        std::string bytes;
+        bool copysStamp;
+    };
+    for (const Case& c :
+         {Case{"the user's own\r\n", false}, Case{std::string(static_cast<size_t>(source[0].size), 'u'), true}}) {
+        ASSERT_TRUE(WriteBytes(mine, c.bytes));
+        if (c.copysStamp) {
+            long error = 0;
+            const std::unique_ptr<platform::FileHandle> handle = files.OpenForUpdate(mine, error);
+            ASSERT_TRUE(handle) << error;
+            ASSERT_TRUE(handle->SetDosTime(DosClearTimeOfDay(source[0].dosTime)));
+        }
+        const IdeState before = Capture();
+        {
+            pw::UniqueKernelHandle handle(::CreateFileA(mine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(handle.Valid());
+            EXPECT_EQ(Run("/SILENT"), 1) << "files that could not be copied";
+        }
+        EXPECT_EQ(ReadText(mine), c.bytes);
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << c.copysStamp << ": the rollback is left unfinished";
+        const IdeState now = Capture();
+        EXPECT_EQ(now.registry, before.registry) << c.copysStamp;
+        EXPECT_EQ(now.envOptions, before.envOptions) << c.copysStamp;
+        EXPECT_EQ(now.files, before.files) << c.copysStamp;
     }
-    EXPECT_EQ(ReadText(mine), "the user's own\r\n");
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "the rollback is left unfinished";
-    const IdeState now = Capture();
-    EXPECT_EQ(now.registry, before.registry);
-    EXPECT_EQ(now.envOptions, before.envOptions);
-    EXPECT_EQ(now.files, before.files);
 }
 
 TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {
     InstallPreviousThenLayOutNext(true);
     if (HasFatalFailure()) return;
-    {
-        std::optional<SetupProcess> setup;
-        setup.emplace(SetupExe(), "/SILENT", dist_);
-        ASSERT_TRUE(setup->Started());
-        EXPECT_TRUE(WaitForCopiedFiles(*setup, 300));
-        ASSERT_TRUE(setup->Running()) << "the upgrade ended before it could be killed";
-        setup.reset();  // TerminateProcess, as a killed installer
-    }
-    ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "a killed run leaves its journal open";
+    KillTheUpgrade();
+    if (HasFatalFailure()) return;
     // The next start: its window opened and closed again, nothing clicked.
     SetupProcess next(SetupExe(), "", dist_);
     HWND window = next.WaitForWindow(kMainCaption);
@@ -121,6 +176,35 @@ TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(next.WaitForExit(), 3);
     ExpectThePreviousVersion("after the next start");
+}
+
+// A file the killed upgrade set aside is held open by another program, so the
+// next start cannot put it back: its removal does not go on over a previous
+// version that is not whole (exit code 4, the journal kept). Once the file is
+// free, the next removal gives the previous version back and removes it.
+TEST_F(UpgradeTransactionWineTest, ARemovalDoesNotGoOnOverAKilledUpgradeNotWhollyUndone) {
+    InstallPreviousThenLayOutNext(true);
+    if (HasFatalFailure()) return;
+    const std::set<std::string> before = AsideFolders();
+    KillTheUpgrade();
+    if (HasFatalFailure()) return;
+    const std::string aside = AsideFileOutside(before);
+    ASSERT_FALSE(aside.empty()) << "the killed upgrade set nothing aside";
+    {
+        pw::UniqueKernelHandle handle(::CreateFileA(aside.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(handle.Valid());
+        EXPECT_EQ(Run("/REMOVE /SILENT"), 4);
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "what could not be undone stays recorded";
+        EXPECT_TRUE(Exists(aside));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, std::string(kChoicesKey) + "\\Log")) << "the record is removed";
+    }
+    EXPECT_EQ(Run("/REMOVE /SILENT"), 0);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kJournalKey));
+    EXPECT_FALSE(Exists(aside));
+    std::vector<std::string> left;
+    ListTree(TargetOf(1), "units", left);
+    EXPECT_TRUE(left.empty()) << "left with no record: " << left.front();
 }
 
 // A kill while a large file of the next version is being written over the
