@@ -9,6 +9,7 @@
 #include "ide/Profiles.h"
 #include "steps/DisabledPackages.h"
 #include "steps/IdePath.h"
+#include "steps/Transaction.h"
 
 namespace orvik::checker {
 
@@ -23,10 +24,25 @@ std::string PackageFolderOf(const TComponentInstall& ide, bool x64) {
     return folder.empty() ? std::string() : ide.ExpandPath(folder);
 }
 
+// A run of Setup that never ended (killed, power lost) left its journal: the
+// next Setup undoes it before anything else. The checker changes nothing, so
+// it only says so.
+void CheckInterruptedRun(Distribution& dist) {
+    platform::RegKey journal;
+    if (dist.Options.Registry->OpenKey(platform::RootKey::CurrentUser, kJournalKey, platform::KeyAccess::Read,
+                                       journal) != platform::kErrorSuccess)
+        return;
+    dist.Out.Add(
+        dist.Options.ConfigName, 0, Severity::Warning,
+        std::string("a run of Setup on this machine never ended: its journal is still open (HKEY_CURRENT_USER\\") +
+            kJournalKey + "). The next start of Setup, in any mode, first undoes what that run changed, then goes on");
+}
+
 }  // namespace
 
 void CheckOnThisMachine(Distribution& dist) {
     const std::string file = dist.Options.ConfigName;
+    CheckInterruptedRun(dist);
     SetupState state;
     if (const std::string vendor = dist.Config.Value("Registry"); !vendor.empty()) state.RegistryVendor = vendor;
     const IdeSelection selection = ReadIdeSelection(dist.Config);

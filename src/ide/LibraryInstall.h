@@ -166,19 +166,21 @@ public:
     bool DeletePath(IdePath Which) const;
     // Written only where the IDE keeps them (an empty include path is not
     // written, an empty browsing path is); missing keys are not created.
-    void SetIncludePath64(const std::string& Paths) const;
-    void SetBrowsingPath(const std::string& Paths) const;
+    // The setters of paths are false when a write of the registry failed
+    // (where the IDE keeps no such path, nothing is to write: true).
+    bool SetIncludePath64(const std::string& Paths) const;
+    bool SetBrowsingPath(const std::string& Paths) const;
     // Writes both library paths (the Win64 one when not empty) and, for a BDS
     // IDE of version 6 or later, brings the library path elements of its
     // EnvOptions.proj in line: entries of the lists added where missing,
     // entries the lists dropped since the registry's values taken out.
-    void SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
+    bool SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                         const std::string& Win64Paths) const;
     // The Win64x library path (C++Builder 12 on), where the IDE keeps it, with
     // the CBuilderLibraryPath elements of EnvOptions.proj's Win64x groups.
-    void SetLibraryPath64x(platform::Platform& Platform, const std::string& Paths) const;
+    bool SetLibraryPath64x(platform::Platform& Platform, const std::string& Paths) const;
     // The Win64x include path, where the IDE keeps it; an empty one is not written.
-    void SetIncludePath64x(const std::string& Paths) const;
+    bool SetIncludePath64x(const std::string& Paths) const;
     // Takes Entries (UTF-8) out of the EnvOptions.proj elements of the library
     // list Which (Library, Library64 or Library64x), every occurrence, whatever the
     // registry holds, and deletes what a save cut short left beside the file.

@@ -116,16 +116,19 @@ std::string PathText(const TComponentInstall& ide, TComponentInstall::IdePath wh
 }
 
 // Writes a path where the IDE keeps it, in the type it has (REG_EXPAND_SZ
-// stays so); nothing where it keeps none, nor over a value that is no text.
-void WritePath(const TComponentInstall& ide, TComponentInstall::IdePath which, const std::string& paths) {
+// stays so); nothing where it keeps none (or its key is missing), nor over a
+// value that is no text. False when the write failed.
+bool WritePath(const TComponentInstall& ide, TComponentInstall::IdePath which, const std::string& paths) {
     const PathValue value = PathValueOf(ide, which);
-    if (value.name == nullptr) return;
+    if (value.name == nullptr) return true;
     std::string text;
     std::uint32_t type = platform::kRegNone;
     const auto read = ide.TryReadUtf8(RootKey::CurrentUser, value.key, value.name, text, type);
     if (read == TComponentInstall::ReadOutcome::Read && type != platform::kRegSz && type != platform::kRegExpandSz)
-        return;
-    ide.WriteUtf8(RootKey::CurrentUser, value.key, value.name, paths, type == platform::kRegExpandSz);
+        return true;
+    // Its key is the IDE's to make: without it there is nothing to write into.
+    if (read == TComponentInstall::ReadOutcome::KeyMissing) return true;
+    return ide.WriteUtf8(RootKey::CurrentUser, value.key, value.name, paths, type == platform::kRegExpandSz);
 }
 
 }  // namespace
@@ -135,15 +138,17 @@ std::string TComponentInstall::GetLibraryPath64() const { return PathText(*this,
 std::string TComponentInstall::GetIncludePath64() const { return PathText(*this, IdePath::Include64); }
 std::string TComponentInstall::GetBrowsingPath() const { return PathText(*this, IdePath::Browsing); }
 
-void TComponentInstall::SetIncludePath64(const std::string& Paths) const {
-    if (!Paths.empty()) WritePath(*this, IdePath::Include64, Paths);
+bool TComponentInstall::SetIncludePath64(const std::string& Paths) const {
+    return Paths.empty() || WritePath(*this, IdePath::Include64, Paths);
 }
 
-void TComponentInstall::SetIncludePath64x(const std::string& Paths) const {
-    if (!Paths.empty()) WritePath(*this, IdePath::Include64x, Paths);
+bool TComponentInstall::SetIncludePath64x(const std::string& Paths) const {
+    return Paths.empty() || WritePath(*this, IdePath::Include64x, Paths);
 }
 
-void TComponentInstall::SetBrowsingPath(const std::string& Paths) const { WritePath(*this, IdePath::Browsing, Paths); }
+bool TComponentInstall::SetBrowsingPath(const std::string& Paths) const {
+    return WritePath(*this, IdePath::Browsing, Paths);
+}
 
 namespace {
 
@@ -180,7 +185,7 @@ std::string EnvOptionsVendor(const TComponentInstall& ide) {
 
 }  // namespace
 
-void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
+bool TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::string& Win32Paths,
                                        const std::string& Win64Paths) const {
     // EnvOptions.proj gets only what this write changes: the entries the lists
     // gained, and the entries they dropped taken out. The rest of the
@@ -192,8 +197,8 @@ void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
     const std::string added32 = DroppedEntries(Win32Paths, before32);
     const std::string added64 = DroppedEntries(Win64Paths, before64);
 
-    WritePath(*this, IdePath::Library, Win32Paths);
-    if (!Win64Paths.empty()) WritePath(*this, IdePath::Library64, Win64Paths);
+    if (!WritePath(*this, IdePath::Library, Win32Paths)) return false;
+    if (!Win64Paths.empty() && !WritePath(*this, IdePath::Library64, Win64Paths)) return false;
     const auto update = [&](bool win64, const std::string& paths, const std::string& dropped) {
         for (const auto& [element, platformName] :
              EnvOptionsElements(*this, win64 ? IdePath::Library64 : IdePath::Library))
@@ -202,14 +207,16 @@ void TComponentInstall::SetLibraryPath(platform::Platform& Platform, const std::
     };
     update(false, added32, dropped32);
     if (!Win64Paths.empty()) update(true, added64, dropped64);
+    return true;
 }
 
-void TComponentInstall::SetLibraryPath64x(platform::Platform& Platform, const std::string& Paths) const {
+bool TComponentInstall::SetLibraryPath64x(platform::Platform& Platform, const std::string& Paths) const {
     const std::string dropped = DroppedEntries(PathText(*this, IdePath::Library64x), Paths);
-    WritePath(*this, IdePath::Library64x, Paths);
+    if (!WritePath(*this, IdePath::Library64x, Paths)) return false;
     for (const auto& [element, platformName] : EnvOptionsElements(*this, IdePath::Library64x))
         UpdateEnvOptions(Platform.files, Platform.shell, EnvOptionsVendor(*this), VersionKey,
                          EnvOptionsEdit{element, platformName, Paths, dropped}, ProfileName);
+    return true;
 }
 
 bool TComponentInstall::RemoveFromEnvOptions(platform::Platform& Platform, IdePath Which,

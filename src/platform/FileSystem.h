@@ -48,8 +48,18 @@ public:
 
     // Every entry matching Pattern (a folder plus a mask with * and ?), files and
     // folders of every attribute, "." and ".." included as the system lists them.
-    // Empty when nothing matches or the folder does not exist.
-    virtual std::vector<FindEntry> Find(const std::string& pattern) = 0;
+    // Entries holds what was listed. kErrorSuccess when that is the whole listing:
+    // nothing matching, or no such folder, is an empty listing, not a failure;
+    // any other error (a folder that cannot be read, a listing broken off) means
+    // the folder may hold more than Entries.
+    virtual long List(const std::string& pattern, std::vector<FindEntry>& entries) = 0;
+    // List where a folder that cannot be read may look empty: for what can do
+    // without some of the entries.
+    std::vector<FindEntry> Find(const std::string& pattern) {
+        std::vector<FindEntry> entries;
+        List(pattern, entries);
+        return entries;
+    }
 
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool FolderExists(const std::string& path) = 0;

@@ -140,10 +140,16 @@ bool TRegistry::WriteValue(const std::string& name, const TValue& value) {
     return true;
 }
 
-void TRegistry::ClearSection(const std::string& newSection) {
+bool TRegistry::ClearSection(const std::string& newSection) {
     SetSection(newSection);
-    reg_.DeleteKey(Wide(keyPath_));
+    bool gone = reg_.DeleteKey(Wide(keyPath_));
+    if (!gone && !OpenSection(false)) {
+        // A key that is not there is cleared already.
+        const long error = reg_.LastOpenError();
+        gone = error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound;
+    }
     OpenSection(true);
+    return gone;
 }
 
 std::string TRegistry::ReadString(const std::string& name, const std::string& defaultValue) {

@@ -93,7 +93,8 @@ public:
     // convert, raises ERegistryException.
     bool WriteValue(const std::string& name, const TValue& value);
     // Section := NewSection; that key is deleted with everything in it and created again empty.
-    void ClearSection(const std::string& newSection);
+    // False when it could not be deleted whole.
+    bool ClearSection(const std::string& newSection);
 
     // Shorthands over ReadValue / WriteValue for the kinds the setup uses.
     std::string ReadString(const std::string& name, const std::string& defaultValue);

@@ -218,11 +218,19 @@ bool PlanRunner::Target(const WorkItem& item) {
 
 bool PlanRunner::PathEntry(const WorkItem& item) {
     if (GroupLeftOut(item)) return true;
-    if (kTargetGroups[static_cast<size_t>(item.Group)].Path == GroupPath::LibrarySearch)
-        AddSearchPath(session_, item.Path);
+    const bool library = kTargetGroups[static_cast<size_t>(item.Group)].Path == GroupPath::LibrarySearch;
+    bool complete = true;
+    if (library)
+        AddSearchPath(session_, item.Path, &complete);
     else
-        AddBrowsingPath(session_, item.Path);
-    return true;
+        AddBrowsingPath(session_, item.Path, &complete);
+    if (complete) return true;
+    // Recorded but not made, the entry would be missing from the IDE with
+    // nothing said: the IDE would not find the installed units.
+    Fail("The folder \"" + item.Path + "\" could not be added to the IDE's " +
+             (library ? "library path" : "browsing path") + ": the registry refused to read or write it.",
+         RunOutcome::Failed);
+    return false;
 }
 
 bool PlanRunner::InstalledPath(const WorkItem& item) {

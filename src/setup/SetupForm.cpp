@@ -40,6 +40,9 @@ using platform::RootKey;
 
 namespace {
 
+// Where the run's journal is, as the messages name it.
+std::string ItsJournal() { return std::string("its journal (HKEY_CURRENT_USER\\") + kJournalKey + ")"; }
+
 const char* const kUninstallNote =
     "NOTE:\r\nYou can uninstall the components via 'Programs and Features' in the Control Panel";
 const char* const kRecycledNote = "Some old files that might have been modified are copied to your recycle bin";
@@ -589,13 +592,14 @@ bool TSetupForm::TargetApartFromSource(const TTargetGroup& group, const std::str
 RunOutcome TSetupForm::InstallRun() {
     // Checked before the previous installation is removed: nothing changes then.
     if (!TargetsAreComplete()) return RunOutcome::Failed;
-    const std::vector<WorkItem> plan = PlanInstall();
+    std::optional<UnreadableFolder> unreadable;
+    const std::vector<WorkItem> plan = PlanInstall(&unreadable);
+    if (unreadable) return RefuseUnreadable(*unreadable);
     const CopyPlan needs = CopyNeeds(plan);
     if (!EnoughFreeSpace(needs)) return RunOutcome::NotEnoughSpace;
     if (!transaction_->Begin()) {
-        ShowError("Setup could not begin the installation: its journal (HKEY_CURRENT_USER\\" +
-                  std::string(kJournalKey) + ") could not be written, or holds a run that is not undone yet." +
-                  "\r\n\r\nNothing has been changed.");
+        ShowError("Setup could not begin the installation: " + ItsJournal() +
+                  " could not be written, or holds a run that is not undone yet.\r\n\r\nNothing has been changed.");
         return RunOutcome::Failed;
     }
     // From here to the commit every change is journaled: whatever ends the
@@ -616,7 +620,11 @@ RunOutcome TSetupForm::InstallRun() {
         failure = error.what();
         failed = RunOutcome::Failed;
     }
-    if (failure.empty() && transaction_->Doomed()) {
+    if (transaction_->JournalFailed()) {
+        // Whatever the step made of the refusal, the cause is the platform's.
+        failure = "Setup could not record a change of the installation in " + ItsJournal() + ".";
+        failed = RunOutcome::Failed;
+    } else if (failure.empty() && transaction_->Doomed()) {
         failure = "A change of the installation could not be completed.";
         failed = RunOutcome::Failed;
     }
@@ -625,8 +633,24 @@ RunOutcome TSetupForm::InstallRun() {
         failed = RunOutcome::Cancelled;
     }
     if (!failure.empty()) return RollBackRun(failure, failed);
-    CommitRun();
+    if (!CommitRun())
+        return RollBackRun("Setup could not mark the start of its commit in " + ItsJournal() + ".", RunOutcome::Failed);
     return OfferAddOn(FinishRun(true, registered));
+}
+
+RunOutcome TSetupForm::RefuseUnreadable(const UnreadableFolder& unreadable) {
+    // A folder that lists in part would copy in part, and a previous version
+    // removed for it would be gone: the run ends before it changes anything.
+    const std::string reason = Trim(platform_.shell.ErrorText(unreadable.Error));
+    state_.SendTrace("failed", "listing \"" + unreadable.Folder + "\": error " + std::to_string(unreadable.Error));
+    AddFinishText("The folder \"" + unreadable.Folder + "\" of the distribution could not be read" +
+                  (reason.empty() ? std::string(".") : ": " + reason) +
+                  "\r\nIts files cannot be copied.\r\n\r\nNothing has been changed.");
+    AddFinishText("No files copied !!");
+    SetStatus("Done");
+    Page = TSetupPage::Finish;
+    if (hooks_.Changed) hooks_.Changed();
+    return RunOutcome::FilesNotCopied;
 }
 
 RunOutcome TSetupForm::RollBackRun(const std::string& failure, RunOutcome outcome) {
@@ -644,12 +668,14 @@ RunOutcome TSetupForm::RollBackRun(const std::string& failure, RunOutcome outcom
     return outcome;
 }
 
-void TSetupForm::CommitRun() {
+bool TSetupForm::CommitRun() {
     const Transaction::Outcome committed = transaction_->Commit();
+    if (!committed.begun) return false;
     for (const std::string& item : committed.notUndone) state_.SendTrace("unsettled", item);
     // The removal counted the changed files as recycled; those the bin did not take are kept.
     changedFiles_.Recycled = std::max(0, changedFiles_.Recycled - static_cast<int>(committed.kept.size()));
     changedFiles_.Kept.insert(changedFiles_.Kept.end(), committed.kept.begin(), committed.kept.end());
+    return true;
 }
 
 std::string TSetupForm::GroupSource(const TTargetGroup& group) const {
@@ -782,7 +808,7 @@ void TSetupForm::WriteUninstallEntry() {
     ComponentRegistry.WriteUninstallEntry(InstallName, RemoveCommand(), "");
 }
 
-std::vector<WorkItem> TSetupForm::PlanInstall() {
+std::vector<WorkItem> TSetupForm::PlanInstall(std::optional<UnreadableFolder>* unreadable) {
     PlanInputs inputs;
     inputs.DeleteLines = SectionLines(Config, kDeleteSection);
     inputs.RegisterLines = SectionLines(Config, kRegisterSection);
@@ -798,6 +824,7 @@ std::vector<WorkItem> TSetupForm::PlanInstall() {
         group.Target = Install->ExpandPath(group.Text);
         group.Source = GroupSource(Groups[i]);
         group.Files = ListSourceTree(platform_.files, group.Source, group.Target);
+        if (unreadable && group.Files.Unreadable && !*unreadable) *unreadable = group.Files.Unreadable;
         inputs.Groups.push_back(std::move(group));
     }
     return BuildInstallPlan(inputs);

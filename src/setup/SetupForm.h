@@ -191,7 +191,9 @@ public:
     void RunInstall() { OKBtnClick(); }
     // What the install run carries out, in order, for the window as it stands:
     // read from the distribution, Setup.ini and the log; nothing is changed.
-    std::vector<WorkItem> PlanInstall();
+    // Unreadable, when given, learns the first folder of the distribution that
+    // could not be listed whole (its group's copy is then refused).
+    std::vector<WorkItem> PlanInstall(std::optional<UnreadableFolder>* unreadable = nullptr);
     // Remove mode's work after the question: [DELETE], the recorded installation,
     // the closing message. Used by the question and by unattended removal, each
     // holding the run (ClaimTheRun).
@@ -240,11 +242,14 @@ private:
     void ShowProgress(const ProgressMeter& meter);
     // A run that ended without finishing (killed, power lost) is undone first.
     void RecoverInterruptedRun();
+    // The run refused before it begins: a folder of the distribution could not be listed.
+    RunOutcome RefuseUnreadable(const UnreadableFolder& unreadable);
     // The run's changes undone after Failure; the finish page says what failed
     // and what could not be undone.
     RunOutcome RollBackRun(const std::string& failure, RunOutcome outcome);
     // What the commit settled of the files set aside, onto the finish page's counts.
-    void CommitRun();
+    // False when the commit could not begin: nothing is settled, the run is to be rolled back.
+    bool CommitRun();
     void ReportCopy(bool copied);
     void WriteRecord();
     // The Programs and Features entry with its version, size and details: the

@@ -286,6 +286,6 @@ std::string InstallLog::LogKeyPath() {
     return !path.empty() && path[0] == '\\' ? path.substr(1) : path;
 }
 
-void InstallLog::ClearLog() { registry_.ClearSection(LogSection()); }
+bool InstallLog::ClearLog() { return registry_.ClearSection(LogSection()); }
 
 }  // namespace orvik

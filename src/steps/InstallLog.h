@@ -185,8 +185,9 @@ public:
     // Deletes one value of the log section; true when it is gone.
     bool DeleteLogValue(const std::string& name);
 
-    // Deletes the log section with everything in it and creates it again empty.
-    void ClearLog();
+    // Deletes the log section with everything in it and creates it again empty;
+    // false when it could not be deleted whole (what it records may stay).
+    bool ClearLog();
 
 private:
     TRegistry& registry_;

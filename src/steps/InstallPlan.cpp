@@ -38,7 +38,8 @@ std::string PreviousCounts(const LogContents* previous) {
 std::vector<WorkItem> CopyItems(const SourceTree& tree, const std::string& source, const std::string& target,
                                 const PackageFolders* packageMode, int group) {
     std::vector<WorkItem> items;
-    if (tree.Where == SourceTree::Placement::Overlapping) {
+    // A tree listed in part would be copied in part: nothing of it is.
+    if (tree.Where == SourceTree::Placement::Overlapping || tree.Unreadable) {
         WorkItem refused = Item(WorkKind::CopyRefused, group);
         refused.Source = source;
         refused.Path = target;

@@ -203,7 +203,7 @@ long JournaledRegistry<Char>::RecordKeysMade(RootKey root, const String& path) {
                 if (Gone(rc))
                     missing = true;
                 else if (rc != platform::kErrorSuccess)
-                    return rc;  // whether it is there cannot be told: the key is not made
+                    return tx_.Unrecorded(rc);  // whether it is there cannot be told: the key is not made
             }
             if (missing) {
                 if (!tx_.Record(RegistryRecord<Char>(JournalKind::KeyMade, root, prefix)))
@@ -242,10 +242,10 @@ long JournaledRegistry<Char>::RecordValue(RootKey root, const String& path, cons
             record.Number = value.type;
             record.Data = value.data;
         } else if (!Gone(rc)) {
-            return rc;
+            return tx_.Unrecorded(rc);
         }
     } else if (!Gone(rc)) {
-        return rc;
+        return tx_.Unrecorded(rc);
     }
     if (!tx_.Record(record)) return platform::kErrorAccessDenied;
     imaged_.insert(cached);
@@ -268,7 +268,7 @@ long JournaledRegistry<Char>::RecordValueOrder(RootKey root, const String& path,
         platform::RegNamedValue<Char> value;
         const long rc = inner_.EnumValue(reader, index, value);
         if (rc == platform::kErrorNoMoreItems) break;
-        if (rc != platform::kErrorSuccess) return rc;  // the order cannot be kept: the value is not changed
+        if (rc != platform::kErrorSuccess) return tx_.Unrecorded(rc);  // the order cannot be kept: not changed
         bytes += value.value.data.size() + RecordText(value.name).size();
         if (values.size() >= kMaxValues || bytes > kMaxBytes) {
             ordered_.insert(cached);
@@ -305,20 +305,18 @@ bool JournaledRegistry<Char>::RestoreValueOrder(const JournalRecord& record) {
     std::vector<std::string> listedNow;
     for (const std::string& name : now)
         if (std::find(recorded.begin(), recorded.end(), name) != recorded.end()) listedNow.push_back(name);
-    std::vector<const RecordedValue*> present;
-    for (const RecordedValue& value : *was)
-        if (std::find(now.begin(), now.end(), UpperAscii(value.Name)) != now.end()) present.push_back(&value);
     size_t first = 0;
-    while (first < present.size() && first < listedNow.size() && UpperAscii(present[first]->Name) == listedNow[first])
-        ++first;
+    while (first < recorded.size() && first < listedNow.size() && recorded[first] == listedNow[first]) ++first;
     // From the first value out of place on, each is deleted and set again in
-    // its turn, which lists it last: the recorded order comes back. A kill
-    // between the two loses nothing: the record, with every value's data, stays
-    // until this undo has completed, and the next rollback repeats it.
-    for (size_t i = first; i < present.size(); ++i) {
-        const RecordedValue& value = *present[i];
+    // its turn, which lists it last: the recorded order comes back. The newer
+    // records of the key are undone by now, so each recorded value belongs
+    // there: one missing is one an undo cut short had deleted, and is set again
+    // from the record, which stays until this undo has completed.
+    for (size_t i = first; i < was->size(); ++i) {
+        const RecordedValue& value = (*was)[i];
         const String name = FromRecord<Char>(value.Name);
-        if (inner_.DeleteValue(*key, name) != platform::kErrorSuccess) return false;
+        const long deleted = inner_.DeleteValue(*key, name);
+        if (deleted != platform::kErrorSuccess && !Gone(deleted)) return false;
         if (inner_.SetValue(*key, name, value.Type, value.Data) != platform::kErrorSuccess) return false;
     }
     return true;
@@ -334,13 +332,13 @@ long JournaledRegistry<Char>::RecordKeyDeleted(RootKey root, const String& path)
     RegKey reader;
     long rc = inner_.OpenKey(root, path, KeyAccess::Read, reader);
     if (Gone(rc)) return platform::kErrorSuccess;  // nothing to delete: the call fails by itself
-    if (rc != platform::kErrorSuccess) return rc;
+    if (rc != platform::kErrorSuccess) return tx_.Unrecorded(rc);
     std::vector<platform::RegNamedValue<Char>> values;
     for (std::uint32_t index = 0;; ++index) {
         platform::RegNamedValue<Char> value;
         rc = inner_.EnumValue(*reader, index, value);
         if (rc == platform::kErrorNoMoreItems) break;
-        if (rc != platform::kErrorSuccess) return rc;  // not all of it could be recorded: not deleted
+        if (rc != platform::kErrorSuccess) return tx_.Unrecorded(rc);  // not all of it could be recorded: not deleted
         values.push_back(std::move(value));
     }
     // Last first: the undo, newest first, puts them back in their order.

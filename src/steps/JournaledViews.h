@@ -16,7 +16,9 @@ class JournaledFiles : public platform::FileSystem {
 public:
     JournaledFiles(Transaction& transaction, platform::FileSystem& inner) : tx_(transaction), inner_(inner) {}
 
-    std::vector<platform::FindEntry> Find(const std::string& pattern) override { return inner_.Find(pattern); }
+    long List(const std::string& pattern, std::vector<platform::FindEntry>& entries) override {
+        return inner_.List(pattern, entries);
+    }
     bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
     bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
     std::uint32_t GetAttributes(const std::string& path) override { return inner_.GetAttributes(path); }

@@ -33,13 +33,16 @@ bool IsLibraryList(TComponentInstall::IdePath which);
 // (SearchPath64x, IncludePath64x). A record
 // is made before the path changes. True when Folder was on the Win32 library
 // path already. An empty Folder, or one holding ";" (it would become two
-// entries), changes nothing.
-bool AddSearchPath(SetupSession& session, const std::string& folder);
+// entries), changes nothing. Complete, when given, learns whether every entry
+// was made: false when a read or write of a path or of its record failed
+// (a path stored as no text is left alone with a note, and is no failure).
+bool AddSearchPath(SetupSession& session, const std::string& folder, bool* complete = nullptr);
 
 // Adds Folder (trimmed, one trailing "\" dropped) to the browsing path unless
 // it is there already, and records it in BrowsePath. True when it was there
-// already. An empty Folder, or one holding ";", changes nothing.
-bool AddBrowsingPath(SetupSession& session, const std::string& folder);
+// already. An empty Folder, or one holding ";", changes nothing. Complete as
+// for AddSearchPath.
+bool AddBrowsingPath(SetupSession& session, const std::string& folder, bool* complete = nullptr);
 
 // Writes one of the two library lists (Win32 or Win64) with the other as it
 // stands (a missing one stays missing); nothing when the other cannot be read,

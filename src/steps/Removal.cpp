@@ -398,9 +398,9 @@ RemovalResult RemoveInstalled(SetupSession& session) {
         log.ClearInstalledPaths();
         whole = session.ComponentRegistry.DeleteUninstallEntry(session.InstallName);
     }
-    if (whole) {
-        log.ClearLog();  // one key deleted, whatever the log's size
-    } else {
+    // One key deleted, whatever the log's size.
+    const bool logCleared = whole && log.ClearLog();
+    if (!logCleared) {
         for (const LoggedEntry* entry : cleared) log.DeleteLogValue(entry->Name);
         if (contents.Complete)
             for (const char* name : {kSearchPathValue, kSearchPath64Value, kIncludePath64Value, kBrowsePathValue,
@@ -421,10 +421,12 @@ RemovalResult RemoveInstalled(SetupSession& session) {
     session.State.SendTrace("kept", CountsByKind(kept) + " still recorded; " + std::to_string(changed.Recycled) +
                                         " changed files in the recycle bin, " + std::to_string(changed.Kept.size()) +
                                         " kept in place");
-    RemovalResult result{whole, changed, {}};
+    // Path entries left on the IDE's paths are as much left over as a file.
+    RemovalResult result{logCleared && unfinished.empty(), changed, {}};
     // A folder stays for what it holds: that is named.
     for (const LoggedEntry* entry : kept)
         if (entry->Kind != LogEntry::Dir) result.StillRecorded.push_back(entry->Value);
+    for (const auto& [name, recorded] : unfinished) result.StillRecorded.push_back(recorded + " on the IDE's path");
     return result;
 }
 

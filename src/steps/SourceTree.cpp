@@ -7,16 +7,23 @@ namespace orvik {
 
 namespace {
 
-void ListInto(platform::FileSystem& files, const std::string& folder, const std::string& relative, int depth,
-              std::vector<SourceTree::Entry>& entries) {
-    for (platform::FindEntry& entry : files.Find(AddBackslash(folder) + "*.*")) {
+// False when a folder could not be listed whole: the tree says which.
+bool ListInto(platform::FileSystem& files, const std::string& folder, const std::string& relative, int depth,
+              SourceTree& tree) {
+    std::vector<platform::FindEntry> found;
+    if (const long error = files.List(AddBackslash(folder) + "*.*", found); error != platform::kErrorSuccess) {
+        tree.Unreadable = UnreadableFolder{folder, error};
+        return false;
+    }
+    for (platform::FindEntry& entry : found) {
         if (entry.name.empty() || entry.name.front() == '.') continue;
         const std::string name = relative.empty() ? entry.name : relative + "\\" + entry.name;
         const bool folderEntry = entry.IsFolder();
         const std::string path = AddBackslash(folder) + entry.name;
-        entries.push_back({name, std::move(entry), depth});
-        if (folderEntry) ListInto(files, path, name, depth + 1, entries);
+        tree.Entries.push_back({name, std::move(entry), depth});
+        if (folderEntry && !ListInto(files, path, name, depth + 1, tree)) return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -32,7 +39,7 @@ SourceTree ListSourceTree(platform::FileSystem& files, const std::string& source
     else if (KeyWithin(to, from) || KeyWithin(from, to))
         tree.Where = SourceTree::Placement::Overlapping;
     else
-        ListInto(files, source, "", 0, tree.Entries);
+        ListInto(files, source, "", 0, tree);
     return tree;
 }
 

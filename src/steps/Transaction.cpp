@@ -81,6 +81,7 @@ bool Transaction::Begin() {
     asideGroups_.clear();
     stopRequested_ = false;
     doomed_ = false;
+    journalFailed_ = false;
     registryA_->Reset();
     registryW_->Reset();
     token_ = std::to_string(system_.shell.TickCount() % 1000000000);
@@ -101,10 +102,18 @@ bool Transaction::Record(const JournalRecord& record) {
     if (!active_ || !journal_) return false;
     const int number = records_.empty() ? 1 : records_.back().first + 1;
     if (system_.registryA.SetValue(*journal_, kRecordPrefix + std::to_string(number), platform::kRegBinary,
-                                   EncodeRecord(record)) != kErrorSuccess)
+                                   EncodeRecord(record)) != kErrorSuccess) {
+        // The change is refused: a run that goes on without it would not be the one asked for.
+        journalFailed_ = true;
         return false;
+    }
     records_.emplace_back(number, record);
     return true;
+}
+
+long Transaction::Unrecorded(long rc) {
+    if (active_ && rc != platform::kErrorCancelled) journalFailed_ = true;
+    return rc;
 }
 
 bool Transaction::LoggedFilesFrom(const std::string& logKey, const std::string& prefix, int after) {
@@ -120,8 +129,10 @@ bool Transaction::LoggedFilesFrom(const std::string& logKey, const std::string& 
 bool Transaction::Retract() {
     if (records_.empty() || !journal_) return false;
     if (system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(records_.back().first)) !=
-        kErrorSuccess)
+        kErrorSuccess) {
+        journalFailed_ = true;
         return false;
+    }
     records_.pop_back();
     return true;
 }
@@ -167,10 +178,12 @@ std::string Transaction::AsidePathFor(const std::string& path, bool named) {
     return MakeAsideFolder(place) ? place + "\\" + ExtractFileName(path) : std::string();
 }
 
-bool Transaction::Undo(const JournalRecord& record) {
+bool Transaction::Undo(const JournalRecord& record, bool placesKnown) {
     platform::FileSystem& files = system_.files;
+    // Each undo acts first and looks after: a look that fails (a file taken
+    // for gone) must not drop a record whose change is still there.
     const auto deleteFile = [&](const std::string& path) {
-        if (path.empty() || !files.FileExists(path)) return true;
+        if (path.empty() || files.DeleteFile(path) == kErrorSuccess || !files.FileExists(path)) return true;
         files.SetAttributes(path, platform::kAttrNormal);
         return files.DeleteFile(path) == kErrorSuccess || !files.FileExists(path);
     };
@@ -179,28 +192,32 @@ bool Transaction::Undo(const JournalRecord& record) {
             // While the temporary copy is there the file was not moved into
             // place: what is at the place is not the run's.
             if (!record.Other.empty() && files.FileExists(record.Other)) return deleteFile(record.Other);
+            // Nor is it when the run's own process knows the copy never got
+            // there (it failed before its move, over a file the check missed).
+            if (!record.Other.empty() && placesKnown && !Made(record.Path)) return true;
             return deleteFile(record.Path);
         case JournalKind::Aside:
-            // Never moved (the run ended first), or back already.
-            if (!files.FileExists(record.Other)) return true;
-            return files.ReplaceFile(record.Other, record.Path) == kErrorSuccess;
+            // Never moved (the run ended first), or back already, when it is not aside.
+            return files.ReplaceFile(record.Other, record.Path) == kErrorSuccess || !files.FileExists(record.Other);
         case JournalKind::Moved:
-            if (!files.FileExists(record.Path) || files.FileExists(record.Other)) return true;
-            return files.ReplaceFile(record.Path, record.Other) == kErrorSuccess;
+            // Never over a file at the place it came from.
+            return files.MoveFile(record.Path, record.Other) == kErrorSuccess || !files.FileExists(record.Path) ||
+                   files.FileExists(record.Other);
         case JournalKind::FolderMade:
         case JournalKind::AsideFolder:
-            if (!files.FolderExists(record.Path)) return true;
-            return files.RemoveFolder(record.Path) == kErrorSuccess;
-        case JournalKind::FolderRemoved:
-            return files.FolderExists(record.Path) || files.CreateFolder(record.Path) == kErrorSuccess;
+            return files.RemoveFolder(record.Path) == kErrorSuccess || !files.FolderExists(record.Path);
+        case JournalKind::FolderRemoved: {
+            const long rc = files.CreateFolder(record.Path);
+            return rc == kErrorSuccess || rc == platform::kErrorAlreadyExists || files.FolderExists(record.Path);
+        }
         case JournalKind::Attributes:
-            if (!files.FileExists(record.Path) && !files.FolderExists(record.Path)) return true;
-            return files.SetAttributes(record.Path, record.Number);
+            return files.SetAttributes(record.Path, record.Number) ||
+                   (!files.FileExists(record.Path) && !files.FolderExists(record.Path));
         case JournalKind::FileTime: {
-            if (!files.FileExists(record.Path)) return true;
             long error = 0;
             const std::unique_ptr<platform::FileHandle> handle = files.OpenForUpdate(record.Path, error);
-            return handle && handle->SetDosTime(record.Number);
+            if (!handle) return !files.FileExists(record.Path);
+            return handle->SetDosTime(record.Number);
         }
         case JournalKind::Value:
         case JournalKind::KeyMade:
@@ -211,7 +228,7 @@ bool Transaction::Undo(const JournalRecord& record) {
     return false;
 }
 
-void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::string>& notUndone) {
+void Transaction::UndoLoggedFiles(const JournalRecord& record, bool placesKnown, std::vector<std::string>& notUndone) {
     platform::FileSystem& files = system_.files;
     platform::RegKey key;
     const long opened = system_.registryA.OpenKey(record.Root, record.Path, KeyAccess::Read, key);
@@ -248,10 +265,14 @@ void Transaction::UndoLoggedFiles(const JournalRecord& record, std::vector<std::
         const bool placed = !files.FileExists(temporary);
         const std::string copy = placed ? logged.path : temporary;
         // The entry is written before the copy, and before a file in the way is
-        // set aside: at a place this run has not taken (its set-aside failed, or
-        // after a kill, when that cannot be told) the file is the run's copy only
-        // when it has the copy's size and time; else it is that file.
-        if (placed && !Made(copy) && logged.stamp && !CarriesStamp(files, copy, *logged.stamp)) continue;
+        // set aside. In the run's own process a place it has not taken (its
+        // set-aside failed) holds someone else's file: never deleted. After a
+        // kill the places are not known: the file is taken for the run's copy
+        // when it has the copy's size and time. That cannot tell the copy from
+        // a file in the way of the same size and time whose set-aside never
+        // came: such a file goes with the copy.
+        if (placed && !Made(copy) && (placesKnown || (logged.stamp && !CarriesStamp(files, copy, *logged.stamp))))
+            continue;
         // The run's copies are writable: attributes are cleared only for a delete refused.
         const long rc = files.DeleteFile(copy);
         if (rc == kErrorSuccess || !files.FileExists(copy)) continue;
@@ -292,7 +313,9 @@ bool Transaction::Settle(const JournalRecord& record, Outcome& outcome) {
         case AsideAction::Replaced: {
             const std::string folder = RemoveBackslash(ExtractFilePath(record.Keep));
             if (!files.FolderExists(folder)) files.CreateFolder(folder);
-            return gone(files.MoveFile(record.Other, record.Keep));
+            // Not found may mean the folder it goes to is missing: settled only
+            // when the file is no longer where it was set aside.
+            return files.MoveFile(record.Other, record.Keep) == kErrorSuccess || !files.FileExists(record.Other);
         }
     }
     return false;
@@ -301,10 +324,20 @@ bool Transaction::Settle(const JournalRecord& record, Outcome& outcome) {
 Transaction::Outcome Transaction::Commit() {
     Outcome outcome;
     if (!journal_) return outcome;
-    active_ = false;
     // A commit cut short is finished by the next start, not rolled back: the
-    // previous version's files may be gone already.
-    WriteState(kCommittingState);
+    // previous version's files may be gone already. Without its mark a kill
+    // would leave a half commit to be rolled back, and neither version.
+    if (!WriteState(kCommittingState)) {
+        outcome.complete = false;
+        outcome.begun = false;
+        return outcome;
+    }
+    return Settled();
+}
+
+Transaction::Outcome Transaction::Settled() {
+    Outcome outcome;
+    active_ = false;
     // The files first, then their folders, innermost first.
     std::vector<int> settled;
     const auto settle = [&](const std::pair<int, JournalRecord>& entry) {
@@ -327,7 +360,9 @@ Transaction::Outcome Transaction::Commit() {
     return outcome;
 }
 
-Transaction::Outcome Transaction::Rollback() {
+Transaction::Outcome Transaction::Rollback() { return Undone(true); }
+
+Transaction::Outcome Transaction::Undone(bool placesKnown) {
     Outcome outcome;
     if (!journal_) return outcome;
     active_ = false;
@@ -335,18 +370,34 @@ Transaction::Outcome Transaction::Rollback() {
     // The logged copies are the newest changes to the files they name: they go
     // before anything set aside for them comes back.
     for (const auto& [number, record] : records_)
-        if (record.Kind == JournalKind::LoggedFiles) UndoLoggedFiles(record, outcome.notUndone);
+        if (record.Kind == JournalKind::LoggedFiles) UndoLoggedFiles(record, placesKnown, outcome.notUndone);
     if (!outcome.notUndone.empty()) {
         // Nothing else is undone: a file set aside must not come back under a copy.
         outcome.complete = false;
         Close(false);
         return outcome;
     }
+    // A file or folder whose newer change could not be undone keeps its older
+    // ones too: undone past it, they would put things back under it (the file
+    // a safe save replaced, back at its place while the new one is still to
+    // be moved away), and the next start would undo the newer one over them.
+    std::set<std::string> held;
+    const auto paths = [](const JournalRecord& record) {
+        std::vector<std::string> keys;
+        if (record.Kind > JournalKind::AsideFolder) return keys;  // not a file or folder record
+        for (const std::string* path : {&record.Path, &record.Other})
+            if (!path->empty()) keys.push_back(PathKey(*path));
+        return keys;
+    };
     for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
-        if (Undo(it->second)) {
+        const std::vector<std::string> keys = paths(it->second);
+        const bool behind =
+            std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return held.count(key); });
+        if (!behind && Undo(it->second, placesKnown)) {
             // Undone: a rollback cut short must not undo it a second time.
             system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(it->first));
         } else {
+            held.insert(keys.begin(), keys.end());
             outcome.complete = false;
             outcome.notUndone.push_back(Described(it->second));
         }
@@ -416,10 +467,10 @@ Transaction::Recovery Transaction::RecoverInterrupted() {
     std::sort(records_.begin(), records_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (SameTextAscii(state, kCommittingState)) {
         recovery.what = Interrupted::Committed;
-        recovery.outcome = Commit();
+        recovery.outcome = Settled();  // its mark is there already
     } else {
         recovery.what = Interrupted::RolledBack;
-        recovery.outcome = Rollback();
+        recovery.outcome = Undone(false);
     }
     return recovery;
 }

@@ -58,6 +58,10 @@ public:
     // A change failed half-way (a file set aside, its successor not written):
     // the transaction can only be rolled back.
     bool Doomed() const { return doomed_; }
+    // A change was refused because its record could not be made (the journal
+    // not written, what it held before not readable): the run cannot be what
+    // it was asked to be, and must be rolled back as failed.
+    bool JournalFailed() const { return journalFailed_; }
 
     // Told before a file in the way of a copy is set aside, with the place the
     // commit keeps it; false refuses the copy (the record could not be made).
@@ -67,6 +71,9 @@ public:
         // False when an item could not be undone (rollback) or settled (commit),
         // or the journal could not be read: it stays in the journal for the next start.
         bool complete = true;
+        // Commit: false when its start could not be marked in the journal.
+        // Nothing is settled then; the transaction stays open for Rollback.
+        bool begun = true;
         std::vector<std::string> notUndone;  // what could not be undone, for people
         int recycled = 0;                    // commit: files sent to the recycle bin
         std::vector<std::string> kept;       // commit: changed files the bin did not take, where they are now
@@ -103,6 +110,9 @@ private:
     // Writes the record before its change; false: not written, the change must not be made.
     bool Record(const JournalRecord& record);
     void Doom() { doomed_ = true; }
+    // Rc of a change refused because what its record keeps could not be read
+    // (a stop is no failure of the journal).
+    long Unrecorded(long rc);
     // Takes back the last record: its change turned out not to be one.
     bool Retract();
     // A free place on the file's volume to move it to; empty when there is none.
@@ -114,9 +124,15 @@ private:
     void NoteGone(const std::string& path);
 
     // In one place per kind: how a record is undone.
-    bool Undo(const JournalRecord& record);
+    // PlacesKnown: in the run's own process, which knows the places it took.
+    bool Undo(const JournalRecord& record, bool placesKnown);
+    // Undoes the journal newest first. PlacesKnown: in the run's own process,
+    // which knows the places it took (Made); after a kill it knows none.
+    Outcome Undone(bool placesKnown);
     // The copies a LoggedFiles record stands for, deleted; what could not be goes to NotUndone.
-    void UndoLoggedFiles(const JournalRecord& record, std::vector<std::string>& notUndone);
+    void UndoLoggedFiles(const JournalRecord& record, bool placesKnown, std::vector<std::string>& notUndone);
+    // Settles what was set aside, once the commit's start is marked.
+    Outcome Settled();
     // What the commit does with a record (files and folders set aside only);
     // false when it could not, and the record stays for the next start.
     bool Settle(const JournalRecord& record, Outcome& outcome);
@@ -135,6 +151,7 @@ private:
     bool active_ = false;
     bool stopRequested_ = false;
     bool doomed_ = false;
+    bool journalFailed_ = false;
     bool loggedFiles_ = false;
     platform::RegKey journal_;
     std::vector<std::pair<int, JournalRecord>> records_;  // in the order written

@@ -151,6 +151,39 @@ TEST_F(ContractFiles, FindReportsEveryAttributeAndDotEntries) {
     EXPECT_TRUE(Fs().FileExists(scratch_ + "/Find/plain.txt"));
 }
 
+// A listing tells an empty or missing folder (nothing to list: success) from
+// one it could not read: the copy relies on the first being no failure, and on
+// List and Find giving the same entries.
+TEST_F(ContractFiles, ListCallsAnEmptyOrMissingFolderAWholeListing) {
+    Folder("List");
+    Folder("List\\Empty");
+    Write("List\\a.txt", "a");
+    Write("List\\b.dcu", "b");
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> names;  // without "." and ".."
+        bool dots;                       // "." and ".." listed
+    };
+    const Case cases[] = {
+        {"List\\*.*", {"a.txt", "b.dcu", "Empty"}, true},
+        {"List\\*.dcu", {"b.dcu"}, false},
+        {"List\\*.none", {}, false},                // nothing matching: ERROR_FILE_NOT_FOUND
+        {"List\\Empty\\*.*", {}, true},             // an empty folder lists its dots
+        {"List\\Missing\\*.*", {}, false},          // no such folder: ERROR_PATH_NOT_FOUND
+        {"List\\Missing\\Deeper\\*.*", {}, false},  // nor its parent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::vector<FindEntry> entries{FindEntry{"stale"}};
+        EXPECT_EQ(Fs().List(At(c.pattern), entries), platform::kErrorSuccess);
+        EXPECT_EQ(SortedNames(entries), c.names);
+        const bool dots = std::any_of(entries.begin(), entries.end(), [](const FindEntry& e) { return e.name == "."; });
+        EXPECT_EQ(dots, c.dots);
+        EXPECT_EQ(entries.size(), c.names.size() + (c.dots ? 2u : 0u)) << "what was there before is gone";
+        EXPECT_EQ(SortedNames(Fs().Find(At(c.pattern))), c.names);
+    }
+}
+
 TEST_F(ContractFiles, CopyFileOverwritesOnlyWhereWindowsAllows) {
     const std::uint32_t sourceTime = PackDosTime({2021, 3, 4, 5, 6, 8});
     const std::uint32_t targetTime = PackDosTime({2019, 1, 2, 3, 4, 6});

@@ -337,17 +337,17 @@ public:
         return tree_.ClusterBytes(p.parts.front());
     }
 
-    std::vector<platform::FindEntry> Find(const std::string& pattern) override {
-        if (Fails("FindFiles", pattern)) return {};
+    long List(const std::string& pattern, std::vector<platform::FindEntry>& entries) override {
+        entries.clear();
+        if (Fails("FindFiles", pattern)) return faults_.FailureError();
         const size_t cut = pattern.find_last_of("\\/");
-        if (cut == std::string::npos) return {};
+        if (cut == std::string::npos) return platform::kErrorSuccess;
         const std::string mask = pattern.substr(cut + 1);
-        if (mask.empty()) return {};
+        if (mask.empty()) return platform::kErrorSuccess;
         const FilePath folderPath = ParsePath(pattern.substr(0, cut));
         FileNode* folder = file_detail::Lookup(tree_, folderPath);
-        if (!folder || !folder->folder) return {};
+        if (!folder || !folder->folder) return platform::kErrorSuccess;
 
-        std::vector<platform::FindEntry> entries;
         auto add = [&](const std::string& name, const FileNode& n) {
             platform::FindEntry e;
             e.name = name;
@@ -362,7 +362,7 @@ public:
         }
         for (const auto& [key, child] : folder->children)
             if (file_detail::MatchesMask(child->name, mask)) add(child->name, *child);
-        return entries;
+        return platform::kErrorSuccess;
     }
 
     bool FileExists(const std::string& path) override {

@@ -7,6 +7,7 @@
 
 #include "checker/Checker.h"
 #include "checker/Report.h"
+#include "steps/Transaction.h"
 #include "support/FakePlatform.h"
 
 namespace orvik::checker {
@@ -140,6 +141,25 @@ TEST(CheckerOnThisMachine, AProfileTheIdeDoesNotHaveIsWarnedOf) {
         const std::string listing = CheckHere(fake, c.profile);
         EXPECT_NE(listing.find(std::string("Setup.ini:1: ") + SeverityName(c.level) + ": " + c.text), std::string::npos)
             << listing;
+    }
+}
+
+// A run that never ended left its journal: the checker, which changes
+// nothing, says that the next Setup undoes it first.
+TEST(CheckerOnThisMachine, AnInterruptedRunsJournalIsWarnedOf) {
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "journal open" : "no journal");
+        testing::FakePlatform fake;
+        fake.Files().AddFile("C:\\Dist\\Setup.ini", kIni);
+        fake.Files().AddFolder("C:\\IDE");
+        fake.Registry().SetString(RootKey::LocalMachine, kIde, "RootDir", "C:\\IDE\\");
+        if (open) fake.Registry().SetString(RootKey::CurrentUser, kJournalKey, "State", "open");
+        const std::string listing = CheckHere(fake);
+        const std::string warning = std::string("Setup.ini: ") + SeverityName(Severity::Warning) +
+                                    ": a run of Setup on this machine never ended: its journal is still open "
+                                    "(HKEY_CURRENT_USER\\" +
+                                    kJournalKey + "). The next start of Setup, in any mode, first undoes";
+        EXPECT_EQ(listing.find(warning) != std::string::npos, open) << listing;
     }
 }
 

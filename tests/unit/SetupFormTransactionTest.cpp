@@ -3,10 +3,12 @@
 // what the next start of Setup does with a run that never ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
 #include "ComparableExport.h"
+#include "common/DosTime.h"
 #include "common/Text.h"
 #include "NextVersion.h"
 #include "SetupFormWorld.h"
@@ -107,6 +109,27 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
              });
          },
          TExitCode::FilesNotCopied, "Orvik.pdf: There is not enough space on the disk."},
+        // The previous version's records that cannot be cleared, or its entry
+        // that cannot be taken off the IDE's library path, would stay beside
+        // the new version's: its removal is not complete.
+        {"previous log not cleared",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([failed = false](const std::string& op, const std::string& subject) mutable {
+                 if (failed || op != "RegDeleteKey" || subject.find("XE7\\Log") == std::string::npos) return false;
+                 return failed = true;
+             });
+         },
+         TExitCode::FilesNotCopied, "could not be removed completely"},
+        {"previous path entry not taken out",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([failed = false](const std::string& op, const std::string& subject) mutable {
+                 if (failed || op != "RegSetValue" || subject != "Search Path") return false;
+                 return failed = true;
+             });
+         },
+         TExitCode::FilesNotCopied,
+         "could not be removed completely: a file of it may be in use.\r\n\r\nNot removed: C:\\Orvik on the IDE's "
+         "path"},
         // The settings store raises an error at the last of the run's writes.
         {"registry refuses the remembered choices",
          [](SetupFormWorld& w) {
@@ -117,6 +140,15 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
              });
          },
          TExitCode::Failed, "Nothing has been changed"},
+        // The commit cannot mark its start in the journal (the first "State" is
+        // the one Begin writes): the run is rolled back instead of settled.
+        {"commit's mark refused",
+         [](SetupFormWorld& w) {
+             w.fake.Faults().FailWhen([written = 0](const std::string& op, const std::string& subject) mutable {
+                 return op == "RegSetValue" && subject == "State" && ++written == 2;
+             });
+         },
+         TExitCode::Failed, "could not mark the start of its commit"},
     };
     for (const Case& c : cases) {
         UpgradeWorld world;
@@ -131,6 +163,119 @@ TEST(SetupFormTransaction, AFailedUpgradeGivesThePreviousVersionBack) {
         EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << c.label << run->FinishText;
         EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << c.label << run->FinishText;
         EXPECT_EQ(World(world), world.previousVersion) << c.label;
+    }
+}
+
+// Each journal record of the previous version's removal refused in turn: the
+// change it was for is not made, and the run must not go on without it (the
+// old log would stay, and the new entries be added to it). It ends as failed,
+// with the previous version back, whatever the removal made of the refusal.
+TEST(SetupFormTransaction, AJournalRecordRefusedInTheRemovalEndsTheRunAsFailed) {
+    constexpr const char* kRemoving = "Removing previous version...";
+    const auto journalWrite = [](const std::string& op, const std::string& subject) {
+        return op == "RegSetValue" && subject.rfind("Step", 0) == 0;
+    };
+    int records = 0;
+    {
+        UpgradeWorld clean;
+        auto run = clean.NewRun();
+        clean.fake.Faults().FailWhen([&, form = run.get()](const std::string& op, const std::string& subject) {
+            if (journalWrite(op, subject) && form->StatusText == kRemoving) ++records;
+            return false;
+        });
+        run->OKBtnClick();
+        ASSERT_EQ(run->ExitCode, TExitCode::Success);
+    }
+    ASSERT_GT(records, 10) << "the removal records its files, values and keys";
+    for (int refused = 1; refused <= records; ++refused) {
+        UpgradeWorld world;
+        auto run = world.NewRun();
+        world.fake.Faults().FailWhen(
+            [&, form = run.get(), seen = 0](const std::string& op, const std::string& subject) mutable {
+                return journalWrite(op, subject) && form->StatusText == kRemoving && ++seen == refused;
+            });
+        run->OKBtnClick();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::Failed) << "record " << refused << "\n" << run->FinishText;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << refused << run->FinishText;
+        EXPECT_EQ(World(world), world.previousVersion) << "record " << refused;
+        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey)) << refused;
+    }
+}
+
+// A folder of the distribution that cannot be listed (access denied, a share
+// gone) is not an empty one: copying what was listed would remove the previous
+// version's files for nothing. The run ends before it changes anything, and
+// says which folder it could not read.
+TEST(SetupFormTransaction, AnUnreadableDistributionFolderEndsTheRunBeforeAnythingChanges) {
+    struct Case {
+        const char* pattern;  // the listing that fails
+        long error;
+        const char* folder;  // as the finish page names it
+    };
+    const Case cases[] = {
+        {"C:\\Dist\\Units\\*.*", platform::kErrorAccessDenied, "C:\\Dist\\Units"},
+        {"C:\\Dist\\Units\\Sub\\*.*", platform::kErrorAccessDenied, "C:\\Dist\\Units\\Sub"},
+        {"C:\\Dist\\Source\\*.*", platform::kErrorNotEnoughMemory, "C:\\Dist\\Source"},
+        {"C:\\Dist\\Doc\\*.*", platform::kErrorAccessDenied, "C:\\Dist\\Doc"},
+    };
+    for (const Case& c : cases) {
+        UpgradeWorld world;
+        auto run = world.NewRun({"/SILENT"});
+        std::vector<std::string> log;
+        world.state.Trace = [&](const std::string& kind, const std::string& text) {
+            if (kind == "finish") log.push_back(text);
+        };
+        world.fake.Faults().SetFailureError(c.error);
+        world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+            return op == "FindFiles" && subject == c.pattern;
+        });
+        run->RunInstall();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::FilesNotCopied) << c.pattern;
+        EXPECT_EQ(World(world), world.previousVersion) << c.pattern;
+        const std::string said = "The folder \"" + std::string(c.folder) + "\" of the distribution could not be read";
+        EXPECT_NE(run->FinishText.find(said), std::string::npos) << c.pattern << run->FinishText;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed."), std::string::npos) << run->FinishText;
+        EXPECT_EQ(run->FinishText.find("copied successfully"), std::string::npos) << run->FinishText;
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& p) { return p.find(said) == 0; }))
+            << "the run log says it too: " << ::testing::PrintToString(log);
+    }
+}
+
+// An IDE path entry the registry refuses to read or write is not made: the run
+// must not record it and say it is done. It ends, undone, with exit code 4.
+TEST(SetupFormTransaction, AnIdePathEntryThatCannotBeMadeEndsTheRunUndone) {
+    struct Case {
+        const char* operation;  // the first such call with this subject fails
+        const char* subject;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"RegSetValue", "Search Path", "could not be added to the IDE's library path"},
+        {"RegSetValue", "Browsing Path", "could not be added to the IDE's browsing path"},
+        {"RegQueryValue", "Browsing Path", "could not be added to the IDE's browsing path"},
+        // Its record in the log: the settings store says so.
+        {"RegSetValue", "SearchPath", "Failed to set data for 'SearchPath'"},
+        {"RegSetValue", "BrowsePath", "Failed to set data for 'BrowsePath'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.subject);
+        SetupFormWorld world;
+        const std::string before = World(world);
+        auto run = world.NewRun({"/SILENT"});
+        world.fake.Faults().FailWhen([&, failed = false](const std::string& op, const std::string& subject) mutable {
+            if (failed || op != c.operation || subject != c.subject) return false;
+            return failed = true;
+        });
+        run->RunInstall();
+        world.fake.Faults().Clear();
+        EXPECT_EQ(run->ExitCode, TExitCode::Failed);
+        EXPECT_NE(run->FinishText.find(c.said), std::string::npos) << run->FinishText;
+        EXPECT_NE(run->FinishText.find("Nothing has been changed"), std::string::npos) << run->FinishText;
+        run.reset();
+        world.fake.Registry().DeleteTree(RootKey::CurrentUser, "software\\Marrowind");  // the remembered choices
+        EXPECT_EQ(World(world), before);
     }
 }
 
@@ -192,7 +337,9 @@ TEST(SetupFormTransaction, AUsersFileAtATargetPathIsKeptAndPutBack) {
 // A file of the user's at a target path that cannot be set aside (another
 // program holds it open, or the rename is refused): the run fails there, and
 // neither its rollback nor the next start takes that file for the run's copy,
-// whose log entry names its place.
+// whose log entry names its place; not even when it has the copy's size and
+// time (the copy is "b", of the seeded date at 00:00:00), which the run's own
+// process does not need to compare: it knows the places it took.
 TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
     const std::string mine = "C:\\Orvik\\Sub\\B.dcu";
     struct Case {
@@ -209,20 +356,28 @@ TEST(SetupFormTransaction, AUsersFileThatCannotBeSetAsideOutlivesTheRollback) {
          }},
     };
     for (const Case& c : cases) {
-        SetupFormWorld world;
-        world.fake.Files().AddFile(mine, "the user's own");
-        const std::string before = World(world);
-        c.arrange(world);
-        world.Form().OKBtnClick();
-        world.fake.Faults().Clear();
-        EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label;
-        if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
-        EXPECT_EQ(world.fake.Files().Content(mine), "the user's own") << c.label;
-        EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
-            << c.label << ": the rollback is complete";
-        world.form.reset();
-        world.NewRun();  // the next start
-        EXPECT_EQ(World(world), before) << c.label;
+        for (const std::string content : {"the user's own", "x"}) {
+            SetupFormWorld world;
+            world.fake.Files().AddFile(mine, content, platform::kAttrArchive, DosClearTimeOfDay(0x5A2B7400));
+            const std::string before = World(world);
+            c.arrange(world);
+            world.Form().OKBtnClick();
+            world.fake.Faults().Clear();
+            EXPECT_EQ(world.form->ExitCode, TExitCode::FilesNotCopied) << c.label << ", " << content;
+            if (world.fake.Files().IsLocked(mine)) world.fake.Files().SetLocked(mine, false);
+            EXPECT_EQ(world.fake.Files().Content(mine), content) << c.label;
+            // The copy failure names the file; nothing is named as not undone.
+            EXPECT_NE(world.form->FinishText.find("Nothing has been changed: everything the installation had done is "
+                                                  "undone."),
+                      std::string::npos)
+                << c.label << ", " << content << "\n"
+                << world.form->FinishText;
+            EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey))
+                << c.label << ", " << content << ": the rollback is complete";
+            world.form.reset();
+            world.NewRun();  // the next start
+            EXPECT_EQ(World(world), before) << c.label << ", " << content;
+        }
     }
 }
 

@@ -212,96 +212,163 @@ TEST(SeveralForm, NoAddOnSwitchKeepsTheOfferAwayInTheWindowAndUnattended) {
     EXPECT_TRUE(world.Logged("add-on: not offered: /NOADDON")) << world.LogText();
 }
 
-// Cancel in the middle of the second IDE's copy, with all three IDEs on the
-// machine: the one-IDE window's question; Yes undoes the second, keeps the
-// first installed and does not begin the third; No lets the work go on.
-TEST(SeveralForm, CancelDuringTheSecondIdesCopyUndoesThatIdeAndBeginsNoOther) {
+// The machine with 13 installed as well, and the library installed into the first IDEs only.
+std::string MachineWithTheFirst(size_t count) {
+    SeveralIdesWorld world;
+    world.SeedIde(kIdes[2]);
+    ShipAddOn(world);
+    if (count == 0) return world.Machine();
+    world.fake.Shell().arguments = {"/NOADDON"};
+    FormRun run(world);
+    for (size_t i = count; i < 3; ++i) run.form.CheckIde(static_cast<int>(i), false);
+    run.form.OKBtnClick();
+    EXPECT_EQ(run.form.ExitCode, TExitCode::Success);
+    return world.Machine();
+}
+
+// Cancel clicked once the copy into one IDE is half-way (its first package
+// is in, its units not yet), and the question answered.
+class CancelInCopy {
+public:
+    CancelInCopy(SeveralIdesWorld& world, size_t ide, platform::MessageAnswer answer)
+        : world_(world), ide_(ide), answer_(answer) {
+        world.fake.Clock().fileMillis = 150;  // the window is shown the progress after every file
+    }
+    SetupFormHooks Hooks() {
+        SetupFormHooks hooks;
+        hooks.Changed = [this] { Changed(); };
+        return hooks;
+    }
+    // "Install" on the form, whose hooks these are.
+    void Run(TSeveralForm& form) {
+        EXPECT_FALSE(form.CanCancel()) << "nothing to cancel before the work";
+        form_ = &form;
+        form.OKBtnClick();
+        form_ = nullptr;
+        ASSERT_TRUE(asked_) << "the copy was never seen";
+        EXPECT_FALSE(form.CanCancel()) << "after the work there is nothing to cancel";
+    }
+
+private:
+    void Changed() {
+        const SeededIde& ide = kIdes[ide_];
+        auto& files = world_.fake.Files();
+        if (!form_ || asked_ || !form_->Running() || form_->Selected != static_cast<int>(ide_) ||
+            form_->Shown()->StatusText != "Copying files..." ||
+            !files.Exists(CommonOf(ide) + "\\Bpl\\OrvikD" + std::string(ide.suffix) + ".bpl"))
+            return;
+        asked_ = true;
+        EXPECT_FALSE(files.Exists(CommonOf(ide) + "\\Orvik\\Orvik.Grid.dcu")) << "not in the middle of the copy";
+        EXPECT_TRUE(form_->CanCancel());
+        auto& ui = world_.fake.Ui();
+        ui.messages.clear();
+        ui.answers.push_back(answer_);
+        form_->CancelBtnClick();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "Cancel the installation? Everything it has changed so far will be undone.");
+        EXPECT_EQ(ui.messages[0].caption, "Confirm");
+        EXPECT_EQ(ui.messages[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(form_->CanCancel(), answer_ == platform::MessageAnswer::No) << "asked again after Yes";
+    }
+
+    SeveralIdesWorld& world_;
+    size_t ide_;
+    platform::MessageAnswer answer_;
+    TSeveralForm* form_ = nullptr;
+    bool asked_ = false;
+};
+
+// Cancel in the middle of an IDE's copy, with all three IDEs on the machine:
+// the one-IDE window's question. Yes undoes that IDE, keeps the ones before it
+// installed and begins none after it; No lets the work go on.
+TEST(SeveralForm, CancelDuringAnIdesCopyUndoesThatIdeAndBeginsNoOther) {
     using platform::MessageAnswer;
     struct Case {
+        const char* name;
+        size_t cancelIn;  // the IDE whose copy is under way
         MessageAnswer answer;
         TExitCode code;
-        int offers;  // the add-on: not after a cancel
+        const char* first;  // the finish page's first paragraph after a cancel
     };
-    for (const Case c :
-         {Case{MessageAnswer::Yes, TExitCode::Cancelled, 0}, Case{MessageAnswer::No, TExitCode::Success, 1}}) {
-        SCOPED_TRACE(c.answer == MessageAnswer::Yes ? "Yes" : "No");
+    const Case cases[] = {
+        {"Yes during 12's copy", 1, MessageAnswer::Yes, TExitCode::Cancelled,
+         "The installation was cancelled while it installed into Delphi 12 Athens: everything it had changed there "
+         "has been undone.\r\nInstalled before the cancel, and kept: Delphi 11 Alexandria.\r\nNot begun: Delphi 13 "
+         "Florence.\r\n\r\n"},
+        {"Yes during 11's copy", 0, MessageAnswer::Yes, TExitCode::Cancelled,
+         "The installation was cancelled while it installed into Delphi 11 Alexandria: everything it had changed "
+         "there has been undone.\r\nNot begun: Delphi 12 Athens, Delphi 13 Florence.\r\n\r\n"},
+        {"No during 12's copy", 1, MessageAnswer::No, TExitCode::Success, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool yes = c.answer == MessageAnswer::Yes;
         SeveralIdesWorld world;
         world.SeedIde(kIdes[2]);
         ShipAddOn(world);
-        TSeveralForm* seen = nullptr;
-        bool asked = false;
-        SetupFormHooks hooks;
-        hooks.Changed = [&] {
-            // 12's copy has begun: its first package is in.
-            if (!seen || asked || !seen->Running() || seen->Selected != 1 ||
-                seen->Shown()->StatusText != "Copying files..." ||
-                !world.fake.Files().Exists(CommonOf(kIdes[1]) + "\\Bpl\\OrvikD290.bpl"))
-                return;
-            asked = true;
-            EXPECT_TRUE(seen->CanCancel());
-            world.fake.Ui().messages.clear();
-            world.fake.Ui().answers.push_back(c.answer);
-            seen->CancelBtnClick();
-            ASSERT_EQ(world.fake.Ui().messages.size(), 1u);
-            EXPECT_EQ(world.fake.Ui().messages[0].text,
-                      "Cancel the installation? Everything it has changed so far will be undone.");
-            EXPECT_EQ(world.fake.Ui().messages[0].caption, "Confirm");
-            EXPECT_EQ(world.fake.Ui().messages[0].buttons, platform::MessageButtons::YesNo);
-            EXPECT_EQ(seen->CanCancel(), c.answer == MessageAnswer::No) << "asked again after Yes";
-        };
-        FormRun run(world, hooks);
+        const SeededIde& cancelled = kIdes[c.cancelIn];
+        CancelInCopy cancel(world, c.cancelIn, c.answer);
+        FormRun run(world, cancel.Hooks());
         TSeveralForm& form = run.form;
         ASSERT_TRUE(form.Ides[2].Checked);
-        EXPECT_FALSE(form.CanCancel()) << "nothing to cancel before the work";
-        seen = &form;
-        form.OKBtnClick();
-        seen = nullptr;
-        ASSERT_TRUE(asked) << "12's copy was never seen";
+        cancel.Run(form);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(form.ExitCode, c.code);
         EXPECT_EQ(form.Page, TSetupPage::Finish);
         EXPECT_FALSE(form.Terminated) << "the finish page says what happened";
-        EXPECT_FALSE(form.CanCancel()) << "after the work there is nothing to cancel";
-        EXPECT_EQ(Offers(world), c.offers);
-        const bool yes = c.answer == MessageAnswer::Yes;
+        EXPECT_EQ(Offers(world), yes ? 0 : 1) << "the add-on after a cancel";
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])), i == 0 || !yes) << i;
+            EXPECT_EQ(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(kIdes[i])), i < c.cancelIn || !yes)
+                << i;
+        const std::string& text = form.FinishText;
         if (!yes) {
             EXPECT_EQ(form.Results().size(), 3u);
-            EXPECT_EQ(form.FinishText.find("cancelled"), std::string::npos) << form.FinishText;
+            EXPECT_EQ(text.find("cancelled"), std::string::npos) << text;
             continue;
         }
-        const std::string& text = form.FinishText;
-        EXPECT_EQ(text.find("The installation was cancelled while it installed into Delphi 12 Athens: everything "
-                            "it had changed there has been undone.\r\nInstalled before the cancel, and kept: "
-                            "Delphi 11 Alexandria.\r\nNot begun: Delphi 13 Florence.\r\n\r\n"),
-                  0u)
-            << text;
-        for (const char* part : {"Installing Orvik for Delphi 11 Alexandria\r\n\r\nAll files copied successfully",
-                                 "Installing Orvik for Delphi 12 Athens",
-                                 "Nothing has been changed: everything the installation had done is undone.",
-                                 "Installing Orvik for Delphi 13 Florence\r\n\r\nNothing has been installed into "
-                                 "Delphi 13 Florence: the installation was cancelled before it began there."})
-            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-        ASSERT_EQ(form.Results().size(), 2u) << "13 did not run";
-        EXPECT_EQ(form.Results()[1].Code, TExitCode::Cancelled);
-        for (const char* line :
-             {"result: Delphi 12 Athens (subfolder 12): exit code 3 (cancelled)",
-              "skipped: Delphi 13 Florence (subfolder 13): not begun, the installation was cancelled",
-              "add-on: not offered: the installation was cancelled"})
-            EXPECT_TRUE(world.Logged(line)) << line << "\n" << world.LogText();
-
-        // The machine is as after installing into 11 alone.
-        SeveralIdesWorld only11;
-        only11.SeedIde(kIdes[2]);
-        ShipAddOn(only11);
-        only11.fake.Shell().arguments = {"/NOADDON"};
-        FormRun alone(only11);
-        alone.form.CheckIde(1, false);
-        alone.form.CheckIde(2, false);
-        alone.form.OKBtnClick();
-        ASSERT_EQ(alone.form.ExitCode, TExitCode::Success);
-        EXPECT_EQ(world.Machine(), only11.Machine());
+        EXPECT_EQ(text.find(c.first), 0u) << text;
+        std::vector<std::string> parts = {"Nothing has been changed: everything the installation had done is undone."};
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string installing = std::string("Installing Orvik for ") + kIdes[i].language + "\r\n\r\n";
+            if (i < c.cancelIn) parts.push_back(installing + "All files copied successfully");
+            if (i > c.cancelIn)
+                parts.push_back(installing + "Nothing has been installed into " + kIdes[i].language +
+                                ": the installation was cancelled before it began there.");
+        }
+        for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        ASSERT_EQ(form.Results().size(), c.cancelIn + 1) << "the IDEs after it did not run";
+        EXPECT_EQ(form.Results().back().Code, TExitCode::Cancelled);
+        std::vector<std::string> lines = {std::string("result: ") + cancelled.language + " (subfolder " +
+                                          cancelled.subfolder + "): exit code 3 (cancelled)"};
+        // Offered only where something was installed.
+        if (c.cancelIn > 0) lines.push_back("add-on: not offered: the installation was cancelled");
+        for (size_t i = c.cancelIn + 1; i < 3; ++i)
+            lines.push_back(std::string("skipped: ") + kIdes[i].language + " (subfolder " + kIdes[i].subfolder +
+                            "): not begun, the installation was cancelled");
+        for (const std::string& line : lines) EXPECT_TRUE(world.Logged(line)) << line << "\n" << world.LogText();
+        EXPECT_EQ(world.Machine(), MachineWithTheFirst(c.cancelIn)) << "not as before the cancelled IDE's run";
     }
+}
+
+// The first thing that went wrong gives the exit code, a cancel after it too:
+// 11 found no room, 12 was cancelled half-way, 13 was not begun.
+TEST(SeveralForm, ACancelAfterAFailedIdeKeepsThatIdesExitCode) {
+    SeveralIdesWorld world;
+    world.SeedIde(kIdes[2]);
+    world.fake.Files().SetFreeBytes("D:", 1);
+    world.fake.Files().AddFolder("D:\\Other");
+    CancelInCopy cancel(world, 1, platform::MessageAnswer::Yes);
+    FormRun run(world, cancel.Hooks());
+    run.form.Shown()->UnitGroup().Edit.Text = "D:\\Units11";  // no room there
+    cancel.Run(run.form);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(run.form.ExitCode, TExitCode::NotEnoughSpace);
+    EXPECT_EQ(run.form.FinishText.find("The installation was cancelled while it installed into Delphi 12 Athens: "
+                                       "everything it had changed there has been undone.\r\nNot begun: Delphi 13 "
+                                       "Florence.\r\n\r\n"),
+              0u)
+        << run.form.FinishText;
+    for (const SeededIde& ide : kIdes) EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::LocalMachine, EntryKey(ide)));
 }
 
 // An IDE whose run was rolled back shows its finish part, but nothing of the

@@ -260,6 +260,149 @@ TEST(Transaction, AnItemThatCannotBeUndoneStaysRecordedAndIsNamed) {
     EXPECT_FALSE(world.fake.Registry().HasKey(RootKey::CurrentUser, kJournalKey));
 }
 
+// The commit cannot mark its start: it settles nothing, and the run rolls back
+// instead. Killed at any call after the refused mark, the next start must not
+// take a half commit for a run to roll back: the world before comes back.
+TEST(Transaction, ACommitWhoseStartCannotBeMarkedSettlesNothing) {
+    for (std::uint64_t stop = 1;; ++stop) {
+        TransactionWorld world;
+        const std::string before = world.Snapshot();
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        Changes(tx.Platform());
+        world.fake.Faults().FailWhen([](const std::string& op, const std::string& subject) {
+            return op == "RegSetValue" && subject == "State";
+        });
+        world.fake.Faults().StopAtCall(world.fake.Faults().Calls() + stop);
+        bool ended = false;
+        try {
+            const Transaction::Outcome outcome = tx.Commit();
+            EXPECT_FALSE(outcome.begun);
+            EXPECT_FALSE(outcome.complete);
+            EXPECT_TRUE(world.fake.Shell().recycledFiles.empty()) << "nothing settled";
+            EXPECT_TRUE(tx.Rollback().complete);
+            ended = true;
+        } catch (const testing::SimulatedStop&) {
+        }
+        world.fake.Faults().Clear();
+        Transaction next(world.fake.Platform());
+        next.RecoverInterrupted();
+        EXPECT_EQ(world.Snapshot(), before) << "stopped at call " << stop << " after the refused mark";
+        if (ended) {
+            EXPECT_GT(stop, 5u) << "the rollback after the refused mark makes calls to stop at";
+            break;
+        }
+    }
+}
+
+// A look that fails during the rollback (the file or folder taken for gone)
+// must not drop a record whose change is still there: each undo acts first.
+TEST(Transaction, ARollbackWhoseLooksFailGivesEverythingBack) {
+    struct Case {
+        const char* operation;
+        const char* subject;  // part of it
+    };
+    const Case cases[] = {
+        {"FileExists", "Orvik Setup"},    // a file set aside
+        {"FileExists", "Plain.txt"},      // attributes changed
+        {"FolderExists", "Lib\\Empty"},   // a folder removed
+        {"FolderExists", "Lib\\New"},     // a folder made
+        {"FolderExists", "Orvik Setup"},  // the aside folders
+    };
+    for (const Case& c : cases) {
+        TransactionWorld world;
+        const std::string before = world.Snapshot();
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        Changes(tx.Platform());
+        world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+            return op == c.operation && subject.find(c.subject) != std::string::npos;
+        });
+        tx.Rollback();
+        world.fake.Faults().Clear();
+        Transaction next(world.fake.Platform());
+        next.RecoverInterrupted();
+        EXPECT_EQ(world.Snapshot(), before) << c.operation << " " << c.subject;
+    }
+}
+
+// A commit that could not settle a file set aside keeps its record, and the
+// next start finishes it: the user's file arrives where the run said it is
+// kept, even when the folder for it could not be made at first.
+TEST(Transaction, ACommitThatCouldNotSettleAFileIsFinishedByTheNextStart) {
+    const std::string kept = "C:\\Lib\\Files replaced by Setup\\User.txt";
+    struct Case {
+        const char* operation;
+        const char* subject;  // part of it
+    };
+    for (const Case& c : {Case{"CreateFolder", "Files replaced by Setup"}, Case{"MoveFile", "Orvik Setup"}}) {
+        TransactionWorld world;
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        Changes(tx.Platform());
+        world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+            return op == c.operation && subject.find(c.subject) != std::string::npos;
+        });
+        EXPECT_FALSE(tx.Commit().complete) << c.operation;
+        world.fake.Faults().Clear();
+        Transaction next(world.fake.Platform());
+        const Transaction::Recovery recovery = next.RecoverInterrupted();
+        EXPECT_EQ(recovery.what, Transaction::Interrupted::Committed) << c.operation;
+        EXPECT_TRUE(recovery.outcome.complete) << c.operation;
+        EXPECT_EQ(world.fake.Files().Content(kept), "mine") << c.operation;
+        for (const std::string& path : world.fake.Files().AllPaths())
+            EXPECT_EQ(path.find("Orvik Setup"), std::string::npos) << c.operation << ": left " << path;
+    }
+}
+
+// A change whose record cannot be made is refused, and the transaction knows
+// its journal failed: the run may not commit without that change. A stop
+// refuses too, but is no failure of the journal.
+TEST(Transaction, AChangeWhoseRecordCannotBeMadeFailsTheJournal) {
+    const auto deleteKey = [](platform::Platform& p) {
+        return p.registryA.DeleteKey(RootKey::CurrentUser, kPackagesKey);
+    };
+    const auto setValue = [](platform::Platform& p) {
+        RegKey key;
+        const long rc = p.registryA.OpenKey(RootKey::CurrentUser, kIdeKey, KeyAccess::All, key);
+        return rc != 0 ? rc : p.registryA.SetValue(*key, "Search Path", platform::kRegSz, "c");
+    };
+    struct Case {
+        const char* label;
+        const char* failing;  // the platform operation that fails once the change begins
+        long (*change)(platform::Platform&);
+        bool journalFailed;
+    };
+    const Case cases[] = {
+        {"a key's deletion, its record not written", "RegSetValue", deleteKey, true},
+        {"a key's deletion, its values not listed", "RegEnumValue", deleteKey, true},
+        {"a value set, its old data not read", "RegQueryValue", setValue, true},
+        {"a value set, its key's order not listed", "RegEnumValue", setValue, true},
+        {"a value set, its key not opened for the record", "RegOpenKey", setValue, true},
+        {"a key's deletion, stopped", nullptr, deleteKey, false},
+    };
+    for (const Case& c : cases) {
+        TransactionWorld world;
+        const std::string before = world.Snapshot();
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        // The view's own opening of the key goes through: the record's reads fail.
+        int opened = 0;
+        if (c.failing)
+            world.fake.Faults().FailWhen(
+                [&, failing = std::string(c.failing)](const std::string& op, const std::string&) {
+                    return op == failing && (op != "RegOpenKey" || ++opened > 1);
+                });
+        else
+            tx.RequestStop();
+        EXPECT_NE(c.change(tx.Platform()), 0) << c.label << ": the change is refused";
+        world.fake.Faults().Clear();
+        EXPECT_EQ(tx.JournalFailed(), c.journalFailed) << c.label;
+        EXPECT_TRUE(tx.Rollback().complete) << c.label;
+        EXPECT_EQ(world.Snapshot(), before) << c.label;
+    }
+}
+
 // The copy is written under its temporary name and renamed into place, never
 // over a file: when that rename fails (a file there that the existence check
 // missed, or the rename refused), the copy fails and the rollback removes the
@@ -296,33 +439,72 @@ TEST(Transaction, ACopyThatCannotBeMovedIntoPlaceLeavesTheWorldAsBefore) {
     }
 }
 
+// Two faults at one copy: the existence check misses the user's file at the
+// place, and the copy fails before it is moved there. The rollback in the
+// run's own process knows that the copy never took the place: the user's file
+// stays, whether the install log or the journal recorded the copy.
+TEST(Transaction, ACopyThatFailedOverAFileTheCheckMissedLeavesThatFile) {
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "recorded by the install log" : "recorded by the journal");
+        TransactionWorld world;
+        const std::string place = "C:\\Lib\\User.txt";
+        const std::string log = "Software\\Marrowind\\Orvik\\Install\\Delphi\\Log";
+        if (logged) world.fake.Registry().CreateKey(RootKey::CurrentUser, log);
+        const std::string before = world.Snapshot();
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        if (logged) {
+            ASSERT_TRUE(tx.LoggedFilesFrom(log, "File", 0));
+            // As the installer logs each file before its copy.
+            RegKey key;
+            ASSERT_EQ(tx.Platform().registryA.OpenKey(RootKey::CurrentUser, log, KeyAccess::All, key), 0);
+            tx.Platform().registryA.SetValue(*key, "File1", platform::kRegSz, place + '\0');
+        }
+        world.fake.Faults().FailWhen([&](const std::string& operation, const std::string& subject) {
+            return (operation == "FileExists" && subject == place) ||
+                   (operation == "CopyFile" && subject == "C:\\Dist\\User.txt");
+        });
+        EXPECT_NE(tx.Platform().files.CopyFileAs("C:\\Dist\\User.txt", place, platform::kAttrNormal, std::nullopt, {}),
+                  0);
+        world.fake.Faults().Clear();
+        if (logged) tx.LoggedFilesEnd();
+        EXPECT_TRUE(tx.Rollback().complete);
+        EXPECT_EQ(world.fake.Files().Content(place).value_or("(gone)"), "mine");
+        EXPECT_EQ(world.Snapshot(), before);
+    }
+}
+
 // Every call of a run, failed or killed: the run's own rollback, or the next
 // start, gives the world back.
 enum class Fault { Fail, Stop };
+enum class Phase { Changes, Commit, Rollback };  // where the fault falls
 struct SweepCase {
     Fault fault;
-    bool duringCommit;  // the fault falls in the commit; else in the changes
+    Phase phase;
 };
 
 class TransactionSweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(TransactionSweep, EveryCallEndsWithTheWorldAsBeforeOrCommitted) {
     const SweepCase sweep = GetParam();
-    std::uint64_t first = 0, last = 0;
+    std::uint64_t first = 1, last = 0;
     std::string committed;
-    {
+    for (const Phase end : {Phase::Commit, Phase::Rollback}) {
         TransactionWorld world;
         Transaction tx(world.fake.Platform());
         tx.Begin();
         Changes(tx.Platform());
-        first = world.fake.Faults().Calls();
-        tx.Commit();
-        last = world.fake.Faults().Calls();
-        committed = world.Snapshot();
-    }
-    if (!sweep.duringCommit) {
-        last = first;
-        first = 1;
+        const std::uint64_t changed = world.fake.Faults().Calls();
+        if (end == Phase::Commit)
+            tx.Commit();
+        else
+            tx.Rollback();
+        if (end == Phase::Commit) committed = world.Snapshot();
+        if (sweep.phase == Phase::Changes) last = changed;
+        if (sweep.phase == end) {
+            first = changed + 1;
+            last = world.fake.Faults().Calls();
+        }
     }
     int wrong = 0;
     for (std::uint64_t k = first; k <= last; ++k) {
@@ -337,11 +519,9 @@ TEST_P(TransactionSweep, EveryCallEndsWithTheWorldAsBeforeOrCommitted) {
             Transaction tx(world.fake.Platform());
             if (tx.Begin()) {
                 Changes(tx.Platform());
-                committing = sweep.duringCommit;
-                if (committing)
-                    tx.Commit();
-                else
-                    tx.Rollback();
+                committing = sweep.phase == Phase::Commit;
+                // As the run does: a commit that could not begin is rolled back.
+                if (!committing || !tx.Commit().begun) tx.Rollback();
             }
         } catch (const testing::SimulatedStop&) {
         }
@@ -349,7 +529,7 @@ TEST_P(TransactionSweep, EveryCallEndsWithTheWorldAsBeforeOrCommitted) {
         Transaction next(world.fake.Platform());
         next.RecoverInterrupted();
         const std::string after = world.Snapshot();
-        // A kill in the commit gives the committed world, or, before the commit
+        // A fault in the commit gives the committed world, or, before the commit
         // could mark its start, the world before: never a mix.
         const bool good = committing ? after == committed || after == before : after == before;
         if (!good) {
@@ -365,8 +545,11 @@ TEST_P(TransactionSweep, EveryCallEndsWithTheWorldAsBeforeOrCommitted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, TransactionSweep,
-                         ::testing::Values(SweepCase{Fault::Fail, false}, SweepCase{Fault::Stop, false},
-                                           SweepCase{Fault::Stop, true}));
+                         ::testing::Values(SweepCase{Fault::Fail, Phase::Changes},
+                                           SweepCase{Fault::Stop, Phase::Changes},
+                                           SweepCase{Fault::Stop, Phase::Commit},
+                                           SweepCase{Fault::Fail, Phase::Rollback},
+                                           SweepCase{Fault::Stop, Phase::Rollback}));
 
 TEST(JournalRecord, RoundTripsAndRefusesForeignBytes) {
     JournalRecord record;

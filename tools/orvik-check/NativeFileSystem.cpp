@@ -73,14 +73,14 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
     return Match(name.c_str(), mask.c_str());
 }
 
-std::vector<platform::FindEntry> NativeFileSystem::Find(const std::string& pattern) {
-    std::vector<platform::FindEntry> entries;
+long NativeFileSystem::List(const std::string& pattern, std::vector<platform::FindEntry>& entries) {
+    entries.clear();
     const size_t separator = pattern.find_last_of("\\/");
     const std::string folder = separator == std::string::npos ? "." : pattern.substr(0, separator);
     const std::string mask = separator == std::string::npos ? pattern : pattern.substr(separator + 1);
     const std::optional<fs::path> resolved = Resolve(folder.empty() ? "/" : folder);
     std::error_code error;
-    if (!resolved || !fs::is_directory(*resolved, error)) return entries;
+    if (!resolved || !fs::is_directory(*resolved, error)) return platform::kErrorSuccess;
     for (const char* dot : {".", ".."})
         if (MatchesMask(dot, mask)) entries.push_back({dot, platform::kAttrDirectory, 0, 0});
     for (fs::directory_iterator it(*resolved, error), done; !error && it != done; it.increment(error)) {
@@ -93,7 +93,7 @@ std::vector<platform::FindEntry> NativeFileSystem::Find(const std::string& patte
         if (!folderEntry) entry.size = it->file_size(error);
         entries.push_back(entry);
     }
-    return entries;
+    return error ? platform::kErrorAccessDenied : platform::kErrorSuccess;
 }
 
 bool NativeFileSystem::FileExists(const std::string& path) {

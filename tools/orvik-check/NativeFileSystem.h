@@ -13,7 +13,7 @@ namespace orvik::tools {
 
 class NativeFileSystem final : public platform::FileSystem {
 public:
-    std::vector<platform::FindEntry> Find(const std::string& pattern) override;
+    long List(const std::string& pattern, std::vector<platform::FindEntry>& entries) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
     std::uint32_t GetAttributes(const std::string& path) override;

@@ -89,20 +89,29 @@ constexpr DWORD kCopiedAttributes =
 
 }  // namespace
 
-std::vector<FindEntry> Win32FileSystem::Find(const std::string& pattern) {
-    std::vector<FindEntry> entries;
+long Win32FileSystem::List(const std::string& pattern, std::vector<FindEntry>& entries) {
+    entries.clear();
     WIN32_FIND_DATAW data{};
     UniqueFindHandle find(::FindFirstFileW(LongPatternForm(pattern).c_str(), &data));
-    if (!find) return entries;
-    do {
+    if (!find) {
+        // Nothing matching, or no such folder: an empty listing. Anything else
+        // (access denied, a network error) leaves the folder unknown.
+        const DWORD error = ::GetLastError();
+        const bool empty =
+            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+        return empty ? kErrorSuccess : static_cast<long>(error);
+    }
+    for (;;) {
         FindEntry entry;
         entry.name = WideToAnsi(data.cFileName);
         entry.attributes = data.dwFileAttributes;
         entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         entry.dosTime = ToDosTime(data.ftLastWriteTime).value_or(0);
         entries.push_back(std::move(entry));
-    } while (::FindNextFileW(find.Get(), &data));
-    return entries;
+        if (!::FindNextFileW(find.Get(), &data)) break;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_NO_MORE_FILES ? kErrorSuccess : static_cast<long>(error);
 }
 
 bool Win32FileSystem::FileExists(const std::string& path) {

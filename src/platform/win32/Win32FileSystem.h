@@ -8,7 +8,7 @@ namespace orvik::platform::win32 {
 
 class Win32FileSystem final : public FileSystem {
 public:
-    std::vector<FindEntry> Find(const std::string& pattern) override;
+    long List(const std::string& pattern, std::vector<FindEntry>& entries) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
     std::uint32_t GetAttributes(const std::string& path) override;
