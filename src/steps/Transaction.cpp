@@ -180,8 +180,10 @@ std::string Transaction::AsidePathFor(const std::string& path, bool named) {
 
 bool Transaction::Undo(const JournalRecord& record) {
     platform::FileSystem& files = system_.files;
+    // Each undo acts first and looks after: a look that fails (a file taken
+    // for gone) must not drop a record whose change is still there.
     const auto deleteFile = [&](const std::string& path) {
-        if (path.empty() || !files.FileExists(path)) return true;
+        if (path.empty() || files.DeleteFile(path) == kErrorSuccess || !files.FileExists(path)) return true;
         files.SetAttributes(path, platform::kAttrNormal);
         return files.DeleteFile(path) == kErrorSuccess || !files.FileExists(path);
     };
@@ -192,26 +194,27 @@ bool Transaction::Undo(const JournalRecord& record) {
             if (!record.Other.empty() && files.FileExists(record.Other)) return deleteFile(record.Other);
             return deleteFile(record.Path);
         case JournalKind::Aside:
-            // Never moved (the run ended first), or back already.
-            if (!files.FileExists(record.Other)) return true;
-            return files.ReplaceFile(record.Other, record.Path) == kErrorSuccess;
+            // Never moved (the run ended first), or back already, when it is not aside.
+            return files.ReplaceFile(record.Other, record.Path) == kErrorSuccess || !files.FileExists(record.Other);
         case JournalKind::Moved:
-            if (!files.FileExists(record.Path) || files.FileExists(record.Other)) return true;
-            return files.ReplaceFile(record.Path, record.Other) == kErrorSuccess;
+            // Never over a file at the place it came from.
+            return files.MoveFile(record.Path, record.Other) == kErrorSuccess || !files.FileExists(record.Path) ||
+                   files.FileExists(record.Other);
         case JournalKind::FolderMade:
         case JournalKind::AsideFolder:
-            if (!files.FolderExists(record.Path)) return true;
-            return files.RemoveFolder(record.Path) == kErrorSuccess;
-        case JournalKind::FolderRemoved:
-            return files.FolderExists(record.Path) || files.CreateFolder(record.Path) == kErrorSuccess;
+            return files.RemoveFolder(record.Path) == kErrorSuccess || !files.FolderExists(record.Path);
+        case JournalKind::FolderRemoved: {
+            const long rc = files.CreateFolder(record.Path);
+            return rc == kErrorSuccess || rc == platform::kErrorAlreadyExists || files.FolderExists(record.Path);
+        }
         case JournalKind::Attributes:
-            if (!files.FileExists(record.Path) && !files.FolderExists(record.Path)) return true;
-            return files.SetAttributes(record.Path, record.Number);
+            return files.SetAttributes(record.Path, record.Number) ||
+                   (!files.FileExists(record.Path) && !files.FolderExists(record.Path));
         case JournalKind::FileTime: {
-            if (!files.FileExists(record.Path)) return true;
             long error = 0;
             const std::unique_ptr<platform::FileHandle> handle = files.OpenForUpdate(record.Path, error);
-            return handle && handle->SetDosTime(record.Number);
+            if (!handle) return !files.FileExists(record.Path);
+            return handle->SetDosTime(record.Number);
         }
         case JournalKind::Value:
         case JournalKind::KeyMade:
@@ -371,11 +374,27 @@ Transaction::Outcome Transaction::Undone(bool placesKnown) {
         Close(false);
         return outcome;
     }
+    // A file or folder whose newer change could not be undone keeps its older
+    // ones too: undone past it, they would put things back under it (the file
+    // a safe save replaced, back at its place while the new one is still to
+    // be moved away), and the next start would undo the newer one over them.
+    std::set<std::string> held;
+    const auto paths = [](const JournalRecord& record) {
+        std::vector<std::string> keys;
+        if (record.Kind > JournalKind::AsideFolder) return keys;  // not a file or folder record
+        for (const std::string* path : {&record.Path, &record.Other})
+            if (!path->empty()) keys.push_back(PathKey(*path));
+        return keys;
+    };
     for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
-        if (Undo(it->second)) {
+        const std::vector<std::string> keys = paths(it->second);
+        const bool behind =
+            std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return held.count(key); });
+        if (!behind && Undo(it->second)) {
             // Undone: a rollback cut short must not undo it a second time.
             system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(it->first));
         } else {
+            held.insert(keys.begin(), keys.end());
             outcome.complete = false;
             outcome.notUndone.push_back(Described(it->second));
         }

@@ -295,6 +295,37 @@ TEST(Transaction, ACommitWhoseStartCannotBeMarkedSettlesNothing) {
     }
 }
 
+// A look that fails during the rollback (the file or folder taken for gone)
+// must not drop a record whose change is still there: each undo acts first.
+TEST(Transaction, ARollbackWhoseLooksFailGivesEverythingBack) {
+    struct Case {
+        const char* operation;
+        const char* subject;  // part of it
+    };
+    const Case cases[] = {
+        {"FileExists", "Orvik Setup"},    // a file set aside
+        {"FileExists", "Plain.txt"},      // attributes changed
+        {"FolderExists", "Lib\\Empty"},   // a folder removed
+        {"FolderExists", "Lib\\New"},     // a folder made
+        {"FolderExists", "Orvik Setup"},  // the aside folders
+    };
+    for (const Case& c : cases) {
+        TransactionWorld world;
+        const std::string before = world.Snapshot();
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        Changes(tx.Platform());
+        world.fake.Faults().FailWhen([&](const std::string& op, const std::string& subject) {
+            return op == c.operation && subject.find(c.subject) != std::string::npos;
+        });
+        tx.Rollback();
+        world.fake.Faults().Clear();
+        Transaction next(world.fake.Platform());
+        next.RecoverInterrupted();
+        EXPECT_EQ(world.Snapshot(), before) << c.operation << " " << c.subject;
+    }
+}
+
 // A commit that could not settle a file set aside keeps its record, and the
 // next start finishes it: the user's file arrives where the run said it is
 // kept, even when the folder for it could not be made at first.
@@ -482,6 +513,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, TransactionSweep,
                          ::testing::Values(SweepCase{Fault::Fail, Phase::Changes},
                                            SweepCase{Fault::Stop, Phase::Changes},
                                            SweepCase{Fault::Stop, Phase::Commit},
+                                           SweepCase{Fault::Fail, Phase::Rollback},
                                            SweepCase{Fault::Stop, Phase::Rollback}));
 
 TEST(JournalRecord, RoundTripsAndRefusesForeignBytes) {

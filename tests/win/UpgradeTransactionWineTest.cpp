@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/ControlIds.h"
+#include "common/DosTime.h"
 #include "common/Text.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "steps/Transaction.h"
 #include "win/SetupFixture.h"
 
@@ -123,25 +125,43 @@ TEST_F(UpgradeTransactionWineTest, AFileHeldOpenByAnotherProgramGivesThePrevious
 
 // A first installation: a file of the user's at a target path, held open by
 // another program, cannot be set aside. The run fails there, and its rollback
-// takes that file, whose place its log names, for no copy of its own.
+// takes that file, whose place its log names, for no copy of its own: not
+// even one of the copy's size and date (the source's date at 00:00:00),
+// which only a recovery after a kill would have to go by.
 TEST_F(UpgradeTransactionWineTest, AUsersFileHeldOpenAtATargetPathOutlivesTheFailedInstall) {
     RememberChoices(TargetOf(1), false);
     MakeFolders(TargetOf(1));
     const std::string mine = TargetOf(1) + "\\Orvik.Grid.dcu";
-    ASSERT_TRUE(WriteBytes(mine, "the user's own\r\n"));
-    const IdeState before = Capture();
-    {
-        pw::UniqueKernelHandle handle(::CreateFileA(mine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(handle.Valid());
-        EXPECT_EQ(Run("/SILENT"), 1) << "files that could not be copied";
+    pw::Win32FileSystem files;
+    const std::vector<platform::FindEntry> source = files.Find(dist_ + "\\Units\\Orvik.Grid.dcu");
+    ASSERT_EQ(source.size(), 1u);
+    struct Case {
+        std::string bytes;
+        bool copysStamp;
+    };
+    for (const Case& c :
+         {Case{"the user's own\r\n", false}, Case{std::string(static_cast<size_t>(source[0].size), 'u'), true}}) {
+        ASSERT_TRUE(WriteBytes(mine, c.bytes));
+        if (c.copysStamp) {
+            long error = 0;
+            const std::unique_ptr<platform::FileHandle> handle = files.OpenForUpdate(mine, error);
+            ASSERT_TRUE(handle) << error;
+            ASSERT_TRUE(handle->SetDosTime(DosClearTimeOfDay(source[0].dosTime)));
+        }
+        const IdeState before = Capture();
+        {
+            pw::UniqueKernelHandle handle(::CreateFileA(mine.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(handle.Valid());
+            EXPECT_EQ(Run("/SILENT"), 1) << "files that could not be copied";
+        }
+        EXPECT_EQ(ReadText(mine), c.bytes);
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << c.copysStamp << ": the rollback is left unfinished";
+        const IdeState now = Capture();
+        EXPECT_EQ(now.registry, before.registry) << c.copysStamp;
+        EXPECT_EQ(now.envOptions, before.envOptions) << c.copysStamp;
+        EXPECT_EQ(now.files, before.files) << c.copysStamp;
     }
-    EXPECT_EQ(ReadText(mine), "the user's own\r\n");
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "the rollback is left unfinished";
-    const IdeState now = Capture();
-    EXPECT_EQ(now.registry, before.registry);
-    EXPECT_EQ(now.envOptions, before.envOptions);
-    EXPECT_EQ(now.files, before.files);
 }
 
 TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {

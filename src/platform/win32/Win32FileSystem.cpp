@@ -186,28 +186,47 @@ long CopyData(HANDLE source, HANDLE target, std::vector<char>& buffer, const Fil
     }
 }
 
-// Writes a copy of Source at Target through handles of its own: the data, then
-// attributes and time in one call on the open copy. Out is the copy, still
-// open (with Access besides writing), or closed when its attributes had to be
-// set by name.
-long WriteCopy(const WidePath& source, const WidePath& target, DWORD access, std::uint32_t attributes,
-               std::optional<std::uint32_t> dosTime, const FileSystem::CopiedBytes& copied, std::vector<char>& buffer,
-               UniqueFile& out) {
+// Opens Source for reading and creates Target for its copy, with Access
+// besides writing. A name that is normally free (Fresh: a temporary one) is
+// created new without asking first; only one taken is asked about, as
+// CopyFile's target is.
+long OpenCopy(const WidePath& source, const WidePath& target, DWORD access, bool fresh, UniqueFile& in,
+              UniqueFile& out) {
+    const auto openSource = [&] {
+        in.Reset(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        return in ? kErrorSuccess : LastErrorOr(kErrorFileNotFound);
+    };
+    if (fresh) {
+        if (const long rc = openSource(); rc != kErrorSuccess) return rc;
+        out.Reset(::CreateFileW(target.c_str(), GENERIC_WRITE | access, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (out) return kErrorSuccess;
+        // Taken after all: the answer is what the overwrite below gives.
+    }
     const DWORD existing = AttributesOf(target);
     const bool targetIsFile = existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0;
     // As CopyFile: a missing source is reported first, then a read-only target.
     if (targetIsFile && (existing & FILE_ATTRIBUTE_READONLY) != 0 && Exists(source)) return kErrorAccessDenied;
-
-    UniqueFile in(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!in) return LastErrorOr(kErrorFileNotFound);
+    if (!in)
+        if (const long rc = openSource(); rc != kErrorSuccess) return rc;
     // Windows refuses to overwrite a hidden or system file with a create that
     // does not name those attributes; the wanted ones are set at the end anyway.
     const DWORD createAs =
         FILE_ATTRIBUTE_NORMAL | (targetIsFile ? existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0);
     out.Reset(::CreateFileW(target.c_str(), GENERIC_WRITE | access, 0, nullptr, CREATE_ALWAYS,
                             createAs | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!out) return LastErrorOr(kErrorAccessDenied);
+    return out ? kErrorSuccess : LastErrorOr(kErrorAccessDenied);
+}
+
+// Writes a copy of Source at Target through handles of its own (OpenCopy):
+// the data, then attributes and time in one call on the open copy. Out is the
+// copy, still open, or closed when its attributes had to be set by name.
+long WriteCopy(const WidePath& source, const WidePath& target, DWORD access, bool fresh, std::uint32_t attributes,
+               std::optional<std::uint32_t> dosTime, const FileSystem::CopiedBytes& copied, std::vector<char>& buffer,
+               UniqueFile& out) {
+    UniqueFile in;
+    if (const long rc = OpenCopy(source, target, access, fresh, in, out); rc != kErrorSuccess) return rc;
 
     if (buffer.empty()) buffer.resize(256 * 1024);
     if (const long error = CopyData(in.Get(), out.Get(), buffer, copied); error != kErrorSuccess) {
@@ -263,7 +282,7 @@ bool RenameNotSupported(long error) {
 long Win32FileSystem::CopyFileAs(const std::string& from, const std::string& to, std::uint32_t attributes,
                                  std::optional<std::uint32_t> dosTime, const CopiedBytes& copied) {
     UniqueFile out;
-    return WriteCopy(LongPathForm(from), LongPathForm(to), 0, attributes, dosTime, copied, copyBuffer_, out);
+    return WriteCopy(LongPathForm(from), LongPathForm(to), 0, false, attributes, dosTime, copied, copyBuffer_, out);
 }
 
 long Win32FileSystem::CopyFileIntoPlace(const std::string& from, const std::string& temporary, const std::string& to,
@@ -272,7 +291,8 @@ long Win32FileSystem::CopyFileIntoPlace(const std::string& from, const std::stri
     const WidePath held = LongPathForm(temporary);
     const WidePath place = LongPathForm(to);
     UniqueFile out;
-    if (const long rc = WriteCopy(LongPathForm(from), held, DELETE, attributes, dosTime, copied, copyBuffer_, out);
+    if (const long rc =
+            WriteCopy(LongPathForm(from), held, DELETE, true, attributes, dosTime, copied, copyBuffer_, out);
         rc != kErrorSuccess)
         return rc;
     // The open copy renamed: one request, where a move by name opens the
