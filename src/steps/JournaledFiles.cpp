@@ -53,7 +53,8 @@ private:
 bool JournaledFiles::RecordMade(const std::string& path, const std::string& temporary) {
     if (tx_.Made(path) && temporary.empty()) return true;
     if (!tx_.Record(PathRecord(JournalKind::FileMade, path, temporary))) return false;
-    tx_.NoteMade(path);
+    // A file written by way of a temporary one takes its place only once it is moved there.
+    if (temporary.empty()) tx_.NoteMade(path);
     return true;
 }
 
@@ -118,16 +119,17 @@ long JournaledFiles::CopyFileAs(const std::string& from, const std::string& to, 
         if (const long rc = SetAside(to, AsideAction::Replaced); rc != kErrorSuccess) return rc;
     const std::string temporary = TemporaryFor(to);
     // The install log records the file before its copy; else the journal does.
-    if (tx_.FilesAreLogged())
-        tx_.NoteMade(to);
-    else if (!RecordMade(to, temporary))
-        return AfterAside(platform::kErrorAccessDenied, setAside);
+    if (!tx_.FilesAreLogged() && !RecordMade(to, temporary)) return AfterAside(platform::kErrorAccessDenied, setAside);
     // Written whole under its temporary name, then moved into place: a kill
     // leaves a whole file or none at the place, never a part.
     // Never over a file: one there that the check above missed (the check
     // failed) stays, and the copy fails. The temporary copy stays for the
     // rollback, whose undo then knows that the file at the place is not the run's.
-    return AfterAside(inner_.CopyFileIntoPlace(from, temporary, to, attributes, dosTime, copied), setAside);
+    const long rc = inner_.CopyFileIntoPlace(from, temporary, to, attributes, dosTime, copied);
+    // The place is the run's once the copy is in it: one that failed took none,
+    // and the rollback leaves what is there (a file the check above missed).
+    if (rc == kErrorSuccess) tx_.NoteMade(to);
+    return AfterAside(rc, setAside);
 }
 
 long JournaledFiles::DeleteFile(const std::string& path) {

@@ -178,7 +178,7 @@ std::string Transaction::AsidePathFor(const std::string& path, bool named) {
     return MakeAsideFolder(place) ? place + "\\" + ExtractFileName(path) : std::string();
 }
 
-bool Transaction::Undo(const JournalRecord& record) {
+bool Transaction::Undo(const JournalRecord& record, bool placesKnown) {
     platform::FileSystem& files = system_.files;
     // Each undo acts first and looks after: a look that fails (a file taken
     // for gone) must not drop a record whose change is still there.
@@ -192,6 +192,9 @@ bool Transaction::Undo(const JournalRecord& record) {
             // While the temporary copy is there the file was not moved into
             // place: what is at the place is not the run's.
             if (!record.Other.empty() && files.FileExists(record.Other)) return deleteFile(record.Other);
+            // Nor is it when the run's own process knows the copy never got
+            // there (it failed before its move, over a file the check missed).
+            if (!record.Other.empty() && placesKnown && !Made(record.Path)) return true;
             return deleteFile(record.Path);
         case JournalKind::Aside:
             // Never moved (the run ended first), or back already, when it is not aside.
@@ -390,7 +393,7 @@ Transaction::Outcome Transaction::Undone(bool placesKnown) {
         const std::vector<std::string> keys = paths(it->second);
         const bool behind =
             std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return held.count(key); });
-        if (!behind && Undo(it->second)) {
+        if (!behind && Undo(it->second, placesKnown)) {
             // Undone: a rollback cut short must not undo it a second time.
             system_.registryA.DeleteValue(*journal_, kRecordPrefix + std::to_string(it->first));
         } else {

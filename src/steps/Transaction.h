@@ -125,7 +125,8 @@ private:
     void NoteGone(const std::string& path);
 
     // In one place per kind: how a record is undone.
-    bool Undo(const JournalRecord& record);
+    // PlacesKnown: in the run's own process, which knows the places it took.
+    bool Undo(const JournalRecord& record, bool placesKnown);
     // Undoes the journal newest first. PlacesKnown: in the run's own process,
     // which knows the places it took (Made); after a kill it knows none.
     Outcome Undone(bool placesKnown);

@@ -439,6 +439,41 @@ TEST(Transaction, ACopyThatCannotBeMovedIntoPlaceLeavesTheWorldAsBefore) {
     }
 }
 
+// Two faults at one copy: the existence check misses the user's file at the
+// place, and the copy fails before it is moved there. The rollback in the
+// run's own process knows that the copy never took the place: the user's file
+// stays, whether the install log or the journal recorded the copy.
+TEST(Transaction, ACopyThatFailedOverAFileTheCheckMissedLeavesThatFile) {
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "recorded by the install log" : "recorded by the journal");
+        TransactionWorld world;
+        const std::string place = "C:\\Lib\\User.txt";
+        const std::string log = "Software\\Marrowind\\Orvik\\Install\\Delphi\\Log";
+        if (logged) world.fake.Registry().CreateKey(RootKey::CurrentUser, log);
+        const std::string before = world.Snapshot();
+        Transaction tx(world.fake.Platform());
+        ASSERT_TRUE(tx.Begin());
+        if (logged) {
+            ASSERT_TRUE(tx.LoggedFilesFrom(log, "File", 0));
+            // As the installer logs each file before its copy.
+            RegKey key;
+            ASSERT_EQ(tx.Platform().registryA.OpenKey(RootKey::CurrentUser, log, KeyAccess::All, key), 0);
+            tx.Platform().registryA.SetValue(*key, "File1", platform::kRegSz, place + '\0');
+        }
+        world.fake.Faults().FailWhen([&](const std::string& operation, const std::string& subject) {
+            return (operation == "FileExists" && subject == place) ||
+                   (operation == "CopyFile" && subject == "C:\\Dist\\User.txt");
+        });
+        EXPECT_NE(tx.Platform().files.CopyFileAs("C:\\Dist\\User.txt", place, platform::kAttrNormal, std::nullopt, {}),
+                  0);
+        world.fake.Faults().Clear();
+        if (logged) tx.LoggedFilesEnd();
+        EXPECT_TRUE(tx.Rollback().complete);
+        EXPECT_EQ(world.fake.Files().Content(place).value_or("(gone)"), "mine");
+        EXPECT_EQ(world.Snapshot(), before);
+    }
+}
+
 // Every call of a run, failed or killed: the run's own rollback, or the next
 // start, gives the world back.
 enum class Fault { Fail, Stop };
