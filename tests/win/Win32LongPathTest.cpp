@@ -310,6 +310,28 @@ TEST_F(Win32LongPath, FilesOf259And260And400CharactersAreWrittenCopiedFoundTimed
     }
 }
 
+// The transaction's copy into place renames its open copy to a full path; past
+// MAX_PATH that path has the extended form, which the rename takes too.
+TEST_F(Win32LongPath, CopiesOf259And260And400CharactersAreRenamedIntoPlace) {
+    for (const LengthRow& row : kRows) {
+        SCOPED_TRACE(row.length);
+        const std::string source = PathOfLength(base, row.length, row.letter, ".src");
+        const std::string place = source.substr(0, source.size() - 4) + ".dcu";
+        const std::string temporary = place + "~";
+        ASSERT_TRUE(DiskMakeFolders(base, RemoveBackslash(ExtractFilePath(source))));
+        const std::string content(row.length, row.letter);
+        ASSERT_TRUE(DiskWrite(source, content));
+        EXPECT_EQ(files.CopyFileIntoPlace(source, temporary, place, platform::kAttrArchive, std::nullopt, {}),
+                  kErrorSuccess);
+        EXPECT_EQ(DiskContent(place), content);
+        EXPECT_FALSE(OnDiskExists(temporary));
+        // Never over a file: the second copy stays under its temporary name.
+        EXPECT_EQ(files.CopyFileIntoPlace(source, temporary, place, platform::kAttrArchive, std::nullopt, {}),
+                  platform::kErrorAlreadyExists);
+        EXPECT_EQ(DiskContent(temporary), content);
+    }
+}
+
 // "/" and "." parts in a long path land where Windows would put them in the normal form.
 TEST_F(Win32LongPath, LongPathsWithSlashesAndDotPartsReachTheirNormalPlace) {
     const std::string file = PathOfLength(base, 300, 'n', ".dcu");
