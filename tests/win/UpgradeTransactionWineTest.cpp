@@ -79,6 +79,17 @@ protected:
         ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "a killed run leaves its journal open";
     }
 
+    // The next start alone: its window opened and closed again, nothing
+    // clicked. It undoes the killed run first and gives the previous version back.
+    void NextStartGivesThePreviousVersionBack() {
+        SetupProcess next(SetupExe(), "", dist_);
+        HWND window = next.WaitForWindow(kMainCaption);
+        ASSERT_NE(window, nullptr);
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(next.WaitForExit(), 3);
+        ExpectThePreviousVersion("after the next start");
+    }
+
     // The folders runs set aside files in: "Orvik Setup <n>" in the temporary
     // folder when that is on the target's volume, else at the volume's root.
     std::set<std::string> AsideFolders() const {
@@ -169,13 +180,7 @@ TEST_F(UpgradeTransactionWineTest, AKilledUpgradeIsUndoneByTheNextStartAlone) {
     if (HasFatalFailure()) return;
     KillTheUpgrade();
     if (HasFatalFailure()) return;
-    // The next start: its window opened and closed again, nothing clicked.
-    SetupProcess next(SetupExe(), "", dist_);
-    HWND window = next.WaitForWindow(kMainCaption);
-    ASSERT_NE(window, nullptr);
-    ::PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(next.WaitForExit(), 3);
-    ExpectThePreviousVersion("after the next start");
+    NextStartGivesThePreviousVersionBack();
 }
 
 // A file the killed upgrade set aside is held open by another program, so the
@@ -246,12 +251,8 @@ TEST_F(UpgradeTransactionWineTest, AKillDuringALargeCopyOverAnOldFileLeavesNoPar
             << "a part at the place: " << there.size() << " bytes";
     }
     ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, kJournalKey)) << "a killed run leaves its journal open";
-    SetupProcess next(SetupExe(), "", dist_);
-    HWND window = next.WaitForWindow(kMainCaption);
-    ASSERT_NE(window, nullptr);
-    ::PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(next.WaitForExit(), 3);
-    ExpectThePreviousVersion("after the next start");
+    NextStartGivesThePreviousVersionBack();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(ReadText(place), std::string(kLarge, 'o'));
     EXPECT_EQ(::GetFileAttributesA(temporary.c_str()), INVALID_FILE_ATTRIBUTES) << "the part written is left";
 }
